@@ -1,0 +1,73 @@
+#include "dialogservice.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace qm {
+namespace {
+
+QtDialogService g_qtService;
+DialogService* g_service = nullptr;
+
+QMessageBox::Icon ToQtIcon(DlgIcon icon) {
+  switch (icon) {
+    case DlgIcon::Information: return QMessageBox::Information;
+    case DlgIcon::Exclamation: return QMessageBox::Warning;
+    case DlgIcon::Critical: return QMessageBox::Critical;
+    case DlgIcon::Question: return QMessageBox::Question;
+    case DlgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+DialogService& Dialogs() { return g_service ? *g_service : g_qtService; }
+
+void SetDialogService(DialogService* service) { g_service = service; }
+
+DlgAnswer QtDialogService::MessageBox(QWidget* owner, const QString& text,
+                                      const QString& caption, DlgIcon icon,
+                                      DlgButtons buttons) {
+  QMessageBox box(ToQtIcon(icon), caption.isEmpty() ? kAppTitle : caption, text,
+                  buttons == DlgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
+                                               : QMessageBox::Ok,
+                  owner);
+  const int result = box.exec();
+  if (buttons == DlgButtons::Ok) return DlgAnswer::Ok;
+  return result == QMessageBox::Yes ? DlgAnswer::Yes : DlgAnswer::No;
+}
+
+QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt) {
+  return QFileDialog::getExistingDirectory(owner, prompt);
+}
+
+bool QtDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+DlgAnswer RecordingDialogService::MessageBox(QWidget*, const QString& text,
+                                             const QString& caption, DlgIcon icon,
+                                             DlgButtons buttons) {
+  boxes.push_back({text, caption.isEmpty() ? kAppTitle : caption, icon, buttons});
+  if (onBox) onBox(boxes.back());
+  if (buttons == DlgButtons::Ok) return DlgAnswer::Ok;
+  if (answers.empty()) return DlgAnswer::Yes;
+  const DlgAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+QString RecordingDialogService::ChooseFolder(QWidget*, const QString& prompt) {
+  folderPrompts.push_back(prompt);
+  if (folders.empty()) return {};
+  QString folder = folders.front();
+  folders.pop_front();
+  return folder;
+}
+
+bool RecordingDialogService::OpenUrl(const QUrl& url) {
+  openedUrls.push_back(url);
+  return true;
+}
+
+}  // namespace qm

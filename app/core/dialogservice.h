@@ -1,0 +1,77 @@
+// Every message box, folder chooser and shell "open" of the program goes through here, so that
+// tests can record and answer them instead of blocking on a real dialog.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace qm {
+
+enum class DlgIcon { None, Information, Exclamation, Critical, Question };
+enum class DlgButtons { Ok, YesNo };
+enum class DlgAnswer { Ok, Yes, No };
+
+// The caption of a box that has none of its own.
+inline const QString kAppTitle = QStringLiteral("Quillmere");
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  virtual DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption,
+                               DlgIcon icon, DlgButtons buttons) = 0;
+  // The chosen folder, or an empty text when the user cancelled.
+  virtual QString ChooseFolder(QWidget* owner, const QString& prompt) = 0;
+  // The shell's "open" of a file or address.
+  virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+// The service in use: the Qt one unless a test installed another.
+DialogService& Dialogs();
+// Installs a service (not owned); nullptr puts the Qt one back.
+void SetDialogService(DialogService* service);
+
+class QtDialogService : public DialogService {
+ public:
+  DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
+                       DlgButtons buttons) override;
+  QString ChooseFolder(QWidget* owner, const QString& prompt) override;
+  bool OpenUrl(const QUrl& url) override;
+};
+
+// Records every call and answers from queues: Yes/No boxes take the next queued answer
+// (default Yes), folder choosers the next queued folder (default: cancelled).
+class RecordingDialogService : public DialogService {
+ public:
+  struct Box {
+    QString text;
+    QString caption;
+    DlgIcon icon;
+    DlgButtons buttons;
+  };
+  DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
+                       DlgButtons buttons) override;
+  QString ChooseFolder(QWidget* owner, const QString& prompt) override;
+  bool OpenUrl(const QUrl& url) override;
+
+  std::vector<Box> boxes;
+  std::vector<QString> folderPrompts;
+  std::vector<QUrl> openedUrls;
+  std::deque<DlgAnswer> answers;
+  std::deque<QString> folders;
+  // Called while a box is "open", before it answers; lets a test act at that moment.
+  std::function<void(const Box&)> onBox;
+};
+
+// Installs a service for the life of the object (tests).
+class ScopedDialogService {
+ public:
+  explicit ScopedDialogService(DialogService* service) { SetDialogService(service); }
+  ~ScopedDialogService() { SetDialogService(nullptr); }
+};
+
+}  // namespace qm

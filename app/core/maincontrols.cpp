@@ -1,0 +1,267 @@
+#include "maincontrols.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "defaults.h"
+
+namespace qm {
+namespace {
+
+template <typename T>
+T* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* w = new T(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
+  return w;
+}
+
+QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
+              const char* name = "label") {
+  auto* l = Make<QLabel>(parent, name, left, top, width, height);
+  l->setText(text);
+  return l;
+}
+
+QGroupBox* Panel(QWidget* window, const char* name, const QString& caption, int width,
+                 int height) {
+  auto* box = Make<QGroupBox>(window, name, 0, 0, width, height);
+  box->setTitle(caption);
+  return box;
+}
+
+void FillBitrates(QComboBox* combo, std::initializer_list<int> rates) {
+  for (int rate : rates) combo->addItem(QStringLiteral("%1 Kbps").arg(rate));
+}
+
+void BuildCdInfo(MainControls& c) {
+  QWidget* p = c.frCDInfo;
+  Label(p, QStringLiteral("Select CD Drive : "), 225, 330, 1290, 225);
+  c.cmbCDDrives = Make<QComboBox>(p, "cmbCDDrives", 1560, 255, 5865, 315);
+  c.Frame1 = Make<QFrame>(p, "Frame1", 105, 600, 7380, 3975);
+  c.Frame1->setEnabled(false);
+  static const char* const kCaptions[15] = {
+      "Drive can read CD-R media", "Drive can read CD-RW media",
+      "Drive can read CD-R/RW media \"method 2\"", "Drive can read DVD-ROM media",
+      "Drive can read DVD-R media", "Drive can read DVD-RAM media",
+      "Drive can read in \"mode 2 form 1\" format", "Drive can read in \"mode 2 form 2\" format",
+      "Drive can read multi-session discs", "Drive can read CD audio",
+      "Drive supports \"stream is accurate\"", "Drive can be opened / closed",
+      "Drive can be locked", "Drive is locked", "Drive is open"};
+  static const int kPlaces[15][2] = {{75, 195},   {3720, 195},  {75, 585},   {3720, 585},
+                                     {75, 975},   {3720, 975},  {75, 1335},  {3720, 1335},
+                                     {75, 1725},  {3720, 1725}, {75, 2100},  {75, 2490},
+                                     {75, 3150},  {390, 3465},  {420, 2820}};
+  for (int i = 0; i < 15; ++i) {
+    auto* box = Make<QCheckBox>(c.Frame1, "chkRWFlags", kPlaces[i][0], kPlaces[i][1], 3500, 255);
+    box->setObjectName(QStringLiteral("chkRWFlags_%1").arg(i));
+    box->setText(QString::fromUtf8(kCaptions[i]));
+    box->setTristate(true);
+    c.chkRWFlags[i] = box;
+  }
+  Label(p, QStringLiteral("Maximum read speed"), 120, 4575, 1710, 255);
+  c.lblMaxReadSpeed = Label(p, {}, 1905, 4590, 1095, 210, "lblMaxReadSpeed");
+  Label(p, QStringLiteral("Drive's cache size"), 120, 4875, 1695, 225);
+  c.lblCacheSize = Label(p, {}, 1920, 4875, 1095, 210, "lblCacheSize");
+}
+
+void BuildTrackPanel(MainControls& c) {
+  QWidget* p = c.frMain;
+  Label(p, QStringLiteral("Artist"), 225, 210, 810, 195);
+  c.txtCDArtist = Make<QLineEdit>(p, "txtCDArtist", 210, 480, 3045, 285);
+  c.txtCDArtist->setReadOnly(true);
+  Label(p, QStringLiteral("Album"), 210, 840, 750, 210);
+  c.txtCDAlbum = Make<QLineEdit>(p, "txtCDAlbum", 210, 1080, 3045, 285);
+  c.txtCDAlbum->setReadOnly(true);
+  Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
+        1575, 4560, 225);
+  c.lsTracks = Make<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2460);
+  c.lsTracks->setColumnCount(3);
+  c.lsTracks->setHeaderLabels(
+      {QStringLiteral("Track#"), QStringLiteral("Type"), QStringLiteral("Duration")});
+  c.lsTracks->setColumnWidth(0, Tw(2550));
+  c.lsTracks->setColumnWidth(1, Tw(900));
+  c.lsTracks->setColumnWidth(2, Tw(1500));
+  c.lsTracks->setRootIsDecorated(false);
+  c.lsTracks->setSelectionMode(QAbstractItemView::SingleSelection);
+  c.lblNoTracks = Label(
+      p, QStringLiteral("If no tracks listed, You can change the CD drive from the settings tab."),
+      225, 4260, 7110, 195, "lblNoTracks");
+}
+
+void BuildPlayerControls(MainControls& c) {
+  QWidget* p = c.frMain;
+  Label(p, QStringLiteral("Track Position"), 3480, 150, 1305, 165);
+  c.lblTrackPosition = Label(p, {}, 4620, 180, 1200, 210, "lblTrackPosition");
+  c.SliderPosition = Make<QSlider>(p, "SliderPosition", 3360, 405, 2595, 510);
+  c.SliderPosition->setOrientation(Qt::Horizontal);
+  c.SliderPosition->setRange(0, 10000);
+  Label(p, QStringLiteral("Balance"), 3525, 945, 795, 180);
+  c.lblBalance = Label(p, {}, 4890, 915, 855, 180, "lblBalance");
+  c.SliderBalance = Make<QSlider>(p, "SliderBalance", 3360, 1125, 2595, 420);
+  c.SliderBalance->setOrientation(Qt::Horizontal);
+  c.SliderBalance->setRange(-100, 100);
+  c.SliderVolume = Make<QSlider>(p, "SliderVolume", 6105, 240, 645, 1440);
+  c.SliderVolume->setOrientation(Qt::Vertical);
+  c.SliderVolume->setRange(-100, 0);
+  // -100 at the top: a vertical QSlider puts its minimum at the bottom unless inverted.
+  c.SliderVolume->setInvertedAppearance(true);
+  c.lblVolume = Label(p, QStringLiteral("Volume"), 6780, 870, 630, 450, "lblVolume");
+  c.lblVolume->setWordWrap(true);
+}
+
+QFrame* FormatPanel(MainControls& c, int index, const QStringList& labels) {
+  auto* f = Make<QFrame>(c.frFileFormat, "frFormatSettings", 120, 1500, 7400, 3700);
+  f->setObjectName(QStringLiteral("frFormatSettings_%1").arg(index));
+  f->setAutoFillBackground(true);
+  int top = 120;
+  for (const QString& text : labels) {
+    Label(f, text, 120, top, 7000, 255);
+    top += 330;
+  }
+  c.frFormatSettings[index] = f;
+  return f;
+}
+
+void BuildWmaPanel(MainControls& c, QFrame* f) {
+  Label(f, QStringLiteral("WMA Encoding Bitrate"), 120, 120, 2400, 255);
+  c.cmbWMAEncodingBitrate = Make<QComboBox>(f, "cmbWMAEncodingBitrate", 120, 420, 2400, 315);
+  c.chkWMAFileTags = Make<QCheckBox>(f, "chkWMAFileTags", 3000, 420, 2400, 315);
+  c.chkWMAFileTags->setText(QStringLiteral("WMA File Tags"));
+  c.chkWMAFileTags->setChecked(true);
+  c.frameOutputTags = Make<QGroupBox>(f, "frameOutputTags", 120, 900, 7150, 2700);
+  c.frameOutputTags->setTitle(QStringLiteral("WMA File ID Tags"));
+  static const char* const kTagLabels[8] = {"Title",  "Artist",    "Album Title", "Description",
+                                            "Rating", "Copyright", "Genre",       "Year"};
+  for (int i = 0; i < 8; ++i) {
+    const int left = (i % 2) * 3550 + 120;
+    const int top = (i / 2) * 600 + 300;
+    Label(c.frameOutputTags, QString::fromLatin1(kTagLabels[i]), left, top, 1200, 255);
+    auto* box = Make<QLineEdit>(c.frameOutputTags, "txtWMATags", left + 1250, top - 30, 2150, 315);
+    box->setObjectName(QStringLiteral("txtWMATags_%1").arg(i));
+    box->setText(QString::fromLatin1(kTagLabels[i]));
+    c.txtWMATags[i] = box;
+  }
+}
+
+void BuildRatePair(QFrame* f, QRadioButton*& cbr, QComboBox*& cbrList, QRadioButton*& vbr,
+                   QComboBox*& vbrList, const char* names[4]) {
+  cbr = Make<QRadioButton>(f, names[0], 120, 120, 3500, 315);
+  cbr->setText(QStringLiteral("Constant bitrate (CBR)"));
+  cbr->setChecked(true);
+  cbrList = Make<QComboBox>(f, names[1], 420, 480, 2400, 315);
+  vbr = Make<QRadioButton>(f, names[2], 120, 1080, 3500, 315);
+  vbr->setText(QStringLiteral("Variable bitrate (VBR)"));
+  vbrList = Make<QComboBox>(f, names[3], 420, 1440, 2400, 315);
+}
+
+void BuildFileFormat(MainControls& c) {
+  QWidget* p = c.frFileFormat;
+  Label(p, QStringLiteral("Select the output file format"), 225, 300, 4000, 255);
+  static const char* const kModes[5] = {"iPod Default", "&WAV (CD-Quality)", "W&MA", "MP3",
+                                        "OGG"};
+  static const int kLefts[5] = {225, 1755, 3900, 5130, 6300};
+  for (int i = 0; i < 5; ++i) {
+    auto* opt = Make<QRadioButton>(p, "optExtractMode", kLefts[i], 720, 2000, 315);
+    opt->setObjectName(QStringLiteral("optExtractMode_%1").arg(i));
+    opt->setText(QString::fromLatin1(kModes[i]));
+    opt->adjustSize();
+    c.optExtractMode[i] = opt;
+  }
+  c.optExtractMode[0]->setChecked(true);
+
+  FormatPanel(c, 0,
+              {QStringLiteral("iPod Default is mp3 format with special settings"),
+               QStringLiteral("Output File Information:"),
+               QStringLiteral("Audio Format :          MPEG layer III"),
+               QStringLiteral("Audio Sample Rate: 44KHz"),
+               QStringLiteral("Output Bit Rate:      128 kbps"),
+               QStringLiteral("Channels:                Stereo")});
+  FormatPanel(c, 1,
+              {QStringLiteral("No options are available for WAV format"),
+               QStringLiteral("Output File Information (Same as CD-Quality):"),
+               QStringLiteral("Audio Format :          PCM"),
+               QStringLiteral("Audio Sample Rate: 44KHz"),
+               QStringLiteral("Sample Size:           16 bit"),
+               QStringLiteral("Output Bit Rate:     1411 kbps"),
+               QStringLiteral("Channels:                Stereo")});
+  BuildWmaPanel(c, FormatPanel(c, 2, {}));
+  const char* mp3Names[4] = {"optMP3CBR", "cmbMP3CBitrate", "optMP3VBR", "cmbMP3VBitrate"};
+  BuildRatePair(FormatPanel(c, 3, {}), c.optMP3CBR, c.cmbMP3CBitrate, c.optMP3VBR,
+                c.cmbMP3VBitrate, mp3Names);
+  const char* oggNames[4] = {"optOGGCBR", "cmbOGGCBitrate", "optOGGVBR", "cmbOGGVBitrate"};
+  BuildRatePair(FormatPanel(c, 4, {}), c.optOGGCBR, c.cmbOGGCBitrate, c.optOGGVBR,
+                c.cmbOGGVBitrate, oggNames);
+
+  FillBitrates(c.cmbMP3CBitrate, {320, 288, 256, 224, 192, 160, 128, 96, 64, 32});
+  FillBitrates(c.cmbMP3VBitrate, {288, 256, 224, 192, 160, 128, 96, 64, 32});
+  FillBitrates(c.cmbOGGCBitrate, {320, 288, 256, 224, 192, 160, 128, 96, 64});
+  FillBitrates(c.cmbOGGVBitrate, {320, 288, 256, 224, 192, 160, 128, 96, 64});
+  for (QComboBox* list : {c.cmbMP3CBitrate, c.cmbOGGCBitrate, c.cmbOGGVBitrate})
+    list->setCurrentIndex(6);
+  c.cmbMP3VBitrate->setCurrentIndex(5);
+  c.frFormatSettings[0]->raise();
+}
+
+void BuildGeneralOptions(MainControls& c) {
+  QWidget* p = c.frGeneralOptions;
+  Label(p, QStringLiteral("Specifiy the folder which the tracks will be ripped into:-"), 225, 450,
+        7000, 255);
+  c.txtExtractPath = Make<QLineEdit>(p, "txtExtractPath", 225, 810, 5700, 315);
+  c.txtExtractPath->setReadOnly(true);
+  c.txtExtractPath->setText(DefaultExtractPath());
+  c.cmdBrowseFolder = Make<QPushButton>(p, "cmdBrowseFolder", 6030, 795, 1350, 345);
+  c.cmdBrowseFolder->setText(QStringLiteral("Browse..."));
+}
+
+void BuildLegacyStrip(MainControls& c) {
+  struct Button {
+    int index;
+    const char* caption;
+    int top;
+  };
+  static const Button kButtons[] = {{1, "P&ause/Resume", 2580}, {2, "&Stop", 2910},
+                                    {8, "&Fade Out", 3480},     {3, "&Lock", 4080},
+                                    {4, "&Unlock", 4410},       {5, "&Open", 4950},
+                                    {6, "&Close", 5280}};
+  for (const Button& b : kButtons) {
+    auto* button = Make<QPushButton>(c.frmMain, "cmdButton", 5940, b.top, 1365, 345);
+    button->setObjectName(QStringLiteral("cmdButton_%1").arg(b.index));
+    button->setText(QString::fromLatin1(b.caption));
+    c.cmdButton[b.index] = button;
+  }
+  c.cmdButton[8]->setVisible(false);
+}
+
+}  // namespace
+
+MainControls BuildMainControls(QWidget* window) {
+  MainControls c;
+  c.frmMain = window;
+  BuildLegacyStrip(c);
+  c.frMain = Panel(window, "frMain", {}, 7605, 4500);
+  c.frCDInfo = Panel(window, "frCDInfo", QStringLiteral("CD Drive"), 7620, 5300);
+  c.frFileFormat = Panel(window, "frFileFormat", QStringLiteral("Grapping Format"), 7650, 5300);
+  c.frGeneralOptions =
+      Panel(window, "frGeneralOptions", QStringLiteral("General Options"), 7605, 5300);
+  BuildTrackPanel(c);
+  BuildPlayerControls(c);
+  BuildCdInfo(c);
+  BuildFileFormat(c);
+  BuildGeneralOptions(c);
+  c.tmrPlaybackPosition = new QTimer(window);
+  c.tmrPlaybackPosition->setObjectName(QStringLiteral("tmrPlaybackPosition"));
+  c.tmrPlaybackPosition->setInterval(50);
+  return c;
+}
+
+}  // namespace qm

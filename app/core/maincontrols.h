@@ -1,0 +1,83 @@
+// The controls of the main window, by the names the rest of the program uses.
+#pragma once
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTimer;
+class QTreeWidget;
+class QWidget;
+
+namespace qm {
+
+struct MainControls {
+  QWidget* frmMain = nullptr;  // the window itself
+  QWidget* Flash = nullptr;    // the movie host; set by the window once it is made
+
+  QGroupBox* frMain = nullptr;
+  QGroupBox* frCDInfo = nullptr;
+  QGroupBox* frFileFormat = nullptr;
+  QGroupBox* frGeneralOptions = nullptr;
+
+  QTimer* tmrPlaybackPosition = nullptr;
+  // Legacy strip under the movie; indexes 1-6 and 8 are used.
+  std::array<QPushButton*, 9> cmdButton{};
+
+  // frCDInfo
+  QComboBox* cmbCDDrives = nullptr;
+  QFrame* Frame1 = nullptr;
+  std::array<QCheckBox*, 15> chkRWFlags{};
+  QLabel* lblMaxReadSpeed = nullptr;
+  QLabel* lblCacheSize = nullptr;
+
+  // frMain
+  QLineEdit* txtCDArtist = nullptr;
+  QLineEdit* txtCDAlbum = nullptr;
+  // Three columns; each row is checkable and keeps its engine track index under Qt::UserRole.
+  QTreeWidget* lsTracks = nullptr;
+  QLabel* lblNoTracks = nullptr;
+  QLabel* lblTrackPosition = nullptr;
+  QSlider* SliderPosition = nullptr;  // 0..10000
+  QLabel* lblBalance = nullptr;
+  QSlider* SliderBalance = nullptr;  // -100..100
+  QSlider* SliderVolume = nullptr;   // -100 (top) .. 0 (bottom)
+  QLabel* lblVolume = nullptr;
+
+  // frFileFormat
+  std::array<QRadioButton*, 5> optExtractMode{};
+  std::array<QFrame*, 5> frFormatSettings{};
+  QComboBox* cmbWMAEncodingBitrate = nullptr;
+  QCheckBox* chkWMAFileTags = nullptr;
+  QGroupBox* frameOutputTags = nullptr;
+  std::array<QLineEdit*, 8> txtWMATags{};
+  QRadioButton* optMP3CBR = nullptr;
+  QRadioButton* optMP3VBR = nullptr;
+  QComboBox* cmbMP3CBitrate = nullptr;
+  QComboBox* cmbMP3VBitrate = nullptr;
+  QRadioButton* optOGGCBR = nullptr;
+  QRadioButton* optOGGVBR = nullptr;
+  QComboBox* cmbOGGCBitrate = nullptr;
+  QComboBox* cmbOGGVBitrate = nullptr;
+
+  // frGeneralOptions
+  QLineEdit* txtExtractPath = nullptr;
+  QPushButton* cmdBrowseFolder = nullptr;
+};
+
+// Twips to pixels, as the window's layout is given in twips.
+constexpr int Tw(int twips) { return twips / 15; }
+
+// Creates every control of the main window as a child of `window`, with its object name,
+// caption, place and initial value. Behaviour is connected by the subsystems.
+MainControls BuildMainControls(QWidget* window);
+
+}  // namespace qm

@@ -1,0 +1,34 @@
+# qm_subsystem(<target> [DEPS <targets>...])
+# A static library of the .cpp files in the current folder (not in sub-folders), public headers
+# beside them. A folder without sources yet gives an interface library.
+function(qm_subsystem target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# qm_test(<name> SOURCES <files>... DEPS <targets>... [QT])
+# One GoogleTest executable registered with CTest. QT tests get a QApplication (offscreen) and
+# run with the silent audio output.
+function(qm_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE qm_qtestmain ${ARG_DEPS})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_DEPS})
+  endif()
+  target_link_libraries(${name} PRIVATE qm_testsupport)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_AUDIO_OUTPUT=null;QUILLMERE_TOOLS_DIR=${CMAKE_BINARY_DIR}/bin"
+    TIMEOUT 300)
+endfunction()

@@ -1,0 +1,230 @@
+// The Quillmere audio and CD engine.
+//
+// A C interface in the shape of the program's engine contract: 32-bit handles where 0 means
+// failure, Boolean results that are true when non-zero, and a per-thread error code read with
+// BASS_ErrorGetCode. Drives and CD tracks are numbered from 0. Texts are UTF-8.
+//
+// Linux specifics: drives have names (a device path such as /dev/sr0, or the path of a disc
+// image opened as a virtual drive) instead of letters; see BASS_CD_GetDriveName.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t DWORD;
+typedef uint16_t WORD;
+typedef uint8_t BYTE;
+typedef uint64_t QWORD;
+typedef int32_t BOOL;
+typedef DWORD HSTREAM;
+typedef DWORD HCHANNEL;
+typedef DWORD HSYNC;
+typedef DWORD HENCODE;
+typedef DWORD HWMENCODE;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+// Error codes (BASS_ErrorGetCode).
+#define BASS_OK 0
+#define BASS_ERROR_MEM 1
+#define BASS_ERROR_FILEOPEN 2
+#define BASS_ERROR_DRIVER 3
+#define BASS_ERROR_BUFLOST 4
+#define BASS_ERROR_HANDLE 5
+#define BASS_ERROR_FORMAT 6
+#define BASS_ERROR_POSITION 7
+#define BASS_ERROR_INIT 8
+#define BASS_ERROR_START 9
+#define BASS_ERROR_CDINIT 10
+#define BASS_ERROR_NOCDINIT 11
+#define BASS_ERROR_NOCD 12
+#define BASS_ERROR_CDTRACK 13
+#define BASS_ERROR_ALREADY 14
+#define BASS_ERROR_CDVOL 15
+#define BASS_ERROR_NOPAUSE 16
+#define BASS_ERROR_NOTAUDIO 17
+#define BASS_ERROR_NOCHAN 18
+#define BASS_ERROR_ILLTYPE 19
+#define BASS_ERROR_ILLPARAM 20
+#define BASS_ERROR_NO3D 21
+#define BASS_ERROR_NOEAX 22
+#define BASS_ERROR_DEVICE 23
+#define BASS_ERROR_NOPLAY 24
+#define BASS_ERROR_FREQ 25
+#define BASS_ERROR_NOTFILE 27
+#define BASS_ERROR_NOHW 29
+#define BASS_ERROR_EMPTY 31
+#define BASS_ERROR_NONET 32
+#define BASS_ERROR_CREATE 33
+#define BASS_ERROR_NOFX 34
+#define BASS_ERROR_PLAYING 35
+#define BASS_ERROR_NOTAVAIL 37
+#define BASS_ERROR_DECODE 38
+#define BASS_ERROR_UNKNOWN (-1)
+
+// BASS_SetConfig options.
+#define BASS_CONFIG_FLOATDSP 9
+
+// Stream flags.
+#define BASS_SAMPLE_8BITS 1
+#define BASS_STREAM_AUTOFREE 0x40000
+#define BASS_STREAM_DECODE 0x200000
+
+// BASS_ChannelIsActive states.
+#define BASS_ACTIVE_STOPPED 0
+#define BASS_ACTIVE_PLAYING 1
+#define BASS_ACTIVE_STALLED 2
+#define BASS_ACTIVE_PAUSED 3
+
+// Sync types.
+#define BASS_SYNC_END 2
+#define BASS_SYNC_SLIDE 5
+#define BASS_SYNC_CD_ERROR 1000
+#define BASS_SYNC_ONETIME 0x80000000u
+
+// A sync callback. Runs on an engine thread, never on the caller's.
+typedef void SYNCPROC(HSYNC handle, DWORD channel, DWORD data, DWORD user);
+
+typedef struct BASS_CHANNELINFO {
+  DWORD freq;   // sample rate in Hz
+  DWORD chans;  // channel count
+  DWORD flags;  // BASS_SAMPLE_8BITS, BASS_STREAM_DECODE, BASS_STREAM_AUTOFREE...
+  DWORD ctype;  // channel type
+} BASS_CHANNELINFO;
+
+#define BASS_CTYPE_STREAM_CD 0x10200
+
+// --- Output and channels -------------------------------------------------------------------
+
+// device 1 is the system's default output (ALSA "default", or the PCM named by
+// QUILLMERE_AUDIO_OUTPUT; "null" selects the engine's silent real-time output).
+BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid);
+BOOL BASS_Stop(void);
+BOOL BASS_Free(void);
+DWORD BASS_SetConfig(DWORD option, DWORD value);
+int BASS_ErrorGetCode(void);
+// Master output volume 0..100, or -1 when the engine is not initialised.
+int BASS_GetVolume(void);
+
+BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags);
+BOOL BASS_StreamFree(HSTREAM handle);
+// Length in bytes, (QWORD)-1 on error.
+QWORD BASS_StreamGetLength(HSTREAM handle);
+
+BOOL BASS_ChannelStop(DWORD handle);
+BOOL BASS_ChannelPause(DWORD handle);
+BOOL BASS_ChannelResume(DWORD handle);
+DWORD BASS_ChannelIsActive(DWORD handle);
+// freq -1, volume -1 (0..100) and pan -101 (-100..100) leave the present value.
+BOOL BASS_ChannelSetAttributes(DWORD handle, int freq, int volume, int pan);
+BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* freq, DWORD* volume, int* pan);
+BOOL BASS_ChannelSlideAttributes(DWORD handle, int freq, int volume, int pan, DWORD time);
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
+// Position in bytes, (QWORD)-1 on error.
+QWORD BASS_ChannelGetPosition(DWORD handle);
+BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos);
+float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
+// Decoding channels only. Bytes copied (at most length), or (DWORD)-1 on error.
+DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
+HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc, DWORD user);
+
+// --- CD drives ------------------------------------------------------------------------------
+
+typedef struct BASS_CD_INFO {
+  DWORD size;      // 28, set by the caller
+  DWORD rwflags;   // BASS_CD_RWFLAG_...
+  DWORD canopen;   // door can be opened and closed by command
+  DWORD canlock;   // door can be locked
+  DWORD maxspeed;  // maximum read speed in KB/s
+  DWORD cache;     // cache size in KB
+  DWORD cdtext;    // drive can read CD-TEXT
+} BASS_CD_INFO;
+
+#define BASS_CD_RWFLAG_READCDR 0x1
+#define BASS_CD_RWFLAG_READCDRW 0x2
+#define BASS_CD_RWFLAG_READCDRW2 0x4
+#define BASS_CD_RWFLAG_READDVD 0x8
+#define BASS_CD_RWFLAG_READDVDR 0x10
+#define BASS_CD_RWFLAG_READDVDRAM 0x20
+#define BASS_CD_RWFLAG_READM2F1 0x100000
+#define BASS_CD_RWFLAG_READM2F2 0x200000
+#define BASS_CD_RWFLAG_READMULTI 0x400000
+#define BASS_CD_RWFLAG_READCDDA 0x1000000
+#define BASS_CD_RWFLAG_READCDDASA 0x2000000
+
+#define BASS_CD_DOOR_CLOSE 0
+#define BASS_CD_DOOR_OPEN 1
+#define BASS_CD_DOOR_LOCK 2
+#define BASS_CD_DOOR_UNLOCK 3
+
+#define BASS_CDID_TEXT 4
+
+// NULL past the last drive.
+const char* BASS_CD_GetDriveDescription(DWORD drive);
+// The drive's name: its device path, or the image path of a virtual drive. NULL past the last.
+const char* BASS_CD_GetDriveName(DWORD drive);
+// Linux drives have no letters: always (DWORD)-1 with BASS_ERROR_NOTAVAIL.
+DWORD BASS_CD_GetDriveLetter(DWORD drive);
+BOOL BASS_CD_GetInfo(DWORD drive, BASS_CD_INFO* info);
+BOOL BASS_CD_Door(DWORD drive, DWORD action);
+BOOL BASS_CD_DoorIsOpen(DWORD drive);
+BOOL BASS_CD_DoorIsLocked(DWORD drive);
+BOOL BASS_CD_IsReady(DWORD drive);
+// Number of tracks, (DWORD)-1 on error.
+DWORD BASS_CD_GetTracks(DWORD drive);
+// Bytes (sectors x 2352); (DWORD)-1 for a track that is not audio, or on error.
+DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track);
+// BASS_CDID_TEXT: NUL-terminated "TAGn=value" texts ended by an empty one, UTF-8; NULL when the
+// disc has none. Valid until the next BASS_CD_GetID call for the same drive.
+const char* BASS_CD_GetID(DWORD drive, DWORD id);
+// flags: BASS_STREAM_DECODE and/or BASS_STREAM_AUTOFREE (other bits ignored). 16-bit stereo 44100 Hz.
+HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
+
+// Opens a disc image (CUE, TOC or NRG) as a further virtual drive. Returns its drive index, or
+// (DWORD)-1 on error.
+DWORD BASS_CD_AddImage(const char* path);
+// Forgets every drive; the next drive call enumerates them again (physical drives, then the
+// images of QUILLMERE_DISC_IMAGES). Streams of the old drives must be freed first.
+void BASS_CD_ResetDrives(void);
+
+// --- WMA encoding -----------------------------------------------------------------------------
+
+#define BASS_WMA_ENCODE_STANDARD 0x10000
+
+// Bitrates in bits per second, ascending, ended by 0; NULL when no encoder is available.
+const DWORD* BASS_WMA_EncodeGetRates(DWORD freq, DWORD flags);
+HWMENCODE BASS_WMA_EncodeOpenFile(DWORD freq, DWORD flags, DWORD bitrate, const char* file);
+// Tags are set before the first write; an empty tag and text ends the list.
+BOOL BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* tag, const char* text);
+// 16-bit stereo PCM, any byte count.
+BOOL BASS_WMA_EncodeWrite(HWMENCODE handle, const void* buffer, DWORD length);
+void BASS_WMA_EncodeClose(HWMENCODE handle);
+
+// --- External encoders ------------------------------------------------------------------------
+
+typedef void ENCODEPROC(HENCODE handle, DWORD channel, const void* buffer, DWORD length, void* user);
+
+// Starts an encoder process on a channel: it gets a WAVE header, then every block that
+// BASS_ChannelGetData returns for the channel, on its standard input. The command text is split
+// into arguments at blanks; a run in double quotes keeps its blanks (the quotes are removed).
+// Never run through a shell.
+HENCODE BASS_Encode_Start(DWORD handle, const char* cmdline, DWORD flags, ENCODEPROC* proc,
+                          void* user);
+// As BASS_Encode_Start with the arguments given one by one (argv[0] is the program), ended by
+// NULL. Nothing is split or unquoted.
+HENCODE BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags,
+                              ENCODEPROC* proc, void* user);
+// Stops every encoder of the channel (handle is the channel's): closes its input and waits for
+// it. False with an error code when an encoder failed (could not take all the data, was killed,
+// or exited with a non-zero status).
+BOOL BASS_Encode_Stop(DWORD handle);
+
+#ifdef __cplusplus
+}
+#endif
