@@ -29,6 +29,7 @@ function(qm_test name)
   target_link_libraries(${name} PRIVATE qm_testsupport)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_AUDIO_OUTPUT=null;QUILLMERE_TOOLS_DIR=${CMAKE_BINARY_DIR}/bin"
     TIMEOUT 300)
 endfunction()
