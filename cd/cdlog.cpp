@@ -1,0 +1,3 @@
+#include "cdlog.h"
+
+Q_LOGGING_CATEGORY(lcCd, "quillmere.cd")

@@ -1,0 +1,183 @@
+#include "drivepanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "bass.h"
+#include "cdlog.h"
+#include "maincontrols.h"
+#include "mainstate.h"
+#include "modfunctions.h"
+#include "movie.h"
+#include "tracklist.h"
+
+namespace qm::cd {
+
+namespace {
+
+// A guard against a drive list that never ends; no machine comes near it.
+constexpr int kMaxDrives = 1000;
+
+// The RWFlags bit shown by each of the capability boxes 0 to 10.
+constexpr DWORD kReadFlagBits[] = {
+    BASS_CD_RWFLAG_READCDR,  BASS_CD_RWFLAG_READCDRW,  BASS_CD_RWFLAG_READCDRW2,
+    BASS_CD_RWFLAG_READDVD,  BASS_CD_RWFLAG_READDVDR,  BASS_CD_RWFLAG_READDVDRAM,
+    BASS_CD_RWFLAG_READM2F1, BASS_CD_RWFLAG_READM2F2,  BASS_CD_RWFLAG_READMULTI,
+    BASS_CD_RWFLAG_READCDDA, BASS_CD_RWFLAG_READCDDASA};
+
+constexpr int kBoxCanOpen = 11;
+constexpr int kBoxCanLock = 12;
+constexpr int kBoxLocked = 13;
+constexpr int kButtonLock = 3;
+constexpr int kButtonUnlock = 4;
+constexpr int kButtonOpen = 5;
+constexpr int kButtonClose = 6;
+
+// Entries sort as a drop-down list sorts: ignoring case first; equal texts keep their order.
+bool SortsBefore(const QString& a, const QString& b) {
+  const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+  return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+// A refused door request is not the user's business, but it is worth a line in the log.
+void RequestDoor(DWORD drive, DWORD action) {
+  if (!BASS_CD_Door(drive, action))
+    qCInfo(lcCd) << "drive" << drive << "refused door action" << action << "error"
+                 << BASS_ErrorGetCode();
+}
+
+}  // namespace
+
+QString FormatKbps(quint32 value, const QLocale& locale) {
+  const QString unit = QStringLiteral(" Kbps");
+  if (value == 0) return unit;
+  // The pattern asks for grouping even where the locale's defaults leave it out (the C locale).
+  QLocale grouping = locale;
+  grouping.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return grouping.toString(static_cast<qulonglong>(value)) + unit;
+}
+
+DrivePanel::DrivePanel(MainControls& controls, MainState& state, IMovie& movie,
+                       TrackList& trackList)
+    : m_controls(controls), m_state(state), m_movie(movie), m_trackList(trackList) {
+  connect(m_controls.cmbCDDrives, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) DriveSelected();
+  });
+  ConnectDoorButtons();
+}
+
+void DrivePanel::ConnectDoorButtons() {
+  const auto drive = [this] { return static_cast<DWORD>(m_state.CurrentDrive); };
+  connect(m_controls.cmdButton[kButtonLock], &QPushButton::clicked, this,
+          [=] { RequestDoor(drive(), BASS_CD_DOOR_LOCK); });
+  connect(m_controls.cmdButton[kButtonUnlock], &QPushButton::clicked, this,
+          [=] { RequestDoor(drive(), BASS_CD_DOOR_UNLOCK); });
+  connect(m_controls.cmdButton[kButtonOpen], &QPushButton::clicked, this, [=, this] {
+    BASS_ChannelStop(m_state.CurrentChannel);
+    RequestDoor(drive(), BASS_CD_DOOR_OPEN);
+  });
+  connect(m_controls.cmdButton[kButtonClose], &QPushButton::clicked, this, [=, this] {
+    RequestDoor(drive(), BASS_CD_DOOR_CLOSE);
+    ShowDriveInfo();
+  });
+}
+
+bool DrivePanel::EnumerateDrives(QString* error) {
+  QComboBox* chooser = m_controls.cmbCDDrives;
+  int32_t drive = 0;
+  bool complete = true;
+  {
+    // Inserting into an empty list makes Qt select the entry; the selection comes after.
+    const QSignalBlocker quiet(chooser);
+    for (; const char* description = BASS_CD_GetDriveDescription(static_cast<DWORD>(drive));
+         ++drive) {
+      if (drive == kMaxDrives) {
+        complete = false;
+        break;
+      }
+      const char* name = BASS_CD_GetDriveName(static_cast<DWORD>(drive));
+      AddDriveEntry(AnsiPtrToString(name) + QStringLiteral(": ") + AnsiPtrToString(description),
+                    drive);
+    }
+    chooser->setCurrentIndex(-1);
+  }
+  if (chooser->count() > 0) chooser->setCurrentIndex(0);
+  m_state.LastDriveIndex = drive - 1;
+  if (!complete) {
+    const QString reason = QStringLiteral("The drive list has more than %1 drives").arg(kMaxDrives);
+    qCWarning(lcCd) << reason;
+    if (error) *error = reason;
+  }
+  return complete;
+}
+
+void DrivePanel::AddDriveEntry(const QString& text, int driveIndex) {
+  QComboBox* chooser = m_controls.cmbCDDrives;
+  int position = 0;
+  while (position < chooser->count() && !SortsBefore(text, chooser->itemText(position))) ++position;
+  chooser->insertItem(position, text, driveIndex);
+}
+
+void DrivePanel::DriveSelected() {
+  QComboBox* chooser = m_controls.cmbCDDrives;
+  bool ok = false;
+  const int drive = chooser->currentData(Qt::UserRole).toInt(&ok);
+  if (!ok) {
+    qCWarning(lcCd) << "drive chooser entry" << chooser->currentIndex() << "has no drive index";
+    return;
+  }
+  m_state.CurrentDrive = drive;
+  ShowDriveInfo();
+  m_trackList.RefreshTrackList();
+}
+
+void DrivePanel::ShowDriveInfo() {
+  const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
+  BASS_CD_INFO info{};
+  info.size = sizeof(BASS_CD_INFO);
+  if (!BASS_CD_GetInfo(drive, &info)) {
+    qCInfo(lcCd) << "no drive information for drive" << drive << "error" << BASS_ErrorGetCode();
+    info = BASS_CD_INFO{};
+  }
+  auto& boxes = m_controls.chkRWFlags;
+  for (size_t i = 0; i < std::size(kReadFlagBits); ++i)
+    SetCheckValue(boxes[i], (info.rwflags & kReadFlagBits[i]) ? 1 : 0);
+  SetCheckValue(boxes[kBoxCanOpen], info.canopen ? 1 : 0);
+  SetCheckValue(boxes[kBoxCanLock], info.canlock ? 1 : 0);
+  m_controls.cmdButton[kButtonOpen]->setEnabled(info.canopen != 0);
+  m_controls.cmdButton[kButtonClose]->setEnabled(info.canopen != 0);
+  if (info.canlock) {
+    SetCheckValue(boxes[kBoxLocked], BASS_CD_DoorIsLocked(drive) ? 1 : 0);
+  } else {
+    SetCheckValue(boxes[kBoxLocked], 2);
+  }
+  m_controls.cmdButton[kButtonLock]->setEnabled(info.canlock != 0);
+  m_controls.cmdButton[kButtonUnlock]->setEnabled(info.canlock != 0);
+  m_controls.lblMaxReadSpeed->setText(FormatKbps(info.maxspeed, QLocale::system()));
+  m_controls.lblCacheSize->setText(FormatKbps(info.cache, QLocale::system()));
+}
+
+void DrivePanel::ToggleDoorLock() {
+  const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
+  const bool locked = BASS_CD_DoorIsLocked(drive);
+  // The movie learns the state the door is being put into before the drive is asked.
+  m_movie.SetVariable(QStringLiteral("_root.lock"),
+                      locked ? QStringLiteral("0") : QStringLiteral("1"));
+  m_movie.SetVariable(QStringLiteral("_root.lockFlag"), QStringLiteral("1"));
+  RequestDoor(drive, locked ? BASS_CD_DOOR_UNLOCK : BASS_CD_DOOR_LOCK);
+}
+
+void DrivePanel::ToggleDoor() {
+  const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
+  if (BASS_CD_DoorIsLocked(drive)) return;
+  BASS_ChannelStop(m_state.CurrentChannel);
+  RequestDoor(drive, BASS_CD_DoorIsOpen(drive) ? BASS_CD_DOOR_CLOSE : BASS_CD_DOOR_OPEN);
+  ShowDriveInfo();
+  m_trackList.RefreshTrackList();
+}
+
+}  // namespace qm::cd

@@ -1,0 +1,55 @@
+// The "CD Drive" panel: the drive chooser, the drive's capabilities, and the door operations.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocale;
+
+namespace qm {
+struct MainControls;
+struct MainState;
+class IMovie;
+}  // namespace qm
+
+namespace qm::cd {
+
+class TrackList;
+
+class DrivePanel : public QObject {
+  Q_OBJECT
+
+ public:
+  // Connects the chooser's selection and the door buttons 3 to 6 of the legacy strip.
+  DrivePanel(MainControls& controls, MainState& state, IMovie& movie, TrackList& trackList);
+
+  // Lists every drive in the chooser, sorted by its text, and selects the first entry. Sets
+  // LastDriveIndex. False with a reason when the drive list cannot be read to its end.
+  bool EnumerateDrives(QString* error);
+  // Fills the capability boxes, the door buttons and the two value labels for CurrentDrive.
+  void ShowDriveInfo();
+  // Locks the door when it is unlocked, else unlocks it; tells the movie first.
+  void ToggleDoorLock();
+  // Opens a closed door or closes an open one, then refreshes the panel and the track list.
+  // Does nothing while the door is locked.
+  void ToggleDoor();
+
+  // The selection behaviour, for the chooser's current entry: makes its drive CurrentDrive,
+  // then refreshes the panel and the track list. Runs by itself whenever the chooser's
+  // current entry changes.
+  void DriveSelected();
+
+ private:
+  void AddDriveEntry(const QString& text, int driveIndex);
+  void ConnectDoorButtons();
+
+  MainControls& m_controls;
+  MainState& m_state;
+  IMovie& m_movie;
+  TrackList& m_trackList;
+};
+
+// "###,### Kbps": the number grouped as the locale groups digits, no digits at all for 0.
+QString FormatKbps(quint32 value, const QLocale& locale);
+
+}  // namespace qm::cd

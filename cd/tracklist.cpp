@@ -1,0 +1,100 @@
+#include "tracklist.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "bass.h"
+#include "cdlog.h"
+#include "cdtext.h"
+#include "maincontrols.h"
+#include "mainstate.h"
+#include "modfunctions.h"
+#include "movie.h"
+#include "seconds2hms.h"
+
+namespace qm::cd {
+
+namespace {
+
+const QString kModuleName = QStringLiteral("frmDemo");
+const QString kRoutineName = QStringLiteral("LoadTrackListFromCDText");
+
+// Set after every rebuild, in this order; each takes "1" when the list has rows.
+const char* const kTransportVariables[] = {
+    "_root.PlayEnabled", "_root.PreviousEnabled", "_root.NextEnabled", "_root.BeginEnabled",
+    "_root.EndEnabled",  "_root.StopEnabled",     "_root.PauseEnabled"};
+
+QTreeWidgetItem* MakeRow(int32_t trackIndex, int32_t seconds) {
+  auto* row = new QTreeWidgetItem(
+      QStringList{QStringLiteral("Track %1").arg(trackIndex + 1, 2, 10, QLatin1Char('0')),
+                  QStringLiteral("Audio"), Seconds2HMS(seconds)});
+  row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+  row->setCheckState(0, Qt::Unchecked);
+  row->setData(0, Qt::UserRole, trackIndex);
+  return row;
+}
+
+}  // namespace
+
+TrackList::TrackList(MainControls& controls, MainState& state, IMovie& movie)
+    : m_controls(controls), m_state(state), m_movie(movie) {}
+
+void TrackList::RefreshTrackList() {
+  m_controls.lsTracks->clear();
+  const DWORD drive = static_cast<DWORD>(m_state.CurrentDrive);
+  if (BASS_CD_IsReady(drive)) {
+    const auto trackCount = static_cast<int32_t>(BASS_CD_GetTracks(drive));
+    if (trackCount != -1) {
+      if (const char* cdText = BASS_CD_GetID(drive, BASS_CDID_TEXT)) {
+        LoadTrackListFromCDText(cdText, trackCount);
+      } else {
+        m_controls.txtCDArtist->setText(QStringLiteral("Unknown Artist"));
+        m_controls.txtCDAlbum->setText(QStringLiteral("Unknown Album"));
+        FillRows(trackCount);
+      }
+    } else {
+      qCInfo(lcCd) << "drive" << drive << "gave no track count, error" << BASS_ErrorGetCode();
+    }
+  }
+  AnnounceState();
+}
+
+void TrackList::LoadTrackListFromCDText(const char* lngTagPtr, int32_t lTrackCount) {
+  // The engine hands over a pointer only; the block's end is its empty entry.
+  const CdTextResult text = ParseCdText(lngTagPtr, CdTextExtent(lngTagPtr), lTrackCount);
+  if (!text.ok) {
+    ShowRoutineError(kModuleName, kRoutineName, text.errorNumber, text.errorDescription);
+    return;
+  }
+  m_controls.txtCDArtist->setText(text.Artist());
+  m_controls.txtCDAlbum->setText(text.Album());
+  FillRows(lTrackCount);
+}
+
+void TrackList::FillRows(int32_t trackCount) {
+  QTreeWidget* list = m_controls.lsTracks;
+  const bool wasEmpty = list->topLevelItemCount() == 0;
+  QTreeWidgetItem* first = nullptr;
+  const DWORD drive = static_cast<DWORD>(m_state.CurrentDrive);
+  for (int32_t i = 0; i < trackCount; ++i) {
+    // Tracks without audio report (DWORD)-1, which reads as a negative length.
+    const auto length = static_cast<int32_t>(BASS_CD_GetTrackLength(drive, static_cast<DWORD>(i)));
+    if (length <= 0) continue;
+    QTreeWidgetItem* row = MakeRow(i, TrackLengthSeconds(length));
+    list->addTopLevelItem(row);
+    if (!first) first = row;
+  }
+  if (wasEmpty && first) list->setCurrentItem(first);
+}
+
+void TrackList::AnnounceState() {
+  const bool hasRows = m_controls.lsTracks->topLevelItemCount() > 0;
+  const QString value = hasRows ? QStringLiteral("1") : QStringLiteral("0");
+  for (const char* name : kTransportVariables)
+    m_movie.SetVariable(QString::fromLatin1(name), value);
+  m_movie.SetVariable(QStringLiteral("_root.ChangeStatus"), QStringLiteral("1"));
+  m_controls.lblNoTracks->setVisible(!hasRows);
+}
+
+}  // namespace qm::cd

@@ -1,0 +1,38 @@
+// The track list of the player panel: the disc's tracks, artist and album, and the movie's
+// transport buttons that follow them.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+namespace qm {
+struct MainControls;
+struct MainState;
+class IMovie;
+}  // namespace qm
+
+namespace qm::cd {
+
+class TrackList : public QObject {
+  Q_OBJECT
+
+ public:
+  TrackList(MainControls& controls, MainState& state, IMovie& movie);
+
+  // Rebuilds the list for the current drive, then tells the movie whether anything can play.
+  void RefreshTrackList();
+  // Sets artist and album from the CD-TEXT block at lngTagPtr (ended by an empty text) and
+  // fills the rows of lTrackCount tracks. A wrong entry is reported and nothing changes.
+  void LoadTrackListFromCDText(const char* lngTagPtr, int32_t lTrackCount);
+
+ private:
+  // Adds a row for each of the first trackCount tracks that has an audio length.
+  void FillRows(int32_t trackCount);
+  void AnnounceState();
+
+  MainControls& m_controls;
+  MainState& m_state;
+  IMovie& m_movie;
+};
+
+}  // namespace qm::cd
