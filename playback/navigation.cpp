@@ -1,0 +1,45 @@
+#include "navigation.h"
+
+#include <QTreeWidget>
+
+namespace qm::playback {
+
+int NavigationTarget(NavCommand command, int selectedRow, int rowCount) {
+  if (rowCount <= 0) return 0;
+  switch (command) {
+    case NavCommand::Begin: return 1;
+    case NavCommand::End: return rowCount;
+    case NavCommand::Next:
+      if (selectedRow < 1 || selectedRow > rowCount) return 0;
+      return selectedRow == rowCount ? 1 : selectedRow + 1;
+    case NavCommand::Previous:
+      if (selectedRow < 1 || selectedRow > rowCount) return 0;
+      return selectedRow == 1 ? rowCount : selectedRow - 1;
+  }
+  return 0;
+}
+
+int SelectedRow(const QTreeWidget* list) {
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty()) return 0;
+  return list->indexOfTopLevelItem(selected.first()) + 1;
+}
+
+void SelectRow(QTreeWidget* list, int row) {
+  QTreeWidgetItem* item = list->topLevelItem(row - 1);
+  if (!item) return;
+  list->setCurrentItem(item);
+  item->setSelected(true);
+}
+
+int32_t TrackIndexOfRow(const QTreeWidget* list, int row) {
+  const QTreeWidgetItem* item = list->topLevelItem(row - 1);
+  if (item) {
+    bool ok = false;
+    const int index = item->data(0, Qt::UserRole).toInt(&ok);
+    if (ok) return index;
+  }
+  return row - 1;
+}
+
+}  // namespace qm::playback

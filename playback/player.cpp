@@ -1,0 +1,198 @@
+#include "player.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+
+#include "dialogservice.h"
+#include "maincontrols.h"
+#include "mainstate.h"
+#include "playbacklog.h"
+#include "playbackmath.h"
+
+namespace qm::playback {
+namespace {
+
+// The playing CD stream: auto-free plus the bit 0x10000 the player has always passed.
+constexpr DWORD kPlayStreamFlags = 0x50000;
+constexpr int kKeepFrequency = -1;
+constexpr int kKeepVolume = -1;
+constexpr int kKeepPan = -101;
+
+const QString kCdErrorText = QStringLiteral(
+    "There was an error playing back an Audio CD stream. Most probable cause is the CD drive "
+    "was opened.");
+
+}  // namespace
+
+Player::Player(MainControls& controls, MainState& state) : m_c(controls), m_s(state) {
+  RegisterSyncReceiver(this);
+  connect(m_c.lsTracks, &QTreeWidget::itemDoubleClicked, this, [this] { PlaySelectedRow(); });
+  connect(m_c.SliderVolume, &QAbstractSlider::actionTriggered, this, [this] { OnVolumeScroll(); });
+  connect(m_c.SliderVolume, &QAbstractSlider::valueChanged, this, [this] { OnVolumeChange(); });
+  connect(m_c.SliderBalance, &QAbstractSlider::actionTriggered, this,
+          [this] { OnBalanceScroll(); });
+  // Presses anywhere on the position slider, not only on its handle, hold the poller off.
+  m_c.SliderPosition->installEventFilter(this);
+  connect(m_c.cmdButton[1], &QPushButton::clicked, this, [this] { PauseOrResume(); });
+  connect(m_c.cmdButton[2], &QPushButton::clicked, this, [this] { Stop(); });
+  connect(m_c.cmdButton[8], &QPushButton::clicked, this, [this] { FadeOut(); });
+}
+
+Player::~Player() {
+  UnregisterSyncReceiver(this);
+}
+
+void Player::PlayTrack(int32_t track) {
+  BASS_ChannelStop(m_s.CurrentChannel);
+  m_s.CurrentChannel = BASS_CD_StreamCreate(static_cast<DWORD>(m_s.CurrentDrive),
+                                            static_cast<DWORD>(track), kPlayStreamFlags);
+  if (m_s.CurrentChannel == 0) {
+    qCWarning(lcPlayback) << "no stream for track" << track << "of drive" << m_s.CurrentDrive
+                          << "error" << BASS_ErrorGetCode();
+    return;
+  }
+  // The pan stays centred whatever the balance slider shows; only the volume carries over.
+  BASS_ChannelSetAttributes(m_s.CurrentChannel, kKeepFrequency,
+                            EngineVolume(m_c.SliderVolume->value()), kKeepPan);
+  // The syncs go on before the stream starts, so a read error in its first block is not lost.
+  SetSyncs(track);
+  BASS_StreamPlay(m_s.CurrentChannel, TRUE, 0);
+}
+
+void Player::SetSyncs(int32_t track) {
+  const DWORD user = static_cast<DWORD>(track);
+  BASS_ChannelSetSync(m_s.CurrentChannel, BASS_SYNC_ONETIME | BASS_SYNC_END, 0, &EndSyncProc, user);
+  BASS_ChannelSetSync(m_s.CurrentChannel, BASS_SYNC_ONETIME | BASS_SYNC_CD_ERROR, 0,
+                      &CDErrorSyncProc, 0);
+  BASS_ChannelSetSync(m_s.CurrentChannel, BASS_SYNC_ONETIME | BASS_SYNC_SLIDE, 0, &EndSyncProc,
+                      user);
+}
+
+void Player::PlayNextTrack(int32_t lCurrentTrackNumber) {
+  Q_UNUSED(lCurrentTrackNumber);
+  Navigate(NavCommand::Next);
+}
+
+void Player::CDError() {
+  m_reportedErrorStream = m_s.CurrentChannel;
+  BASS_ChannelStop(m_s.CurrentChannel);
+  BASS_StreamFree(m_s.CurrentChannel);
+  Dialogs().MessageBox(m_c.frmMain, kCdErrorText, QStringLiteral("Error"), DlgIcon::Critical,
+                       DlgButtons::Ok);
+  m_c.SliderPosition->setValue(0);
+}
+
+void Player::FadeOut() {
+  BASS_ChannelSlideAttributes(m_s.CurrentChannel, kKeepFrequency, 0, kKeepPan, m_fadeOutMs);
+}
+
+void Player::Play() {
+  // Brings the engine back after a conversion released it; fails harmlessly otherwise.
+  BASS_Init(1, 44100, 0, nullptr, nullptr);
+  if (BASS_ChannelIsActive(m_s.CurrentChannel) == BASS_ACTIVE_PAUSED) {
+    BASS_ChannelResume(m_s.CurrentChannel);
+    return;
+  }
+  PlaySelectedRow();
+}
+
+void Player::Stop() {
+  BASS_ChannelStop(m_s.CurrentChannel);
+}
+
+void Player::Pause() {
+  BASS_ChannelPause(m_s.CurrentChannel);
+}
+
+void Player::Next() {
+  Navigate(NavCommand::Next);
+}
+void Player::Previous() {
+  Navigate(NavCommand::Previous);
+}
+void Player::Begin() {
+  Navigate(NavCommand::Begin);
+}
+void Player::End() {
+  Navigate(NavCommand::End);
+}
+
+void Player::Navigate(NavCommand command) {
+  const int row =
+      NavigationTarget(command, SelectedRow(m_c.lsTracks), m_c.lsTracks->topLevelItemCount());
+  if (row == 0) return;
+  PlayTrack(TrackIndexOfRow(m_c.lsTracks, row));
+  SelectRow(m_c.lsTracks, row);
+}
+
+void Player::PlaySelectedRow() {
+  const int row = SelectedRow(m_c.lsTracks);
+  if (row == 0) return;
+  PlayTrack(TrackIndexOfRow(m_c.lsTracks, row));
+}
+
+void Player::PauseOrResume() {
+  if (BASS_ChannelIsActive(m_s.CurrentChannel) == BASS_ACTIVE_PAUSED)
+    BASS_ChannelResume(m_s.CurrentChannel);
+  else
+    BASS_ChannelPause(m_s.CurrentChannel);
+}
+
+void Player::OnVolumeScroll() {
+  // actionTriggered comes before the value follows the thumb; the thumb is the truth here.
+  const int value = m_c.SliderVolume->sliderPosition();
+  BASS_ChannelSetAttributes(m_s.CurrentChannel, kKeepFrequency, EngineVolume(value), kKeepPan);
+  m_c.lblVolume->setText(VolumeLabelText(value));
+}
+
+void Player::OnVolumeChange() {
+  m_c.lblVolume->setText(VolumeLabelText(m_c.SliderVolume->value()));
+}
+
+void Player::OnBalanceScroll() {
+  const int value = m_c.SliderBalance->sliderPosition();
+  BASS_ChannelSetAttributes(m_s.CurrentChannel, kKeepFrequency, kKeepVolume, value);
+  m_c.lblBalance->setText(QString::number(value));
+}
+
+void Player::OnPositionClick() {
+  const QWORD length = BASS_StreamGetLength(m_s.CurrentChannel);
+  if (length == static_cast<QWORD>(-1)) return;  // no stream: nothing to seek in
+  const uint32_t byte =
+      SeekBytePosition(m_c.SliderPosition->value(), static_cast<uint32_t>(length));
+  BASS_ChannelSetPosition(m_s.CurrentChannel, byte);
+}
+
+bool Player::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_c.SliderPosition) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      m_s.SeekDragging = true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      // The slider has its final value by now: tracking moved it while the button was down.
+      m_s.SeekDragging = false;
+      OnPositionClick();
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+DWORD Player::CurrentStream() const {
+  return m_s.CurrentChannel;
+}
+
+void Player::OnSyncEvent(const SyncEvent& event) {
+  if (event.kind == SyncEvent::Kind::End) {
+    PlayNextTrack(static_cast<int32_t>(event.user));
+    return;
+  }
+  if (event.channel == m_reportedErrorStream) {
+    qCDebug(lcPlayback) << "read error of stream" << event.channel << "already reported";
+    return;
+  }
+  CDError();
+}
+
+}  // namespace qm::playback

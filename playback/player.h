@@ -1,0 +1,76 @@
+// The player: plays the disc's tracks as the track list names them, with the transport
+// commands, the three sliders of the player panel, fade-out, the advance at the end of a track
+// and the report of a disc read error.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+#include "bass.h"
+#include "navigation.h"
+#include "syncrelay.h"
+
+namespace qm {
+struct MainControls;
+struct MainState;
+}  // namespace qm
+
+namespace qm::playback {
+
+// Time the fade-out takes to silence the stream.
+constexpr DWORD kFadeOutMs = 5000;
+
+class Player : public QObject, private SyncReceiver {
+  Q_OBJECT
+
+ public:
+  Player(MainControls& controls, MainState& state);
+  ~Player() override;
+
+  // Starts track `track` (engine index) of the current drive from its beginning.
+  void PlayTrack(int32_t track);
+  // Plays the row after the selected one, wrapping to the first. The argument is the track
+  // that ended; the list's selection decides what follows.
+  void PlayNextTrack(int32_t lCurrentTrackNumber);
+  // Stops the stream after a read error and tells the user.
+  void CDError();
+  // Slides the volume to silence; the end of the slide moves on to the next track.
+  void FadeOut();
+
+  void Play();
+  void Stop();
+  void Pause();
+  void Next();
+  void Previous();
+  void Begin();
+  void End();
+
+  // The fade-out time; the program keeps kFadeOutMs, tests shorten it.
+  void SetFadeOutMs(DWORD ms) { m_fadeOutMs = ms; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  DWORD CurrentStream() const override;
+  void OnSyncEvent(const SyncEvent& event) override;
+
+  void Navigate(NavCommand command);
+  void PlaySelectedRow();
+  void PauseOrResume();
+  void SetSyncs(int32_t track);
+
+  void OnVolumeScroll();
+  void OnVolumeChange();
+  void OnBalanceScroll();
+  void OnPositionClick();
+
+  MainControls& m_c;
+  MainState& m_s;
+  DWORD m_fadeOutMs = kFadeOutMs;
+  // The stream whose read error has been reported (or is being reported), so that one error
+  // shows one message even while the message box is open.
+  DWORD m_reportedErrorStream = 0;
+};
+
+}  // namespace qm::playback

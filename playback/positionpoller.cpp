@@ -1,0 +1,102 @@
+#include "positionpoller.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+#include <exception>
+
+#include "maincontrols.h"
+#include "mainstate.h"
+#include "modfunctions.h"
+#include "playbacklog.h"
+#include "playbackmath.h"
+
+namespace qm::playback {
+namespace {
+
+constexpr int kBoxLocked = 13;
+constexpr int kBoxOpen = 14;
+
+}  // namespace
+
+PositionPoller::PositionPoller(MainControls& controls, MainState& state,
+                               std::function<void()> refreshTrackList,
+                               std::function<void()> emptyList)
+    : m_c(controls),
+      m_s(state),
+      m_refreshTrackList(std::move(refreshTrackList)),
+      m_emptyList(std::move(emptyList)) {
+  connect(m_c.tmrPlaybackPosition, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void PositionPoller::Tick() {
+  try {
+    RunTick();
+  } catch (const std::exception& e) {
+    qCWarning(lcPlayback) << "position poller stopped by a failure:" << e.what();
+    m_c.tmrPlaybackPosition->stop();
+  } catch (...) {
+    qCWarning(lcPlayback) << "position poller stopped by an unknown failure";
+    m_c.tmrPlaybackPosition->stop();
+  }
+}
+
+void PositionPoller::RunTick() {
+  UpdateDoorBoxes();
+  const bool doorOpen = CheckValue(m_c.chkRWFlags[kBoxOpen]) != 0;
+  if (doorOpen && m_c.lsTracks->topLevelItemCount() > 0) ForgetEjectedDisc();
+  if (m_c.lsTracks->topLevelItemCount() == 0 && !doorOpen && m_refreshTrackList)
+    m_refreshTrackList();
+
+  const DWORD channel = m_s.CurrentChannel;
+  if (BASS_ChannelIsActive(channel) == BASS_ACTIVE_STOPPED) {
+    m_c.SliderPosition->setValue(0);
+    m_c.lblTrackPosition->setText(QString());
+    return;
+  }
+  if (m_s.SeekDragging) return;  // the user holds the slider
+  ShowPosition(channel);
+}
+
+void PositionPoller::UpdateDoorBoxes() {
+  const auto drive = static_cast<DWORD>(m_s.CurrentDrive);
+  SetCheckValue(m_c.chkRWFlags[kBoxOpen], BASS_CD_DoorIsOpen(drive) ? 1 : 0);
+  SetCheckValue(m_c.chkRWFlags[kBoxLocked], BASS_CD_DoorIsLocked(drive) ? 1 : 0);
+}
+
+// The door opened under a listed disc: drop its rows so that closing the door lists the disc
+// again. A paused stream is stopped here; a playing one fails its next read and the player
+// reports that. A ripping job keeps its list and stream: it reads the rows it was given.
+void PositionPoller::ForgetEjectedDisc() {
+  if (RippingActive) return;
+  if (BASS_ChannelIsActive(m_s.CurrentChannel) == BASS_ACTIVE_PAUSED)
+    BASS_ChannelStop(m_s.CurrentChannel);
+  if (m_emptyList) m_emptyList();
+  if (m_c.lsTracks->topLevelItemCount() > 0) m_c.lsTracks->clear();
+}
+
+void PositionPoller::ShowPosition(DWORD channel) {
+  // Engine byte counts are read as their low 32 bits; an error (all ones) counts as 0.
+  const QWORD rawLength = BASS_StreamGetLength(channel);
+  const QWORD rawPosition = BASS_ChannelGetPosition(channel);
+  const uint32_t length =
+      rawLength == static_cast<QWORD>(-1) ? 0 : static_cast<uint32_t>(rawLength);
+  const uint32_t position =
+      rawPosition == static_cast<QWORD>(-1) ? 0 : static_cast<uint32_t>(rawPosition);
+  const float fraction = PositionFraction(position, length);
+
+  if (RippingActive) {
+    if (RipProgressBar) RipProgressBar->setValue(ProgressValueForFraction(fraction));
+  } else {
+    m_c.SliderPosition->setValue(SliderValueForFraction(fraction));
+  }
+  if (RippingActive || m_s.StopRequested) return;
+
+  m_c.lblTrackPosition->setText(PositionLabelText(BASS_ChannelBytes2Seconds(channel, position),
+                                                  BASS_ChannelBytes2Seconds(channel, length)));
+}
+
+}  // namespace qm::playback

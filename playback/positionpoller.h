@@ -1,0 +1,41 @@
+// The 50 ms poller: keeps the door boxes, the position slider, the time label and the ripping
+// progress bar in step with the engine, and lists a disc that has become readable.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "bass.h"
+
+namespace qm {
+struct MainControls;
+struct MainState;
+}  // namespace qm
+
+namespace qm::playback {
+
+class PositionPoller : public QObject {
+  Q_OBJECT
+
+ public:
+  // refreshTrackList rebuilds the track list from the current drive; emptyList removes every
+  // row of the list (used when the disc's door opens under a listed disc).
+  PositionPoller(MainControls& controls, MainState& state, std::function<void()> refreshTrackList,
+                 std::function<void()> emptyList);
+
+  // One tick of tmrPlaybackPosition. An unexpected failure inside switches the timer off.
+  void Tick();
+
+ private:
+  void RunTick();
+  void UpdateDoorBoxes();
+  void ForgetEjectedDisc();
+  void ShowPosition(DWORD channel);
+
+  MainControls& m_c;
+  MainState& m_s;
+  std::function<void()> m_refreshTrackList;
+  std::function<void()> m_emptyList;
+};
+
+}  // namespace qm::playback
