@@ -1,9 +1,175 @@
-// Placeholder until the encoder code lands.
+// External encoders attached to channels.
+//
+// Threads: EncodersFeed runs on whichever thread reads the channel; BASS_Encode_Stop and
+// EncodersChannelFreed may run on another. The registry lock only guards the tables and is never
+// held while writing to, or waiting for, a process; each encoder has its own lock for that.
+//
+// Error codes: BASS_Encode_Start(Argv) gives BASS_ERROR_HANDLE for a channel that is not live,
+// BASS_ERROR_ILLPARAM for an empty command, BASS_ERROR_NOTAVAIL when an ENCODEPROC is given
+// (encoder output is not passed back), BASS_ERROR_FORMAT for a channel without samples,
+// BASS_ERROR_FILEOPEN when the program is not found or cannot be executed. BASS_Encode_Stop
+// gives BASS_ERROR_HANDLE when the channel has no encoder, and BASS_ERROR_CREATE when an encoder
+// failed: it did not take all the data, it was killed, or it exited with a non-zero status.
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "encode_command.h"
+#include "encode_internal.h"
+#include "encode_process.h"
 #include "enginecore.h"
 
 namespace qm::engine {
 
-void EncodersFeed(DWORD, const void*, DWORD) {}
-void EncodersChannelFreed(DWORD) {}
+namespace {
+
+using EncoderList = std::vector<std::shared_ptr<ExternalEncoder>>;
+
+// Outcomes of encoders stopped because their channel was freed (an auto-free stream ends before
+// the program calls BASS_Encode_Stop); a few are enough, as each is collected at once.
+constexpr size_t kKeptOutcomes = 32;
+
+class EncoderRegistry {
+ public:
+  DWORD Add(DWORD channel, std::shared_ptr<ExternalEncoder> encoder) {
+    std::lock_guard lock(m_mutex);
+    ForgetOutcome(channel);
+    m_encoders[channel].push_back(std::move(encoder));
+    if (++m_lastHandle == 0) ++m_lastHandle;
+    return m_lastHandle;
+  }
+
+  EncoderList Of(DWORD channel) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_encoders.find(channel);
+    return it == m_encoders.end() ? EncoderList() : it->second;
+  }
+
+  EncoderList Take(DWORD channel) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_encoders.find(channel);
+    if (it == m_encoders.end()) return {};
+    EncoderList taken = std::move(it->second);
+    m_encoders.erase(it);
+    return taken;
+  }
+
+  void KeepOutcome(DWORD channel, bool success) {
+    std::lock_guard lock(m_mutex);
+    ForgetOutcome(channel);
+    if (m_outcomes.size() == kKeptOutcomes) m_outcomes.erase(m_outcomes.begin());
+    m_outcomes.emplace_back(channel, success);
+  }
+
+  // The kept outcome of the channel, removed; nullopt-like false in `found` when none.
+  bool TakeOutcome(DWORD channel, bool* found) {
+    std::lock_guard lock(m_mutex);
+    auto it = FindOutcome(channel);
+    *found = it != m_outcomes.end();
+    if (!*found) return false;
+    bool success = it->second;
+    m_outcomes.erase(it);
+    return success;
+  }
+
+ private:
+  using Outcomes = std::vector<std::pair<DWORD, bool>>;
+  Outcomes::iterator FindOutcome(DWORD channel) {
+    return std::find_if(m_outcomes.begin(), m_outcomes.end(),
+                        [channel](const auto& entry) { return entry.first == channel; });
+  }
+  void ForgetOutcome(DWORD channel) {
+    auto it = FindOutcome(channel);
+    if (it != m_outcomes.end()) m_outcomes.erase(it);
+  }
+
+  std::mutex m_mutex;
+  std::unordered_map<DWORD, EncoderList> m_encoders;
+  Outcomes m_outcomes;
+  DWORD m_lastHandle = 0;
+};
+
+EncoderRegistry& Registry() {
+  static EncoderRegistry registry;
+  return registry;
+}
+
+// Finishes every encoder (each one, even after a failure); true when all succeeded.
+bool FinishAll(const EncoderList& encoders) {
+  bool success = true;
+  for (const auto& encoder : encoders) success = encoder->Finish() && success;
+  return success;
+}
+
+std::string ChildName(const std::string& given, const std::string& program) {
+  if (given.find('/') != std::string::npos) return given;
+  return program.substr(program.rfind('/') + 1);
+}
+
+}  // namespace
+
+HENCODE StartChannelEncoder(DWORD channel, const BASS_CHANNELINFO& format,
+                            const std::vector<std::string>& argv) {
+  if (argv.empty() || argv.front().empty()) return Fail(BASS_ERROR_ILLPARAM, HENCODE{0});
+  if (format.freq == 0 || format.chans == 0) return Fail(BASS_ERROR_FORMAT, HENCODE{0});
+  const std::string program = FindProgram(argv.front());
+  if (program.empty()) return Fail(BASS_ERROR_FILEOPEN, HENCODE{0});
+  std::vector<std::string> childArgv = argv;
+  childArgv.front() = ChildName(argv.front(), program);
+  auto encoder = std::make_shared<ExternalEncoder>();
+  int errorCode = BASS_OK;
+  if (!encoder->Start(program, childArgv, format, &errorCode)) return Fail(errorCode, HENCODE{0});
+  const HENCODE handle = Registry().Add(channel, std::move(encoder));
+  SetError(BASS_OK);
+  return handle;
+}
+
+void EncodersFeed(DWORD channel, const void* data, DWORD bytes) {
+  if (bytes == 0 || data == nullptr) return;
+  for (const auto& encoder : Registry().Of(channel)) encoder->Feed(data, bytes);
+}
+
+void EncodersChannelFreed(DWORD channel) {
+  EncoderList encoders = Registry().Take(channel);
+  if (!encoders.empty()) Registry().KeepOutcome(channel, FinishAll(encoders));
+}
 
 }  // namespace qm::engine
+
+using namespace qm::engine;
+
+extern "C" HENCODE BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD /*flags*/,
+                                         ENCODEPROC* proc, void* /*user*/) {
+  if (argv == nullptr || argv[0] == nullptr) return Fail(BASS_ERROR_ILLPARAM, HENCODE{0});
+  if (proc != nullptr) return Fail(BASS_ERROR_NOTAVAIL, HENCODE{0});
+  BASS_CHANNELINFO format{};
+  if (!ChannelFormat(handle, &format)) return Fail(BASS_ERROR_HANDLE, HENCODE{0});
+  std::vector<std::string> args;
+  for (const char* const* arg = argv; *arg != nullptr; ++arg) args.emplace_back(*arg);
+  return StartChannelEncoder(handle, format, args);
+}
+
+extern "C" HENCODE BASS_Encode_Start(DWORD handle, const char* cmdline, DWORD flags,
+                                     ENCODEPROC* proc, void* user) {
+  if (cmdline == nullptr) return Fail(BASS_ERROR_ILLPARAM, HENCODE{0});
+  const std::vector<std::string> args = SplitCommandLine(cmdline);
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  return BASS_Encode_StartArgv(handle, argv.data(), flags, proc, user);
+}
+
+extern "C" BOOL BASS_Encode_Stop(DWORD handle) {
+  EncoderList encoders = Registry().Take(handle);
+  bool success = false;
+  if (!encoders.empty()) {
+    success = FinishAll(encoders);
+  } else {
+    bool found = false;
+    success = Registry().TakeOutcome(handle, &found);
+    if (!found) return Fail(BASS_ERROR_HANDLE, FALSE);
+  }
+  return success ? Fail(BASS_OK, TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
+}

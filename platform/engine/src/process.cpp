@@ -1,0 +1,197 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+extern char** environ;
+
+namespace qm::engine {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) Reset(other.Release());
+  return *this;
+}
+
+int UniqueFd::Release() { return std::exchange(m_fd, -1); }
+
+void UniqueFd::Reset(int fd) {
+  if (m_fd >= 0) ::close(m_fd);  // close() is never retried on Linux: the fd is gone either way
+  m_fd = fd;
+}
+
+namespace {
+
+// A larger pipe lets the decoder run further ahead of the encoder; the kernel may refuse it.
+constexpr int kPipeBytes = 1 << 20;
+
+// posix_spawn's attributes, freed on every path.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    posix_spawnattr_init(&m_attr);
+    posix_spawn_file_actions_init(&m_actions);
+  }
+  ~SpawnAttributes() {
+    posix_spawn_file_actions_destroy(&m_actions);
+    posix_spawnattr_destroy(&m_attr);
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  // The child starts with no blocked signals and SIGPIPE at its default, whatever the program
+  // set for itself.
+  int Prepare(int inputFd) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    int rc = posix_spawnattr_setsigmask(&m_attr, &none);
+    if (rc == 0) rc = posix_spawnattr_setsigdefault(&m_attr, &pipeOnly);
+    if (rc == 0) rc = posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&m_actions, inputFd, STDIN_FILENO);
+    if (rc == 0)
+      rc = posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    return rc;
+  }
+  const posix_spawnattr_t* Attr() const { return &m_attr; }
+  const posix_spawn_file_actions_t* Actions() const { return &m_actions; }
+
+ private:
+  posix_spawnattr_t m_attr;
+  posix_spawn_file_actions_t m_actions;
+};
+
+// Keeps SIGPIPE blocked on the calling thread for one write, and swallows the SIGPIPE that the
+// write raised, so a dead child can never end the program; other threads are not affected.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigemptyset(&m_pipe);
+    sigaddset(&m_pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+  }
+  ~SigpipeGuard() {
+    if (m_raised && !m_wasPending) {
+      const timespec zero{0, 0};
+      while (sigtimedwait(&m_pipe, nullptr, &zero) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+  void Raised() { m_raised = true; }
+
+ private:
+  sigset_t m_pipe;
+  sigset_t m_old;
+  bool m_wasPending = false;
+  bool m_raised = false;
+};
+
+}  // namespace
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& argv,
+                         ChildProcess* child, int* error) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    *error = errno;
+    return false;
+  }
+  UniqueFd readEnd(fds[0]);
+  UniqueFd writeEnd(fds[1]);
+  ::fcntl(writeEnd.Get(), F_SETPIPE_SZ, kPipeBytes);
+
+  SpawnAttributes attributes;
+  int rc = attributes.Prepare(readEnd.Get());
+  if (rc != 0) {
+    *error = rc;
+    return false;
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  // glibc's posix_spawn reports a failed exec through its result, and the child is reaped.
+  rc = ::posix_spawn(&pid, program.c_str(), attributes.Actions(), attributes.Attr(), args.data(),
+                     environ);
+  if (rc != 0) {
+    *error = rc;
+    return false;
+  }
+  ChildProcess started;
+  started.m_pid = pid;
+  started.m_input = std::move(writeEnd);
+  *child = std::move(started);
+  return true;
+}
+
+ChildProcess::~ChildProcess() {
+  if (Running()) CloseAndWait();
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : m_input(std::move(other.m_input)), m_pid(std::exchange(other.m_pid, -1)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    if (Running()) CloseAndWait();
+    m_input = std::move(other.m_input);
+    m_pid = std::exchange(other.m_pid, -1);
+  }
+  return *this;
+}
+
+bool ChildProcess::WriteAll(const void* data, size_t bytes, int* error) {
+  if (!m_input.Valid()) {
+    *error = EBADF;
+    return false;
+  }
+  SigpipeGuard guard;
+  const char* next = static_cast<const char*>(data);
+  while (bytes > 0) {
+    ssize_t written = ::write(m_input.Get(), next, bytes);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      *error = errno;
+      if (errno == EPIPE) guard.Raised();
+      return false;
+    }
+    next += written;
+    bytes -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+ChildExit ChildProcess::CloseAndWait() {
+  ChildExit result;
+  m_input.Reset();
+  if (!Running()) return result;
+  int status = 0;
+  pid_t got;
+  do {
+    got = ::waitpid(m_pid, &status, 0);
+  } while (got < 0 && errno == EINTR);
+  m_pid = -1;
+  if (got < 0) return result;  // reaped elsewhere: the outcome is unknown, so not a success
+  if (WIFEXITED(status)) {
+    result.exited = true;
+    result.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  return result;
+}
+
+}  // namespace qm::engine

@@ -1,0 +1,71 @@
+// Child processes fed through a pipe on their standard input, started without a shell.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qm::engine {
+
+// Owns one file descriptor; closes it when it goes.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : m_fd(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int Get() const { return m_fd; }
+  bool Valid() const { return m_fd >= 0; }
+  int Release();
+  void Reset(int fd = -1);
+
+ private:
+  int m_fd = -1;
+};
+
+// How a child process ended.
+struct ChildExit {
+  bool exited = false;  // ended by exit(); else killed by `signal`
+  int status = 0;       // exit status when `exited`
+  int signal = 0;
+  bool Success() const { return exited && status == 0; }
+};
+
+// A running child whose standard input is the write end of a pipe. Its standard output goes to
+// /dev/null (the encoders write their files themselves); its standard error is the program's.
+// The destructor closes the input and reaps the child, so no zombie is ever left behind.
+class ChildProcess {
+ public:
+  // Starts `program` (a path) with `argv` (argv[0] included). False with `error` set to an errno
+  // value when the pipe cannot be made or the program cannot be executed.
+  static bool Start(const std::string& program, const std::vector<std::string>& argv,
+                    ChildProcess* child, int* error);
+
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t Pid() const { return m_pid; }
+  bool Running() const { return m_pid > 0; }
+  // Writes all bytes to the child's input, across short writes and interruptions. A child that
+  // closed its input (or died) gives false with EPIPE in `error`; SIGPIPE never reaches the
+  // program for it.
+  bool WriteAll(const void* data, size_t bytes, int* error);
+  // Closes the input (the child sees the end of its data) and waits for the child to end.
+  ChildExit CloseAndWait();
+
+ private:
+  UniqueFd m_input;
+  pid_t m_pid = -1;
+};
+
+}  // namespace qm::engine
