@@ -9,6 +9,7 @@
 
 #include "bass.h"
 #include "cdlog.h"
+#include "kbps.h"
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "modfunctions.h"
@@ -51,15 +52,6 @@ void RequestDoor(DWORD drive, DWORD action) {
 }
 
 }  // namespace
-
-QString FormatKbps(quint32 value, const QLocale& locale) {
-  const QString unit = QStringLiteral(" Kbps");
-  if (value == 0) return unit;
-  // The pattern asks for grouping even where the locale's defaults leave it out (the C locale).
-  QLocale grouping = locale;
-  grouping.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-  return grouping.toString(static_cast<qulonglong>(value)) + unit;
-}
 
 DrivePanel::DrivePanel(MainControls& controls, MainState& state, IMovie& movie,
                        TrackList& trackList)

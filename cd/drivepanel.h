@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QString>
 
-class QLocale;
-
 namespace qm {
 struct MainControls;
 struct MainState;
@@ -48,8 +46,5 @@ class DrivePanel : public QObject {
   IMovie& m_movie;
   TrackList& m_trackList;
 };
-
-// "###,### Kbps": the number grouped as the locale groups digits, no digits at all for 0.
-QString FormatKbps(quint32 value, const QLocale& locale);
 
 }  // namespace qm::cd
