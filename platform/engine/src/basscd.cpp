@@ -1,0 +1,116 @@
+// The CD drive functions of the engine's C interface.
+#include <vector>
+
+#include "cddrive.h"
+#include "drivelist.h"
+#include "enginecore.h"
+
+using namespace qm::engine;
+
+namespace {
+
+constexpr DWORD kNoValue = static_cast<DWORD>(-1);
+
+// The drive at `index`, or null with BASS_ERROR_DEVICE.
+CdDrive* DriveOrFail(DWORD index) {
+  CdDrive* drive = GetDrive(index);
+  SetError(drive ? BASS_OK : BASS_ERROR_DEVICE);
+  return drive;
+}
+
+// The drive's table of contents, or false with the error code set.
+bool Toc(CdDrive* drive, std::vector<TrackEntry>* tracks) {
+  int error = BASS_ERROR_NOCD;
+  if (drive->ReadToc(*tracks, &error)) return true;
+  SetError(error);
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* BASS_CD_GetDriveDescription(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  return d ? d->Description().c_str() : nullptr;
+}
+
+const char* BASS_CD_GetDriveName(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  return d ? d->Name().c_str() : nullptr;
+}
+
+DWORD BASS_CD_GetDriveLetter(DWORD drive) {
+  if (!DriveOrFail(drive)) return kNoValue;
+  return Fail(BASS_ERROR_NOTAVAIL, kNoValue);
+}
+
+BOOL BASS_CD_GetInfo(DWORD drive, BASS_CD_INFO* info) {
+  CdDrive* d = DriveOrFail(drive);
+  if (!d) return FALSE;
+  if (!info || info->size != sizeof(BASS_CD_INFO)) return Fail(BASS_ERROR_ILLPARAM, FALSE);
+  d->GetInfo(*info);
+  return TRUE;
+}
+
+BOOL BASS_CD_Door(DWORD drive, DWORD action) {
+  CdDrive* d = DriveOrFail(drive);
+  if (!d) return FALSE;
+  int error = BASS_ERROR_UNKNOWN;
+  return d->Door(action, &error) ? TRUE : Fail(error, FALSE);
+}
+
+BOOL BASS_CD_DoorIsOpen(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  return d && d->IsOpen();
+}
+
+BOOL BASS_CD_DoorIsLocked(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  return d && d->IsLocked();
+}
+
+BOOL BASS_CD_IsReady(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  return d && d->IsReady();
+}
+
+DWORD BASS_CD_GetTracks(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  std::vector<TrackEntry> tracks;
+  if (!d || !Toc(d, &tracks)) return kNoValue;
+  return static_cast<DWORD>(tracks.size());
+}
+
+DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track) {
+  CdDrive* d = DriveOrFail(drive);
+  std::vector<TrackEntry> tracks;
+  if (!d || !Toc(d, &tracks)) return kNoValue;
+  if (track >= tracks.size()) return Fail(BASS_ERROR_CDTRACK, kNoValue);
+  if (!tracks[track].audio) return Fail(BASS_ERROR_NOTAUDIO, kNoValue);
+  return tracks[track].sectors * kSectorBytes;
+}
+
+const char* BASS_CD_GetID(DWORD drive, DWORD id) {
+  CdDrive* d = DriveOrFail(drive);
+  if (!d) return nullptr;
+  if (id != BASS_CDID_TEXT) return Fail(BASS_ERROR_ILLPARAM, nullptr);
+  if (!d->IsReady()) return Fail(BASS_ERROR_NOCD, nullptr);
+  std::string block = d->CdTextBlock();
+  if (block.empty()) return Fail(BASS_ERROR_NOTAVAIL, nullptr);
+  return KeepIdBlock(drive, std::move(block));
+}
+
+DWORD BASS_CD_AddImage(const char* path) {
+  if (!path || !*path) return Fail(BASS_ERROR_ILLPARAM, kNoValue);
+  const DWORD index = AddImageDrive(path);
+  SetError(BASS_OK);
+  return index;
+}
+
+void BASS_CD_ResetDrives(void) {
+  ResetDriveList();
+  SetError(BASS_OK);
+}
+
+}  // extern "C"

@@ -1,0 +1,73 @@
+#include "cdiodisc.h"
+
+#include <cdio/cdtext.h>
+#include <cdio/logging.h>
+
+#include <mutex>
+
+#include "cdtext.h"
+
+namespace qm::engine {
+namespace {
+
+// libcdio reports missing drives and bad images on its own; callers get error codes instead.
+void DiscardCdioMessage(cdio_log_level_t, const char*) {}
+
+}  // namespace
+
+void InstallCdioLogHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] { cdio_log_set_handler(DiscardCdioMessage); });
+}
+
+bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error) {
+  const track_t first = cdio_get_first_track_num(cdio);
+  const track_t count = cdio_get_num_tracks(cdio);
+  if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
+    *error = BASS_ERROR_NOCD;
+    return false;
+  }
+  tracks->clear();
+  for (track_t t = first; t < first + count; ++t) {
+    const lsn_t lsn = cdio_get_track_lsn(cdio, t);
+    const lsn_t next = cdio_get_track_lsn(
+        cdio, static_cast<track_t>(t + 1 < first + count ? t + 1 : CDIO_CDROM_LEADOUT_TRACK));
+    if (lsn == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next <= lsn) {
+      *error = BASS_ERROR_NOCD;
+      return false;
+    }
+    const bool audio = cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO;
+    tracks->push_back({lsn, static_cast<uint32_t>(next - lsn), audio});
+  }
+  return true;
+}
+
+std::string ReadCdioCdText(CdIo_t* cdio) {
+  static constexpr struct {
+    cdtext_field_t field;
+    const char* tag;
+  } kFields[] = {{CDTEXT_FIELD_TITLE, "TITLE"},
+                 {CDTEXT_FIELD_PERFORMER, "PERFORMER"},
+                 {CDTEXT_FIELD_SONGWRITER, "SONGWRITER"},
+                 {CDTEXT_FIELD_COMPOSER, "COMPOSER"},
+                 {CDTEXT_FIELD_ARRANGER, "ARRANGER"},
+                 {CDTEXT_FIELD_MESSAGE, "MESSAGE"},
+                 {CDTEXT_FIELD_GENRE, "GENRE"}};
+  cdtext_t* text = cdio_get_cdtext(cdio);
+  if (!text) return {};
+  cdtext_set_language_index(text, 0);
+  const track_t first = cdio_get_first_track_num(cdio);
+  const track_t count = cdio_get_num_tracks(cdio);
+  CdTextBuilder block;
+  for (const auto& f : kFields)
+    if (const char* value = cdtext_get_const(text, f.field, 0)) block.Add(f.tag, 0, value);
+  if (first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK) {
+    for (track_t t = first; t < first + count; ++t)
+      for (const auto& f : kFields)
+        if (const char* value = cdtext_get_const(text, f.field, t))
+          block.Add(f.tag, t - first + 1u, value);
+  }
+  return block.Block();
+}
+
+}  // namespace qm::engine

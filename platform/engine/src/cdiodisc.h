@@ -1,0 +1,28 @@
+// What physical drives and libcdio-read images share: the handle, the log, the TOC, CD-TEXT.
+#pragma once
+
+#include <cdio/cdio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cddrive.h"
+
+namespace qm::engine {
+
+struct CdioDeleter {
+  void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
+};
+using CdioPtr = std::unique_ptr<CdIo_t, CdioDeleter>;
+
+// Routes libcdio's messages away from stderr. Safe to call any number of times.
+void InstallCdioLogHandler();
+
+// The disc's tracks; false with an error code when there is no readable TOC.
+bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error);
+
+// The CD-TEXT block of the first language block, "" when the disc has none.
+std::string ReadCdioCdText(CdIo_t* cdio);
+
+}  // namespace qm::engine

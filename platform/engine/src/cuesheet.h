@@ -1,0 +1,28 @@
+// Reading a CUE sheet: its tracks, the data file each lives in, and its CD-TEXT.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pcmfile.h"
+
+namespace qm::engine {
+
+struct CueTrack {
+  std::string fileName;  // as the sheet writes it
+  PcmFileKind fileKind = PcmFileKind::RawLittleEndian;
+  long index1 = 0;  // INDEX 01 in sectors from the start of its file
+  bool audio = true;
+};
+
+struct CueSheet {
+  std::vector<CueTrack> tracks;
+  std::string cdText;  // the CD-TEXT block, "" when the sheet has none
+};
+
+// Parses the sheet's text (UTF-8 or Latin-1). False with a reason when the sheet is refused:
+// libcue rejects it, an MSF time is out of range, a track has no file or no INDEX 01, or the
+// INDEX 01 times of one file go backwards.
+bool ParseCueSheet(const std::string& text, CueSheet* sheet, std::string* why);
+
+}  // namespace qm::engine
