@@ -1,0 +1,17 @@
+// The extraction folder chooser.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qm::settings {
+
+inline const QString kExtractFolderPrompt =
+    QStringLiteral("Please, Select a folder to be the extraction path.");
+
+// The chosen folder exactly as the chooser gives it, or an empty text when the user cancelled
+// or anything failed.
+QString BrowseForFolder(QWidget* owner, const QString& prompt);
+
+}  // namespace qm::settings

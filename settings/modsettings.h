@@ -1,0 +1,41 @@
+// Moves the settings between the main window's option controls and the registry store, and
+// gives the format options and the Browse button their behaviour.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace qm {
+struct MainControls;
+}
+
+namespace qm::settings {
+
+class ModSettings : public QObject {
+  Q_OBJECT
+
+ public:
+  // Connects the format options (each brings its settings panel to the front) and the Browse
+  // button. The controls must outlive this object.
+  explicit ModSettings(MainControls& controls, QObject* parent = nullptr);
+
+  // Writes every setting; a failed write does not stop the others. False, with the first
+  // failure's reason, when any write failed.
+  bool SaveSettings(QString* error);
+  // Reads every setting into its control, in a fixed order ending with the drive, whose
+  // selection refreshes the drive's panels. Stops at a value that cannot be applied: the
+  // settings before it are applied, the rest keep their controls' values; false with the reason.
+  bool LoadSettings(QString* error);
+  // Reads and applies only the output format.
+  bool LoadFileFormat(QString* error);
+
+  // Brings the settings panel of format `index` (0 to 4) to the front.
+  void ShowFormatSettings(int index);
+
+ private:
+  void BrowseFolderClicked();
+
+  MainControls& m_controls;
+};
+
+}  // namespace qm::settings

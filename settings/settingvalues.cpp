@@ -1,0 +1,63 @@
+#include "settingvalues.h"
+
+#include <QLocale>
+#include <cmath>
+
+#include "modfunctions.h"
+
+namespace qm::settings {
+namespace {
+
+std::optional<double> ToNumber(const QString& text) {
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  bool ok = false;
+  const double value = c.toDouble(text.trimmed(), &ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+void SetError(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+}  // namespace
+
+QString WmaTagValue(int index) {
+  return QStringLiteral("WMA Tag#") + QString::number(index);
+}
+
+std::optional<int16_t> ToIndex(const QString& valueName, const QString& text, QString* error) {
+  const std::optional<double> number = ToNumber(text);
+  if (!number) {
+    SetError(error, QStringLiteral("The setting \"%1\" holds \"%2\", which is not a number.")
+                        .arg(valueName, text));
+    return std::nullopt;
+  }
+  // Beyond this the rounding below cannot bring a value back into 16 bits.
+  if (std::fabs(*number) < 40000.0) {
+    const int64_t rounded = RoundHalfEven(*number);
+    if (rounded >= INT16_MIN && rounded <= INT16_MAX) return static_cast<int16_t>(rounded);
+  }
+  SetError(error,
+           QStringLiteral("The setting \"%1\" holds \"%2\", which does not fit a 16-bit number.")
+               .arg(valueName, text));
+  return std::nullopt;
+}
+
+std::optional<bool> ToFlag(const QString& valueName, const QString& text, QString* error) {
+  const QString word = text.trimmed();
+  if (word.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
+  if (word.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
+  if (const std::optional<double> number = ToNumber(text)) return *number != 0.0;
+  SetError(error, QStringLiteral("The setting \"%1\" holds \"%2\", which is neither True, False "
+                                 "nor a number.")
+                      .arg(valueName, text));
+  return std::nullopt;
+}
+
+QString FlagText(bool flag) {
+  return flag ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+}  // namespace qm::settings
