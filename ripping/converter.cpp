@@ -1,0 +1,118 @@
+#include <vector>
+
+#include "dialogservice.h"
+#include "encodercommand.h"
+#include "enginehandles.h"
+#include "errorlog.h"
+#include "extraction.h"
+#include "modfunctions.h"
+#include "ripping_log.h"
+
+namespace qm::ripping {
+
+namespace {
+
+// Stops and frees the stream in use and starts the engine afresh, floating-point off, so the
+// encoders get 16-bit PCM.
+void ResetEngine(MainState& state) {
+  if (state.CurrentChannel) {
+    BASS_ChannelStop(state.CurrentChannel);
+    BASS_StreamFree(state.CurrentChannel);
+  }
+  BASS_Free();
+  if (!BASS_Init(1, 44100, 0, nullptr, nullptr))
+    qCWarning(lcRipping) << "engine initialisation failed, code" << BASS_ErrorGetCode();
+  BASS_SetConfig(BASS_CONFIG_FLOATDSP, 0);
+}
+
+// Once per job: the encoder program is not installed.
+void ReportMissingEncoder(RipContext& ctx, const QString& program) {
+  if (ctx.reportedOnce.contains(program)) return;
+  ctx.reportedOnce.insert(program);
+  const QString package = EncoderPackage(program);
+  Dialogs().MessageBox(nullptr,
+                       QStringLiteral("The encoder program \"%1\" was not found, so this track "
+                                      "cannot be converted.\r\nInstall the package \"%2\" "
+                                      "(apt install %2) and rip again.")
+                           .arg(program, package),
+                       kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
+}
+
+TrackOutcome Failure(int32_t code, const QString& source, const QString& what) {
+  AppendErrorLog(code != 0 ? code : BASS_ERROR_UNKNOWN, source);
+  QString reason = what;
+  if (!BassErrorText(code).isEmpty()) reason += QStringLiteral(" (") + BassErrorText(code) + ')';
+  qCWarning(lcRipping) << reason << "code" << code << "track" << source;
+  return {TrackResult::Failed, reason};
+}
+
+}  // namespace
+
+TrackOutcome Converter(RipContext& ctx, const QString& origfile, const QString& toencoder,
+                       const QString& bitrate, const QString& outfile, bool iscd) {
+  MainState& state = ctx.State();
+  ResetEngine(state);
+
+  QStringList args = EncoderArguments(toencoder, bitrate, outfile);
+  if (args.isEmpty()) return Failure(BASS_ERROR_ILLPARAM, origfile, "Unknown encoder " + toencoder);
+  const QString program = args.first();
+  const QString programPath = FindEncoderProgram(program);
+  if (programPath.isEmpty()) {
+    ReportMissingEncoder(ctx, program);
+    return Failure(BASS_ERROR_FILEOPEN, origfile,
+                   QStringLiteral("The encoder program \"%1\" was not found (package %2)")
+                       .arg(program, EncoderPackage(program)));
+  }
+  if (!iscd) return Failure(BASS_ERROR_NOTFILE, origfile, "Only CD tracks can be converted");
+
+  const auto track = static_cast<DWORD>(RoundHalfEven(origfile.toDouble()));
+  state.CurrentChannel =
+      BASS_CD_StreamCreate(state.CurrentDrive, track, BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE);
+  if (!state.CurrentChannel)
+    return Failure(BASS_ErrorGetCode(), origfile, QStringLiteral("Unable to Create CD Stream!"));
+  StreamOwner stream(state.CurrentChannel);
+
+  args.first() = programPath;
+  std::vector<QByteArray> argBytes;
+  for (const QString& arg : args) argBytes.push_back(arg.toUtf8());
+  std::vector<const char*> argv;
+  for (const QByteArray& arg : argBytes) argv.push_back(arg.constData());
+  argv.push_back(nullptr);
+  qCDebug(lcRipping) << "starting" << EncoderCommandLine(toencoder, bitrate, outfile);
+
+  ctx.EncoderStarting();
+  const HENCODE encoder = BASS_Encode_StartArgv(stream.get(), argv.data(), 0, nullptr, nullptr);
+  const int startCode = BASS_ErrorGetCode();
+  ctx.EncoderStarted();
+  if (!encoder)
+    return Failure(startCode, origfile,
+                   QStringLiteral("The encoder %1 could not be started").arg(program));
+
+  TransferBufferLease buffer(state, kConverterReadBytes);
+  bool stopped = false;
+  int readCode = 0;
+  while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
+    // The data read is not used: reading is what feeds the encoder.
+    if (BASS_ChannelGetData(stream.get(), buffer.data(), kConverterReadBytes) == kReadFailed) {
+      readCode = BASS_ErrorGetCode();
+      break;
+    }
+    ctx.ProcessEvents();
+    if (state.StopRequested) {
+      stopped = true;
+      break;
+    }
+  }
+  const bool encoderOk = BASS_Encode_Stop(stream.get());
+  const int stopCode = encoderOk ? 0 : BASS_ErrorGetCode();
+  stream.Free();
+
+  if (readCode != 0) return Failure(readCode, origfile, QStringLiteral("The CD could not be read"));
+  if (!encoderOk)
+    return Failure(
+        stopCode, origfile,
+        QStringLiteral("The encoder %1 ended with an error writing %2").arg(program, outfile));
+  return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
+}
+
+}  // namespace qm::ripping

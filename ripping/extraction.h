@@ -1,0 +1,49 @@
+// The three extraction routines of the ripping job. Each reports its own failures (message boxes
+// through the dialog service, or the conversion error log) and tells the job whether its file
+// was written completely.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "ripcontext.h"
+
+class QComboBox;
+
+namespace qm {
+struct MainControls;
+}
+
+namespace qm::ripping {
+
+// Bytes per read of the WAV and WMA routines, and of the external-encoder pump.
+constexpr int kWaveReadBytes = 20000;
+constexpr int kConverterReadBytes = 0x40000;
+
+// The WMA tag names by value box, as the window sets MainState::WmaTagNames at start-up.
+inline constexpr char kWmaTagNameList[] =
+    "Title,Author,WM/AlbumTitle,Description,Rating,Copyright,WM/Genre,WM/Year";
+void SetWmaTagNames(MainState& state);
+
+// Copies track lTrack (0-based) of the current drive to <folder>/TRACK<lTrack+1>.WAV.
+TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack);
+
+// Encodes track lTrack to <folder>/TRACK<lTrack+1>.WMA at lngBitrate bits per second.
+TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lngBitrate);
+
+// Runs an external encoder (toencoder: "MP3C", "MP3V", "OGGC", "OGGV") on track origfile of the
+// current drive, writing outfile. Leaves the engine initialised.
+TrackOutcome Converter(RipContext& ctx, const QString& origfile, const QString& toencoder,
+                       const QString& bitrate, const QString& outfile, bool iscd);
+
+// The WMA encoder's bitrates for 44100 Hz stereo, in bits per second; false when no encoder is
+// available (the engine's error code stays readable).
+bool WmaEncoderRates(std::vector<int32_t>* rates);
+// A rate as the bitrate list shows it: kbit/s with the locale's digit grouping, then " Kbps".
+QString WmaRateText(int32_t bitsPerSecond);
+// Fills cmbWMAEncodingBitrate (text per WmaRateText, item data in bits per second) and selects
+// the first entry; reports a missing encoder.
+void LoadWMAEncoderRates(MainControls& controls);
+
+}  // namespace qm::ripping

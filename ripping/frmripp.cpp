@@ -1,0 +1,113 @@
+#include "frmripp.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "dialogservice.h"
+#include "maincontrols.h"
+#include "mainstate.h"
+#include "ripping_log.h"
+#include "trackloop.h"
+#include "windowripcontext.h"
+
+namespace qm::ripping {
+
+namespace {
+
+int g_startInterval = 1000;
+
+template <typename W>
+W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* widget = new W(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
+  return widget;
+}
+
+}  // namespace
+
+void frmRipp::SetStartInterval(int milliseconds) {
+  g_startInterval = milliseconds;
+}
+
+frmRipp::frmRipp(MainControls& controls, MainState& state, std::function<void()> stopRipping,
+                 QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      m_controls(controls),
+      m_state(state),
+      m_stopRipping(std::move(stopRipping)),
+      m_owner(owner) {
+  setObjectName(QStringLiteral("frmRipp"));
+  setWindowTitle(QStringLiteral("Ripping In Progress..."));
+  setFixedSize(Tw(6150), Tw(2265));
+  lblRip = Place<QLabel>(this, "lblRip", 225, 150, 2550, 225);
+  prgRipper = Place<QProgressBar>(this, "prgRipper", 90, 630, 5970, 360);
+  prgRipper->setRange(0, 100);
+  prgRipper->setValue(0);
+  lblRippingPath = Place<QLabel>(this, "lblRippingPath", 150, 1110, 5910, 480);
+  lblRippingPath->setWordWrap(true);
+  cmdStop = Place<QPushButton>(this, "cmdStop", 2340, 1770, 1335, 405);
+  cmdStop->setText(QStringLiteral("&Stop"));
+  tmrRipp = new QTimer(this);
+  tmrRipp->setObjectName(QStringLiteral("tmrRipp"));
+  tmrRipp->setSingleShot(true);
+  tmrRipp->setInterval(g_startInterval);
+  connect(cmdStop, &QPushButton::clicked, this, &frmRipp::OnStop);
+  connect(tmrRipp, &QTimer::timeout, this, [this] {
+    tmrRipp->stop();
+    RipCheckedTracks();
+  });
+  Load();
+}
+
+frmRipp::~frmRipp() {
+  RippingActive = false;
+  if (RipProgressBar == prgRipper) RipProgressBar = nullptr;
+}
+
+void frmRipp::Load() {
+  RippingActive = true;
+  CancelRequested = false;
+  RipProgressBar = prgRipper;
+  const QString folder = m_controls.txtExtractPath->text();
+  lblRippingPath->setText(QStringLiteral("Ripping Path:") + folder);
+  // Parents too; a failure shows later, when a routine cannot create its file.
+  if (!QDir().mkpath(folder)) qCWarning(lcRipping) << "cannot create the folder" << folder;
+  tmrRipp->start();
+}
+
+void frmRipp::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (m_owner) move(m_owner->frameGeometry().center() - rect().center());
+}
+
+void frmRipp::closeEvent(QCloseEvent* event) {
+  if (!m_finished) event->ignore();
+}
+
+void frmRipp::OnStop() {
+  const DlgAnswer answer = Dialogs().MessageBox(
+      this, QStringLiteral("Are you sure that you want to cancel the ripping process?"),
+      QStringLiteral("Are you sure?"), DlgIcon::Question, DlgButtons::YesNo);
+  if (answer != DlgAnswer::Yes) return;
+  CancelRequested = true;
+  if (m_stopRipping) m_stopRipping();
+}
+
+void frmRipp::RipCheckedTracks() {
+  WindowRipContext context(m_controls, m_state, *this);
+  const JobSummary summary = RunTrackLoop(context);
+  Dialogs().MessageBox(this, CompletionText(summary.ripped, m_controls.txtExtractPath->text()),
+                       QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok);
+  RippingActive = false;
+  m_finished = true;
+  accept();
+}
+
+}  // namespace qm::ripping

@@ -1,0 +1,58 @@
+// The modal progress dialog of a ripping job: names the track, shows its progress and the
+// folder, offers a confirmed cancel, and runs the job one second after it opens.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace qm {
+struct MainControls;
+struct MainState;
+}  // namespace qm
+
+namespace qm::ripping {
+
+class frmRipp : public QDialog {
+  Q_OBJECT
+ public:
+  // stopRipping raises the extraction routines' stop request (the window's StopRipping).
+  frmRipp(MainControls& controls, MainState& state, std::function<void()> stopRipping,
+          QWidget* owner);
+  ~frmRipp() override;
+
+  // The delay between opening and the job's start (1000 ms); tests shorten it.
+  static void SetStartInterval(int milliseconds);
+
+  QLabel* lblRip = nullptr;
+  QProgressBar* prgRipper = nullptr;
+  QLabel* lblRippingPath = nullptr;
+  QPushButton* cmdStop = nullptr;
+  QTimer* tmrRipp = nullptr;
+  bool CancelRequested = false;
+
+ public slots:
+  // Escape does not close a running job; the Stop button is the way out.
+  void reject() override {}
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Load();
+  void OnStop();
+  void RipCheckedTracks();
+
+  MainControls& m_controls;
+  MainState& m_state;
+  std::function<void()> m_stopRipping;
+  QWidget* m_owner;
+  bool m_finished = false;
+};
+
+}  // namespace qm::ripping

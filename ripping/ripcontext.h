@@ -1,0 +1,72 @@
+// What the extraction routines and the job loop need from their host: the window (through its
+// controls and state) or the command-line ripper. One copy of the ripping code serves both.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "mainstate.h"
+
+namespace qm::ripping {
+
+enum class TrackResult {
+  Written,  // the file is complete
+  Failed,   // the file is missing or damaged; reason says why
+  Stopped,  // a stop request cut the track short; the file is valid but shorter
+};
+
+struct TrackOutcome {
+  TrackResult result = TrackResult::Failed;
+  QString reason;  // for failures: what went wrong, in words a user understands
+};
+
+// The format choice of one track, read anew for each track as the format panel gives it.
+struct RipFormat {
+  int mode = 0;  // 0 iPod Default, 1 WAV, 2 WMA, 3 MP3, 4 OGG
+  bool mp3Cbr = true;
+  int mp3CBitrate = 128;  // kbit/s
+  int mp3VBitrate = 160;
+  bool oggCbr = true;
+  int oggCBitrate = 128;
+  int oggVBitrate = 128;
+  std::optional<int32_t> wmaBitrate;  // bits per second; empty when no rate is offered
+};
+
+class RipContext {
+ public:
+  virtual ~RipContext() = default;
+
+  // Drive, channel, stop flag, buffers and header record of the job.
+  virtual MainState& State() = 0;
+  // The extraction folder, used exactly as given.
+  virtual QString ExtractFolder() = 0;
+  virtual RipFormat Format() = 0;
+  virtual bool WmaTagsEnabled() = 0;
+  virtual QString WmaTagText(int index) = 0;
+
+  // Lets pending events through once; called once per read.
+  virtual void ProcessEvents() = 0;
+  virtual void SetWindowEnabled(bool enabled) = 0;
+
+  // The rows of the job, from 0: whether a row is to be ripped and its engine track index.
+  virtual int RowCount() = 0;
+  virtual bool RowChecked(int row) = 0;
+  virtual int32_t RowTrackIndex(int row) = 0;
+  // The user confirmed a cancel: no further track starts.
+  virtual bool CancelRequested() = 0;
+  // number is the track's 1-based number (engine index + 1).
+  virtual void TrackStarting(int number) = 0;
+  virtual void TrackFinished(int number, const TrackOutcome& outcome) = 0;
+
+  // An external encoder process is about to start, and has started. The command line uses
+  // these to keep a terminal's Ctrl-C away from the encoder.
+  virtual void EncoderStarting() {}
+  virtual void EncoderStarted() {}
+
+  // Problems reported once per job (a missing encoder, no WMA rates); cleared when a job starts.
+  QSet<QString> reportedOnce;
+};
+
+}  // namespace qm::ripping

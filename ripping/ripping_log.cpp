@@ -1,0 +1,5 @@
+#include "ripping_log.h"
+
+namespace qm::ripping {
+Q_LOGGING_CATEGORY(lcRipping, "quillmere.ripping")
+}

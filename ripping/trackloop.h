@@ -1,0 +1,29 @@
+// The job's loop over the rows and the dispatch of one track by output format.
+#pragma once
+
+#include <QString>
+
+#include "ripcontext.h"
+
+namespace qm::ripping {
+
+// The number at the start of a bitrate entry: "320 Kbps" gives 320; 0 when there is none.
+int BitrateValue(const QString& entryText);
+
+// Rips one track (engine index) in the format the context selects.
+TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex);
+
+struct JobSummary {
+  int ripped = 0;  // written completely, and not cut short by a confirmed cancel
+  int failed = 0;
+  int stopped = 0;
+};
+
+// Runs one job over the context's checked rows, one track after another, until the rows end or
+// a cancel is confirmed.
+JobSummary RunTrackLoop(RipContext& ctx);
+
+// The completion message: "<count> Tracks have been Ripped to <folder>".
+QString CompletionText(int ripped, const QString& folder);
+
+}  // namespace qm::ripping

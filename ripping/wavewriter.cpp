@@ -1,0 +1,153 @@
+#include "wavewriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qm::ripping {
+
+namespace {
+
+void Put16(QByteArray& out, uint16_t value) {
+  out.append(static_cast<char>(value & 0xFF));
+  out.append(static_cast<char>(value >> 8));
+}
+
+void Put32(QByteArray& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+FileError ErrnoError(int number) {
+  return FileError{number, QString::fromLocal8Bit(std::strerror(number))};
+}
+
+void SetError(FileError* error, int number) {
+  if (error) *error = ErrnoError(number);
+}
+
+}  // namespace
+
+int16_t FillWaveHeader(WaveHeaderRecord& header, DWORD streamChannels, DWORD sampleRate,
+                       DWORD streamFlags) {
+  header = WaveHeaderRecord{};
+  const int16_t channels = static_cast<int16_t>(streamChannels > 2 ? 2 : streamChannels);
+  header.formatTag = 1;
+  header.channels = static_cast<uint16_t>(channels);
+  header.sampleRate = sampleRate;
+  header.bitsPerSample = (streamFlags & BASS_SAMPLE_8BITS) ? 8 : 16;
+  header.blockAlign = static_cast<uint16_t>((channels * header.bitsPerSample + 4) / 8);
+  header.byteRate = header.blockAlign * sampleRate;
+  header.riffSize = 0;
+  header.dataSize = 0;
+  return channels;
+}
+
+QByteArray WaveHeaderRiffPart(const WaveHeaderRecord& header) {
+  QByteArray out(header.riff, 4);
+  Put32(out, header.riffSize);
+  out.append(header.wave, 4);
+  return out;
+}
+
+QByteArray WaveHeaderFormatPart(const WaveHeaderRecord& header) {
+  QByteArray out(header.fmt, 4);
+  Put32(out, header.fmtSize);
+  Put16(out, header.formatTag);
+  Put16(out, header.channels);
+  Put32(out, header.sampleRate);
+  Put32(out, header.byteRate);
+  Put16(out, header.blockAlign);
+  Put16(out, header.bitsPerSample);
+  return out;
+}
+
+QByteArray WaveHeaderDataPart(const WaveHeaderRecord& header) {
+  QByteArray out(header.data, 4);
+  Put32(out, header.dataSize);
+  return out;
+}
+
+WaveFile::~WaveFile() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool WaveFile::Open(const QString& path, FileError* error) {
+  const QByteArray name = path.toUtf8();
+  m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (m_fd < 0) {
+    SetError(error, errno);
+    return false;
+  }
+  return true;
+}
+
+bool WaveFile::WriteHeader(const WaveHeaderRecord& header, FileError* error) {
+  if (::lseek(m_fd, 0, SEEK_SET) < 0) {
+    SetError(error, errno);
+    return false;
+  }
+  for (const QByteArray& piece :
+       {WaveHeaderRiffPart(header), WaveHeaderFormatPart(header), WaveHeaderDataPart(header)}) {
+    if (!Append(piece.constData(), static_cast<size_t>(piece.size()), error)) return false;
+  }
+  return true;
+}
+
+bool WaveFile::Append(const void* data, size_t bytes, FileError* error) {
+  const char* p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::write(m_fd, p, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SetError(error, errno);
+      return false;
+    }
+    if (n == 0) {
+      SetError(error, ENOSPC);
+      return false;
+    }
+    p += n;
+    bytes -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WaveFile::WriteAt(const void* data, size_t bytes, int64_t offset, FileError* error) {
+  const char* p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::pwrite(m_fd, p, bytes, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      SetError(error, n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    p += n;
+    bytes -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool WaveFile::PatchSizes(uint32_t dataBytes, FileError* error) {
+  QByteArray riff;
+  Put32(riff, dataBytes + 36);
+  QByteArray data;
+  Put32(data, dataBytes);
+  return WriteAt(riff.constData(), 4, 4, error) && WriteAt(data.constData(), 4, 40, error);
+}
+
+bool WaveFile::Close(FileError* error) {
+  if (m_fd < 0) return true;
+  const int rc = ::close(m_fd);
+  m_fd = -1;
+  if (rc != 0 && errno != EINTR) {
+    SetError(error, errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qm::ripping

@@ -1,0 +1,52 @@
+// The program's own WAVE file writer: a 44-byte PCM header, then the data as delivered.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+#include "mainstate.h"
+
+namespace qm::ripping {
+
+// Fills `header` for a stream's format: channels limited to 2 (never converted), 8 bits when the
+// 8-bit sample flag is set, else 16; sizes 0. Returns the channel count used.
+int16_t FillWaveHeader(WaveHeaderRecord& header, DWORD streamChannels, DWORD sampleRate,
+                       DWORD streamFlags);
+
+// The three pieces of the header as they are written: 12, 24 and 8 bytes, little-endian.
+QByteArray WaveHeaderRiffPart(const WaveHeaderRecord& header);    // offsets 0..11
+QByteArray WaveHeaderFormatPart(const WaveHeaderRecord& header);  // offsets 12..35
+QByteArray WaveHeaderDataPart(const WaveHeaderRecord& header);    // offsets 36..43
+
+struct FileError {
+  int number = 0;  // errno
+  QString description;
+};
+
+// A file opened for writing from its first byte; an existing file is cut to length, so no tail
+// of an earlier, longer file stays behind the new data.
+class WaveFile {
+ public:
+  WaveFile() = default;
+  ~WaveFile();
+  WaveFile(const WaveFile&) = delete;
+  WaveFile& operator=(const WaveFile&) = delete;
+
+  bool Open(const QString& path, FileError* error);
+  // Writes the header in its three pieces at the start of the file.
+  bool WriteHeader(const WaveHeaderRecord& header, FileError* error);
+  // Appends every byte given; a short write (a full disk) is an error.
+  bool Append(const void* data, size_t bytes, FileError* error);
+  // Sets RIFF size (offset 4) to dataBytes + 36 and data size (offset 40) to dataBytes.
+  bool PatchSizes(uint32_t dataBytes, FileError* error);
+  // Closes the file; false when the system reports that data could not be stored.
+  bool Close(FileError* error);
+
+ private:
+  bool WriteAt(const void* data, size_t bytes, int64_t offset, FileError* error);
+  int m_fd = -1;
+};
+
+}  // namespace qm::ripping

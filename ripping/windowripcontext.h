@@ -1,0 +1,38 @@
+// The ripping routines' view of the main window: its controls, its state and the open dialog.
+#pragma once
+
+#include "ripcontext.h"
+
+namespace qm {
+struct MainControls;
+}
+
+namespace qm::ripping {
+
+class frmRipp;
+
+class WindowRipContext : public RipContext {
+ public:
+  WindowRipContext(MainControls& controls, MainState& state, frmRipp& dialog);
+
+  MainState& State() override { return m_state; }
+  QString ExtractFolder() override;
+  RipFormat Format() override;
+  bool WmaTagsEnabled() override;
+  QString WmaTagText(int index) override;
+  void ProcessEvents() override;
+  void SetWindowEnabled(bool enabled) override;
+  int RowCount() override;
+  bool RowChecked(int row) override;
+  int32_t RowTrackIndex(int row) override;
+  bool CancelRequested() override;
+  void TrackStarting(int number) override;
+  void TrackFinished(int number, const TrackOutcome& outcome) override;
+
+ private:
+  MainControls& m_controls;
+  MainState& m_state;
+  frmRipp& m_dialog;
+};
+
+}  // namespace qm::ripping

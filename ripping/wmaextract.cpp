@@ -1,0 +1,142 @@
+#include <QComboBox>
+#include <QLocale>
+
+#include "dialogservice.h"
+#include "enginehandles.h"
+#include "errorlog.h"
+#include "extraction.h"
+#include "maincontrols.h"
+#include "modfunctions.h"
+#include "ripping_log.h"
+
+namespace qm::ripping {
+
+namespace {
+
+// Closes the encoder (completing the file) when it goes, unless closed already.
+class WmaEncoder {
+ public:
+  explicit WmaEncoder(HWMENCODE handle) : m_handle(handle) {}
+  ~WmaEncoder() { Close(); }
+  WmaEncoder(const WmaEncoder&) = delete;
+  WmaEncoder& operator=(const WmaEncoder&) = delete;
+  HWMENCODE get() const { return m_handle; }
+  void Close() {
+    if (m_handle) BASS_WMA_EncodeClose(m_handle);
+    m_handle = 0;
+  }
+
+ private:
+  HWMENCODE m_handle;
+};
+
+TrackOutcome CodeFailure(const QString& text, int code) {
+  qCWarning(lcRipping) << text << "code" << code;
+  ShowErrorCode(text, code);
+  return {TrackResult::Failed,
+          QStringLiteral("%1 (%2 %3)").arg(text, BassErrorText(code)).arg(code)};
+}
+
+void SetTags(RipContext& ctx, HWMENCODE encoder) {
+  const MainState& state = ctx.State();
+  if (ctx.WmaTagsEnabled()) {
+    for (int i = 0; i < 8; ++i) {
+      const QString text = ctx.WmaTagText(i);
+      if (text.isEmpty()) continue;
+      // An empty name would end the tag list early.
+      if (state.WmaTagNames[i].isEmpty()) {
+        qCWarning(lcRipping) << "no WMA tag name for box" << i;
+        continue;
+      }
+      BASS_WMA_EncodeSetTag(encoder, state.WmaTagNames[i].toUtf8().constData(),
+                            text.toUtf8().constData());
+    }
+  }
+  BASS_WMA_EncodeSetTag(encoder, "", "");
+}
+
+}  // namespace
+
+void SetWmaTagNames(MainState& state) {
+  const QStringList names = QString::fromLatin1(kWmaTagNameList).split(QLatin1Char(','));
+  for (int i = 0; i < 8 && i < names.size(); ++i) state.WmaTagNames[i] = names[i];
+}
+
+TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lngBitrate) {
+  MainState& state = ctx.State();
+  const QString path =
+      ctx.ExtractFolder() + QStringLiteral("/TRACK") + QString::number(lTrack + 1) + ".WMA";
+
+  DoorLock door(state.CurrentDrive);
+  state.CurrentChannel = BASS_CD_StreamCreate(state.CurrentDrive, static_cast<DWORD>(lTrack),
+                                              BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE);
+  if (!state.CurrentChannel)
+    return CodeFailure(QStringLiteral("Unable to Create CD Stream!"), BASS_ErrorGetCode());
+  StreamOwner stream(state.CurrentChannel);
+  WindowDisabled windowOff(ctx);
+  TransferBufferLease buffer(state, kWaveReadBytes);
+
+  WmaEncoder encoder(BASS_WMA_EncodeOpenFile(
+      44100, BASS_WMA_ENCODE_STANDARD, static_cast<DWORD>(lngBitrate), path.toUtf8().constData()));
+  if (!encoder.get()) {
+    TrackOutcome outcome = CodeFailure(
+        QStringLiteral("An error occured while opening output file."), BASS_ErrorGetCode());
+    outcome.reason += QStringLiteral(": ") + path;
+    return outcome;
+  }
+  SetTags(ctx, encoder.get());
+
+  bool stopped = false;
+  while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
+    const DWORD got = BASS_ChannelGetData(stream.get(), buffer.data(), kWaveReadBytes);
+    if (got == kReadFailed) {
+      const int code = BASS_ErrorGetCode();
+      const QString description =
+          QStringLiteral("The CD could not be read: ") + BassErrorText(code);
+      qCWarning(lcRipping) << description;
+      ShowRoutineError(QStringLiteral("frmDemo"), QStringLiteral("ExtractAudioTrackToWMA"), code,
+                       description);
+      return {TrackResult::Failed, description};
+    }
+    if (!BASS_WMA_EncodeWrite(encoder.get(), buffer.data(), got)) {
+      const TrackOutcome outcome = CodeFailure(
+          QStringLiteral("An error occured while encoding WMA data."), BASS_ErrorGetCode());
+      encoder.Close();
+      state.StopRequested = false;
+      return outcome;
+    }
+    ctx.ProcessEvents();
+    if (state.StopRequested) {
+      stopped = true;
+      break;
+    }
+  }
+  encoder.Close();
+  state.StopRequested = false;
+  return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
+}
+
+bool WmaEncoderRates(std::vector<int32_t>* rates) {
+  const DWORD* list = BASS_WMA_EncodeGetRates(44100, 0);
+  if (!list) return false;
+  for (; *list; ++list) rates->push_back(static_cast<int32_t>(*list));
+  return true;
+}
+
+QString WmaRateText(int32_t bitsPerSecond) {
+  const qlonglong kbps = RoundHalfEven(bitsPerSecond / 1000.0);
+  return QLocale::system().toString(kbps) + QStringLiteral(" Kbps");
+}
+
+void LoadWMAEncoderRates(MainControls& controls) {
+  std::vector<int32_t> rates;
+  if (!WmaEncoderRates(&rates)) {
+    ShowErrorCode(QStringLiteral("Error: Can't find a codec"), BASS_ErrorGetCode());
+    return;
+  }
+  for (int32_t rate : rates) controls.cmbWMAEncodingBitrate->addItem(WmaRateText(rate), rate);
+  if (controls.cmbWMAEncodingBitrate->count() > 0)
+    controls.cmbWMAEncodingBitrate->setCurrentIndex(0);
+}
+
+}  // namespace qm::ripping
