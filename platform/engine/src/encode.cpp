@@ -27,15 +27,16 @@ namespace {
 
 using EncoderList = std::vector<std::shared_ptr<ExternalEncoder>>;
 
-// Outcomes of encoders stopped because their channel was freed (an auto-free stream ends before
-// the program calls BASS_Encode_Stop); a few are enough, as each is collected at once.
-constexpr size_t kKeptOutcomes = 32;
+// Encoders of freed channels, kept so that a later BASS_Encode_Stop can report how they ended
+// (an auto-free stream is freed when it ends, before the program stops its encoders, maybe on
+// another thread and still waiting for them); a few are enough, as each is collected at once.
+constexpr size_t kKeptFreed = 32;
 
 class EncoderRegistry {
  public:
   DWORD Add(DWORD channel, std::shared_ptr<ExternalEncoder> encoder) {
     std::lock_guard lock(m_mutex);
-    ForgetOutcome(channel);
+    TakeFreedLocked(channel);
     m_encoders[channel].push_back(std::move(encoder));
     if (++m_lastHandle == 0) ++m_lastHandle;
     return m_lastHandle;
@@ -56,38 +57,35 @@ class EncoderRegistry {
     return taken;
   }
 
-  void KeepOutcome(DWORD channel, bool success) {
+  // Takes the live encoders of a freed channel and keeps them for a later BASS_Encode_Stop.
+  EncoderList TakeForFreed(DWORD channel) {
+    EncoderList taken = Take(channel);
+    if (taken.empty()) return taken;
     std::lock_guard lock(m_mutex);
-    ForgetOutcome(channel);
-    if (m_outcomes.size() == kKeptOutcomes) m_outcomes.erase(m_outcomes.begin());
-    m_outcomes.emplace_back(channel, success);
+    TakeFreedLocked(channel);
+    if (m_freed.size() == kKeptFreed) m_freed.erase(m_freed.begin());
+    m_freed.emplace_back(channel, taken);
+    return taken;
   }
 
-  // The kept outcome of the channel, removed; nullopt-like false in `found` when none.
-  bool TakeOutcome(DWORD channel, bool* found) {
+  EncoderList TakeFreed(DWORD channel) {
     std::lock_guard lock(m_mutex);
-    auto it = FindOutcome(channel);
-    *found = it != m_outcomes.end();
-    if (!*found) return false;
-    bool success = it->second;
-    m_outcomes.erase(it);
-    return success;
+    return TakeFreedLocked(channel);
   }
 
  private:
-  using Outcomes = std::vector<std::pair<DWORD, bool>>;
-  Outcomes::iterator FindOutcome(DWORD channel) {
-    return std::find_if(m_outcomes.begin(), m_outcomes.end(),
-                        [channel](const auto& entry) { return entry.first == channel; });
-  }
-  void ForgetOutcome(DWORD channel) {
-    auto it = FindOutcome(channel);
-    if (it != m_outcomes.end()) m_outcomes.erase(it);
+  EncoderList TakeFreedLocked(DWORD channel) {
+    auto it = std::find_if(m_freed.begin(), m_freed.end(),
+                           [channel](const auto& entry) { return entry.first == channel; });
+    if (it == m_freed.end()) return {};
+    EncoderList taken = std::move(it->second);
+    m_freed.erase(it);
+    return taken;
   }
 
   std::mutex m_mutex;
   std::unordered_map<DWORD, EncoderList> m_encoders;
-  Outcomes m_outcomes;
+  std::vector<std::pair<DWORD, EncoderList>> m_freed;
   DWORD m_lastHandle = 0;
 };
 
@@ -96,7 +94,8 @@ EncoderRegistry& Registry() {
   return registry;
 }
 
-// Finishes every encoder (each one, even after a failure); true when all succeeded.
+// Finishes every encoder (each one, even after a failure); true when all succeeded. An encoder
+// that another thread is finishing is waited for, and its result reused.
 bool FinishAll(const EncoderList& encoders) {
   bool success = true;
   for (const auto& encoder : encoders) success = encoder->Finish() && success;
@@ -131,10 +130,7 @@ void EncodersFeed(DWORD channel, const void* data, DWORD bytes) {
   for (const auto& encoder : Registry().Of(channel)) encoder->Feed(data, bytes);
 }
 
-void EncodersChannelFreed(DWORD channel) {
-  EncoderList encoders = Registry().Take(channel);
-  if (!encoders.empty()) Registry().KeepOutcome(channel, FinishAll(encoders));
-}
+void EncodersChannelFreed(DWORD channel) { FinishAll(Registry().TakeForFreed(channel)); }
 
 }  // namespace qm::engine
 
@@ -163,13 +159,7 @@ extern "C" HENCODE BASS_Encode_Start(DWORD handle, const char* cmdline, DWORD fl
 
 extern "C" BOOL BASS_Encode_Stop(DWORD handle) {
   EncoderList encoders = Registry().Take(handle);
-  bool success = false;
-  if (!encoders.empty()) {
-    success = FinishAll(encoders);
-  } else {
-    bool found = false;
-    success = Registry().TakeOutcome(handle, &found);
-    if (!found) return Fail(BASS_ERROR_HANDLE, FALSE);
-  }
-  return success ? Fail(BASS_OK, TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
+  if (encoders.empty()) encoders = Registry().TakeFreed(handle);
+  if (encoders.empty()) return Fail(BASS_ERROR_HANDLE, FALSE);
+  return FinishAll(encoders) ? Fail(BASS_OK, TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
 }

@@ -59,11 +59,8 @@ void ExternalEncoder::Feed(const void* data, size_t bytes) {
   std::lock_guard lock(m_mutex);
   if (m_failed || m_finished || bytes == 0) return;
   int error = 0;
-  if (m_process.WriteAll(data, bytes, &error)) {
-    m_delivered += bytes;
-  } else {
-    m_failed = true;  // reported by Finish; the decoding goes on without this encoder
-  }
+  // A failure is reported by Finish; the decoding goes on without this encoder.
+  if (!m_process.WriteAll(data, bytes, &error)) m_failed = true;
 }
 
 bool ExternalEncoder::Finish() {
@@ -73,11 +70,6 @@ bool ExternalEncoder::Finish() {
   const ChildExit exit = m_process.CloseAndWait();
   m_result = !m_failed && exit.Success();
   return m_result;
-}
-
-uint64_t ExternalEncoder::BytesDelivered() {
-  std::lock_guard lock(m_mutex);
-  return m_delivered;
 }
 
 }  // namespace qm::engine

@@ -32,7 +32,6 @@ class ExternalEncoder {
   // Closes the input, waits for the process and tells whether everything went well: all data
   // taken, and a zero exit status. Only the first call does the work.
   bool Finish();
-  uint64_t BytesDelivered();
 
  private:
   std::mutex m_mutex;
@@ -40,7 +39,6 @@ class ExternalEncoder {
   bool m_failed = false;
   bool m_finished = false;
   bool m_result = false;
-  uint64_t m_delivered = 0;
 };
 
 }  // namespace qm::engine

@@ -121,6 +121,7 @@ std::unique_ptr<WmaEncoder> WmaEncoder::Open(DWORD freq, DWORD bitrate, const st
     return nullptr;
   }
   encoder->m_framesPerPacket = FramesPerAsfPacket(codec->block_align);
+  encoder->m_closed = false;
   *errorCode = BASS_OK;
   return encoder;
 }
@@ -283,8 +284,10 @@ bool WmaEncoder::Close(int* errorCode) {
     return false;
   }
   m_closed = true;
-  bool ok = !m_broken && (m_headerWritten || WriteHeader(errorCode));
-  if (ok) ok = EncodeFifo(true, errorCode) && SendFrame(nullptr, errorCode) && FlushGroup(errorCode);
+  *errorCode = BASS_ERROR_CREATE;  // an encoder broken by an earlier failure cannot finish
+  bool ok = !m_broken && (m_headerWritten || WriteHeader(errorCode)) &&
+            EncodeFifo(true, errorCode) && SendFrame(nullptr, errorCode) &&
+            FlushGroup(errorCode);
   if (ok && av_write_trailer(m_format.get()) < 0) {
     *errorCode = BASS_ERROR_CREATE;
     ok = false;

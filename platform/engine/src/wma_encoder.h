@@ -82,7 +82,7 @@ class WmaEncoder {
   int64_t m_samplesIn = 0;
   bool m_headerWritten = false;
   bool m_broken = false;
-  bool m_closed = false;
+  bool m_closed = true;  // until Open has made everything
 };
 
 }  // namespace qm::engine
