@@ -4,6 +4,7 @@
 
 #include "engine.h"
 #include "events.h"
+#include "mix.h"
 
 namespace qm::engine {
 namespace {
@@ -15,6 +16,8 @@ int16_t SampleAt(const uint8_t* bytes) {
   return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
+}  // namespace
+
 void AddScaled(std::vector<int32_t>& mix, const uint8_t* pcm, size_t bytes, Gains gains) {
   const size_t frames = bytes / kFrameBytes;
   for (size_t i = 0; i < frames; ++i) {
@@ -24,13 +27,11 @@ void AddScaled(std::vector<int32_t>& mix, const uint8_t* pcm, size_t bytes, Gain
   }
 }
 
-void Clip(const std::vector<int32_t>& mix, std::vector<int16_t>& out) {
+void ClipTo16(const std::vector<int32_t>& mix, std::vector<int16_t>& out) {
   for (size_t i = 0; i < mix.size(); ++i) {
     out[i] = static_cast<int16_t>(std::clamp<int32_t>(mix[i], -32768, 32767));
   }
 }
-
-}  // namespace
 
 // Runs on the output thread.
 void Engine::RunOutput(AudioOutput* output) {
@@ -90,7 +91,7 @@ bool Engine::MixOnce(AudioOutput* output, std::vector<int32_t>& mix, std::vector
     if (got.ended) ended.push_back(stream);
     if (got.failed) failed.emplace_back(stream, got.error);
   }
-  Clip(mix, out);
+  ClipTo16(mix, out);
   const bool written = output->Write(out.data(), kMixFrames);
   RecordDelay(written ? output->Delay() : 0);
   for (auto& stream : ended) StreamEnded(stream);
