@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSet>
 #include <mutex>
 
 #include "registry.h"
@@ -53,6 +54,18 @@ void SyncFolder(const QString& dir) {
   ::close(fd);
 }
 
+// Each damaged file is reported once, not at every read of it.
+bool FirstSightOfDamage(const QString& path, const QFileInfo& info) {
+  static std::mutex mutex;
+  static QSet<QString> seen;
+  const QString id = path + '|' + QString::number(info.size()) + '|' +
+                     QString::number(info.lastModified().toMSecsSinceEpoch());
+  std::lock_guard lock(mutex);
+  if (seen.contains(id)) return false;
+  seen.insert(id);
+  return true;
+}
+
 int32_t Fail(int32_t code, const QString& text) {
   qCWarning(lcSettings).noquote() << text;
   SetLastErrorText(text);
@@ -87,7 +100,7 @@ RootStore::LoadState RootStore::Load(ParsedStore& parsed) const {
     return LoadState::Unreadable;
   }
   parsed = ParseStore(file.readAll());
-  if (parsed.damaged)
+  if (parsed.damaged && FirstSightOfDamage(m_path, QFileInfo(file)))
     qCWarning(lcSettings) << m_path << "is damaged at line" << parsed.damagedLine
                           << "; the lines before it are used";
   return LoadState::Read;

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QFileInfo>
+
+#include "cregister.h"
+#include "defaults.h"
+#include "settingsfixture.h"
+#include "settingvalues.h"
+
+namespace qm::settings::test {
+namespace {
+
+void Store(const QString& name, const QString& text) {
+  ASSERT_TRUE(CRegister().REGSaveSetting(reg::HKEY_LOCAL_MACHINE, kSettingsKey, name, text));
+}
+
+class ModSettingsTest : public SettingsFixture {};
+
+TEST_F(ModSettingsTest, ApplyThenReloadLeavesEveryControlAsItWas) {
+  Put(Custom());
+  QString error = "untouched";
+  ASSERT_TRUE(m_settings.SaveSettings(&error));
+  EXPECT_EQ(error, "untouched");
+  Put(Other());
+  ASSERT_EQ(Take(), Other());
+  ASSERT_TRUE(m_settings.LoadSettings(&error)) << error.toStdString();
+  EXPECT_EQ(Take(), Custom());
+  EXPECT_EQ(TopFormatPanel(), 3);
+}
+
+TEST_F(ModSettingsTest, FirstRunGivesEveryDefaultAndWritesNothing) {
+  Put(Custom());
+  QString error;
+  ASSERT_TRUE(m_settings.LoadSettings(&error)) << error.toStdString();
+  Snapshot expected;  // the defaults; the tag boxes keep what they held
+  expected.path = DefaultExtractPath();
+  expected.tags = Custom().tags;
+  EXPECT_EQ(Take(), expected);
+  EXPECT_EQ(m_c.cmbMP3CBitrate->currentText(), "128 Kbps");
+  EXPECT_EQ(m_c.cmbMP3VBitrate->currentText(), "128 Kbps");
+  EXPECT_EQ(m_c.cmbOGGCBitrate->currentText(), "128 Kbps");
+  EXPECT_EQ(m_c.cmbOGGVBitrate->currentText(), "128 Kbps");
+  EXPECT_EQ(TopFormatPanel(), 0);
+  EXPECT_FALSE(QFileInfo::exists(m_store.MachineFile()));
+}
+
+struct FlagCase {
+  const char* stored;  // nullptr: not stored
+  bool constant;
+};
+
+class ModSettingsFlags : public SettingsFixture, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(ModSettingsFlags, SelectTheirOptionOfThePair) {
+  if (GetParam().stored) {
+    Store(kOggCbrCheckValue, GetParam().stored);
+    Store(kMp3CbrCheckValue, GetParam().stored);
+  }
+  // Start from the other option of each pair.
+  (GetParam().constant ? m_c.optOGGVBR : m_c.optOGGCBR)->setChecked(true);
+  (GetParam().constant ? m_c.optMP3VBR : m_c.optMP3CBR)->setChecked(true);
+  ASSERT_TRUE(m_settings.LoadSettings(nullptr));
+  EXPECT_EQ(m_c.optOGGCBR->isChecked(), GetParam().constant);
+  EXPECT_EQ(m_c.optOGGVBR->isChecked(), !GetParam().constant);
+  EXPECT_EQ(m_c.optMP3CBR->isChecked(), GetParam().constant);
+  EXPECT_EQ(m_c.optMP3VBR->isChecked(), !GetParam().constant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModSettingsFlags,
+                         ::testing::Values(FlagCase{"False", false}, FlagCase{"True", true},
+                                           FlagCase{nullptr, true}, FlagCase{"0", false},
+                                           FlagCase{"1", true}, FlagCase{"-1", true},
+                                           FlagCase{"false", false}));
+
+struct BadValue {
+  QString name;
+  QString text;
+  int row;  // the row that cannot be applied
+  friend void PrintTo(const BadValue& v, std::ostream* out) {
+    *out << v.name.toStdString() << " = \"" << v.text.toStdString() << '"';
+  }
+};
+
+class ModSettingsBadValue : public SettingsFixture,
+                            public ::testing::WithParamInterface<BadValue> {};
+
+// Rows before the bad one are applied; it and the rows after it keep the controls' values.
+TEST_P(ModSettingsBadValue, StopsAtItsRowAndExplains) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  Store(GetParam().name, GetParam().text);
+  Put(Other());
+  QString error;
+  EXPECT_FALSE(m_settings.LoadSettings(&error));
+  EXPECT_TRUE(error.contains('"' + GetParam().name + '"')) << error.toStdString();
+  const Snapshot now = Take();
+  for (int row = 0; row < Snapshot::kRows; ++row) {
+    const Snapshot& expected = row < GetParam().row ? Custom() : Other();
+    EXPECT_EQ(now.Row(row), expected.Row(row)) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModSettingsBadValue,
+    ::testing::Values(BadValue{kFileFormatValue, "abc", 1}, BadValue{kFileFormatValue, "5", 1},
+                      BadValue{kFileFormatValue, "-1", 1}, BadValue{kFileFormatValue, "70000", 1},
+                      BadValue{kOggCbrCheckValue, "maybe", 2},
+                      BadValue{kOggVbrBitrateValue, "9", 4}, BadValue{kMp3CbrCheckValue, "", 5},
+                      BadValue{kMp3VbrBitrateValue, "-2", 7}, BadValue{kWmaBitrateValue, "6", 8},
+                      BadValue{kDriveIndexValue, "3", 10}));
+
+TEST_F(ModSettingsTest, NoWmaBitratesAndNoneStoredStopsAtThatRow) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  ASSERT_TRUE(
+      CRegister().REGDeleteSetting(reg::HKEY_LOCAL_MACHINE, kSettingsKey, kWmaBitrateValue));
+  Put(Other());
+  m_c.cmbWMAEncodingBitrate->clear();
+  QString error;
+  EXPECT_FALSE(m_settings.LoadSettings(&error));
+  EXPECT_TRUE(error.contains("\"WMA Bitrate\"")) << error.toStdString();
+  const Snapshot now = Take();
+  EXPECT_EQ(now.Row(7), Custom().Row(7));  // the MP3 row before it
+  EXPECT_EQ(now.tags, Other().tags);
+  EXPECT_EQ(now.drive, Other().drive);
+}
+
+TEST_F(ModSettingsTest, EmptyDriveListFailsOnTheDefaultIndexAfterEverythingElse) {
+  Put(Custom());
+  m_c.cmbCDDrives->clear();
+  QString error;
+  EXPECT_FALSE(m_settings.LoadSettings(&error));
+  EXPECT_TRUE(error.contains("\"Drive Index\"")) << error.toStdString();
+  EXPECT_EQ(Take().path, DefaultExtractPath());
+  EXPECT_EQ(Take().wma, 4);
+}
+
+TEST_F(ModSettingsTest, DriveIsSelectedLastWithEverythingElseInPlace) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  Put(Other());
+  std::vector<Snapshot> seen;
+  QObject::connect(m_c.cmbCDDrives, &QComboBox::currentIndexChanged, &m_window,
+                   [&] { seen.push_back(Take()); });
+  ASSERT_TRUE(m_settings.LoadSettings(nullptr));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], Custom());
+}
+
+TEST_F(ModSettingsTest, TagsClearedOrNeverWritten) {
+  Store(WmaTagValue(1), "Stored Artist");
+  Store(WmaTagValue(2), "");
+  m_c.txtWMATags[0]->setText("Mine");
+  m_c.txtWMATags[2]->setText("Album");
+  ASSERT_TRUE(m_settings.LoadSettings(nullptr));
+  EXPECT_EQ(m_c.txtWMATags[0]->text(), "Mine");
+  EXPECT_EQ(m_c.txtWMATags[1]->text(), "Stored Artist");
+  EXPECT_EQ(m_c.txtWMATags[2]->text(), "");
+  EXPECT_EQ(m_c.txtWMATags[7]->text(), "Year");
+}
+
+TEST_F(ModSettingsTest, LoadFileFormatReadsOnlyTheFormat) {
+  Store(kFileFormatValue, "4");
+  Store(kExtractPathValue, "/stored");
+  Store(kOggCbrCheckValue, "False");
+  m_c.txtExtractPath->setText("/kept");
+  ASSERT_TRUE(m_settings.LoadFileFormat(nullptr));
+  EXPECT_TRUE(m_c.optExtractMode[4]->isChecked());
+  EXPECT_EQ(TopFormatPanel(), 4);
+  EXPECT_EQ(m_c.txtExtractPath->text(), "/kept");
+  EXPECT_TRUE(m_c.optOGGCBR->isChecked());
+  Store(kFileFormatValue, "x");
+  QString error;
+  EXPECT_FALSE(m_settings.LoadFileFormat(&error));
+  EXPECT_TRUE(error.contains("\"File Format\"")) << error.toStdString();
+  EXPECT_TRUE(m_c.optExtractMode[4]->isChecked());
+}
+
+TEST_F(ModSettingsTest, EachFormatOptionBringsItsPanelForward) {
+  for (int i : {2, 4, 1, 0, 3}) {
+    m_c.optExtractMode[i]->click();
+    EXPECT_EQ(TopFormatPanel(), i);
+  }
+  // Clicking the option already selected brings its panel back too.
+  m_c.frFormatSettings[1]->raise();
+  m_c.optExtractMode[3]->click();
+  EXPECT_EQ(TopFormatPanel(), 3);
+  // So does loading a format that is already selected.
+  m_c.frFormatSettings[1]->raise();
+  Store(kFileFormatValue, "3");
+  ASSERT_TRUE(m_settings.LoadFileFormat(nullptr));
+  EXPECT_EQ(TopFormatPanel(), 3);
+}
+
+TEST_F(ModSettingsTest, ApplyReportsAStoreThatRefusesWrites) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  m_c.txtExtractPath->setText("/changed");
+  TempStore::DenyWrites();
+  QString error;
+  EXPECT_FALSE(m_settings.SaveSettings(&error));
+  EXPECT_TRUE(error.contains("\"Extract Path\"")) << error.toStdString();
+  reg::SetStoreHooks({});
+  Put(Other());
+  ASSERT_TRUE(m_settings.LoadSettings(nullptr));
+  EXPECT_EQ(Take(), Custom());
+}
+
+// Lets the process write files no larger than `bytes` while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    ::signal(SIGXFSZ, m_oldHandler);
+  }
+  bool Set() const { return m_set; }
+
+ private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler;
+  bool m_set = false;
+};
+
+TEST_F(ModSettingsTest, FullDiskIsReportedAndTheOldSettingsStayReadable) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  const qint64 size = QFileInfo(m_store.MachineFile()).size();
+  m_c.txtExtractPath->setText("/much/longer/" + QString(4000, 'x'));
+  QString error;
+  bool saved = true;
+  {
+    FileSizeLimit limit(static_cast<rlim_t>(size + 100));
+    ASSERT_TRUE(limit.Set());
+    saved = m_settings.SaveSettings(&error);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(error.contains("\"Extract Path\"")) << error.toStdString();
+  EXPECT_EQ(m_store.FolderFiles(), QStringList{"HKEY_LOCAL_MACHINE.conf"});  // no temporary left
+  Put(Other());
+  ASSERT_TRUE(m_settings.LoadSettings(nullptr));
+  EXPECT_EQ(Take(), Custom());
+}
+
+}  // namespace
+}  // namespace qm::settings::test

@@ -1,0 +1,71 @@
+#include "storedsettings.h"
+
+#include <gtest/gtest.h>
+
+#include "cregister.h"
+#include "defaults.h"
+#include "settingsfixture.h"
+#include "settingvalues.h"
+
+namespace qm::settings::test {
+namespace {
+
+void Store(const QString& name, const QString& text) {
+  ASSERT_TRUE(CRegister().REGSaveSetting(reg::HKEY_LOCAL_MACHINE, kSettingsKey, name, text));
+}
+
+Snapshot FromStored(const StoredSettings& s) {
+  Snapshot out;
+  out.path = s.extractPath;
+  out.format = s.fileFormat;
+  out.oggCbr = s.oggCbr;
+  out.oggC = s.oggCbrIndex;
+  out.oggV = s.oggVbrIndex;
+  out.mp3Cbr = s.mp3Cbr;
+  out.mp3C = s.mp3CbrIndex;
+  out.mp3V = s.mp3VbrIndex;
+  out.wma = s.wmaIndex;
+  out.tags = s.wmaTags;
+  out.drive = s.driveIndex;
+  return out;
+}
+
+class StoredSettingsTest : public SettingsFixture {};
+
+TEST_F(StoredSettingsTest, NothingStoredGivesTheDefaults) {
+  Snapshot expected;
+  expected.path = DefaultExtractPath();
+  expected.tags = {"Title",  "Artist",    "Album Title", "Description",
+                   "Rating", "Copyright", "Genre",       "Year"};
+  EXPECT_EQ(FromStored(ReadStoredSettings()), expected);
+}
+
+TEST_F(StoredSettingsTest, ReadsWhatTheWindowApplied) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  EXPECT_EQ(FromStored(ReadStoredSettings()), Custom());
+}
+
+TEST_F(StoredSettingsTest, UnconvertibleValuesKeepTheirDefaults) {
+  Store(kFileFormatValue, "9");
+  Store(kOggCbrCheckValue, "maybe");
+  Store(kMp3CbrCheckValue, "False");
+  Store(kOggVbrBitrateValue, "3");
+  Store(kMp3CbrBitrateValue, "lots");
+  Store(kWmaBitrateValue, "-5");
+  Store(kDriveIndexValue, "70000");
+  Store(WmaTagValue(3), "");
+  const StoredSettings s = ReadStoredSettings();
+  EXPECT_EQ(s.fileFormat, 0);
+  EXPECT_TRUE(s.oggCbr);
+  EXPECT_FALSE(s.mp3Cbr);
+  EXPECT_EQ(s.oggVbrIndex, 3);
+  EXPECT_EQ(s.mp3CbrIndex, 6);
+  EXPECT_EQ(s.wmaIndex, 4);
+  EXPECT_EQ(s.driveIndex, 0);
+  EXPECT_EQ(s.wmaTags[3], "");
+  EXPECT_EQ(s.wmaTags[4], "Rating");
+}
+
+}  // namespace
+}  // namespace qm::settings::test
