@@ -1,0 +1,119 @@
+#include "dispatcher.h"
+
+#include <QGroupBox>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <QWindow>
+
+#include "dialogservice.h"
+#include "frmmain.h"
+#include "startupstep.h"
+
+namespace qm {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDispatch, "quillmere.app.dispatcher")
+
+using Command = void (*)(frmMain&);
+
+void ShowPanel(QGroupBox* panel) {
+  panel->show();
+  panel->raise();
+}
+
+void HidePanels(frmMain& w) {
+  MainControls& c = w.Controls();
+  for (QGroupBox* panel : {c.frMain, c.frCDInfo, c.frFileFormat, c.frGeneralOptions}) panel->hide();
+}
+
+// A settings reload that fails is reported as start-up reports it, and the program goes on.
+void ReloadSettings(frmMain& w) {
+  RunStartupStep(kLoadFailurePrefix, &w,
+                 [&w](QString* error) { return w.Parts().LoadSettings(error); });
+}
+
+void ApplySettings(frmMain& w) {
+  QString error;
+  bool saved = false;
+  const QString thrown = CatchFailure([&] { saved = w.Parts().SaveSettings(&error); });
+  if (!thrown.isEmpty()) error = thrown;
+  if (saved && thrown.isEmpty()) {
+    Dialogs().MessageBox(&w, QStringLiteral("Settings have been saved."), QStringLiteral("Done"),
+                         DlgIcon::Information, DlgButtons::Ok);
+  } else {
+    // Saying "saved" after a failed save would lose the user's settings without a word.
+    Dialogs().MessageBox(&w,
+                         QStringLiteral("The settings could not be saved:\r\n") +
+                             (error.isEmpty() ? QStringLiteral("Unknown error") : error),
+                         kAppTitle, DlgIcon::Critical, DlgButtons::Ok);
+  }
+  w.repaint();
+}
+
+void OpenHelp(frmMain& w) {
+  const QUrl help = QUrl::fromLocalFile(w.DataFolder() + QStringLiteral("/Help.html"));
+  if (!Dialogs().OpenUrl(help)) qCWarning(lcDispatch) << "the help page did not open:" << help;
+}
+
+struct Entry {
+  const char* command;
+  Command run;
+};
+
+// In the order the commands are tested; the first match decides.
+const Entry kCommands[] = {
+    {"IDC_FS_Drag", [](frmMain& w) { DragWindow(w); }},
+    {"IDC_FS_Close", [](frmMain& w) { w.close(); }},
+    {"IDC_FS_Minimize",
+     [](frmMain& w) { w.setWindowState(w.windowState() | Qt::WindowMinimized); }},
+    {"IDC_FS_Help", OpenHelp},
+    {"IDC_FS_ShowExtract",
+     [](frmMain& w) {
+       ShowPanel(w.Controls().frMain);
+       ReloadSettings(w);
+     }},
+    {"IDC_FS_Hide", HidePanels},
+    {"IDC_FS_Extract", HidePanels},
+    {"IDC_FS_ShowSettings", [](frmMain& w) { ShowPanel(w.Controls().frGeneralOptions); }},
+    {"IDC_FS_General", [](frmMain& w) { ShowPanel(w.Controls().frGeneralOptions); }},
+    {"IDC_FS_CD Drive", [](frmMain& w) { ShowPanel(w.Controls().frCDInfo); }},
+    {"IDC_FS_output format", [](frmMain& w) { ShowPanel(w.Controls().frFileFormat); }},
+    {"IDC_FS_lock", [](frmMain& w) { w.Parts().ToggleDoorLock(); }},
+    {"IDC_FS_Unlock", [](frmMain& w) { w.Parts().ToggleDoorLock(); }},
+    {"IDC_FS_unlock", [](frmMain& w) { w.Parts().ToggleDoorLock(); }},
+    {"IDC_FS_ExtractBtn", [](frmMain& w) { w.Parts().ExtractCommand(); }},
+    {"IDC_FS_Begin", [](frmMain& w) { w.Parts().Begin(); }},
+    {"IDC_FS_End", [](frmMain& w) { w.Parts().End(); }},
+    {"IDC_FS_Play", [](frmMain& w) { w.Parts().Play(); }},
+    {"IDC_FS_Stop", [](frmMain& w) { w.Parts().Stop(); }},
+    {"IDC_FS_Pause", [](frmMain& w) { w.Parts().Pause(); }},
+    {"IDC_FS_Next", [](frmMain& w) { w.Parts().Next(); }},
+    {"IDC_FS_Previous", [](frmMain& w) { w.Parts().Previous(); }},
+    {"IDC_FS_OpenFiles", [](frmMain& w) { w.Parts().ToggleDoor(); }},
+    {"IDC_FS_Settings", ReloadSettings},
+    {"IDC_FS_Apply", ApplySettings},
+};
+
+}  // namespace
+
+void DragWindow(frmMain& window) {
+  QWindow* handle = window.windowHandle();
+  if (!window.Options().startSystemMove(handle))
+    qCWarning(lcDispatch) << "the window system refused to move the window";
+}
+
+void SkinCommand(frmMain& window, const QString& command, const QString&) {
+  for (const Entry& entry : kCommands) {
+    if (command == QLatin1String(entry.command)) {
+      // An operation that fails without handling of its own must not end the program.
+      const QString failure = CatchFailure([&] { entry.run(window); });
+      if (!failure.isEmpty()) {
+        qCWarning(lcDispatch) << command << "failed:" << failure;
+        Dialogs().MessageBox(&window, failure, kAppTitle, DlgIcon::Critical, DlgButtons::Ok);
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace qm

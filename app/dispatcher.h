@@ -1,0 +1,17 @@
+// Turns the skin movie's command strings into the program's operations. A command is compared
+// whole, exactly and case-sensitively, with each known command; anything else does nothing. The
+// command's argument string is never looked at.
+#pragma once
+
+#include <QString>
+
+namespace qm {
+
+class frmMain;
+
+void SkinCommand(frmMain& window, const QString& command, const QString& args);
+
+// Starts the system's move of the borderless window under the mouse.
+void DragWindow(frmMain& window);
+
+}  // namespace qm

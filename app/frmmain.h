@@ -1,0 +1,90 @@
+// The main window: a borderless 700 x 603 window covered by the skin movie, with four panels of
+// controls that commands bring in front of the movie. It owns the window's working state and
+// runs the creation, load and shut-down sequences.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "enginecalls.h"
+#include "maincontrols.h"
+#include "mainstate.h"
+#include "windowparts.h"
+
+class QWindow;
+
+namespace qm {
+
+namespace skin {
+class MovieHost;
+class SkinEngine;
+}  // namespace skin
+
+struct FrmMainOptions {
+  WindowPartsFactory parts = DefaultWindowPartsFactory();
+  EngineCalls engine = EngineCalls::Real();
+  // Makes the skinning component; may throw when it cannot be made.
+  std::function<std::unique_ptr<skin::SkinEngine>()> createSkinEngine;
+  // Starts the system's move of the window under the mouse.
+  std::function<bool(QWindow*)> startSystemMove;
+  // Folder of the skin, style sheet and help page; empty: ProgramDataFolder().
+  QString dataFolder;
+  // The program's folder, made the current directory; empty: ProgramFolder().
+  QString programFolder;
+  int versionMajor;
+  int versionMinor;
+  int revision;
+
+  FrmMainOptions();
+};
+
+// major.minor.0.revision, each a plain decimal number.
+QString VersionText(int major, int minor, int revision);
+
+class frmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit frmMain(FrmMainOptions options = {});
+  ~frmMain() override;
+
+  // The creation sequence, with the load sequence inside it. False when the engine's failure
+  // ends the program: the window must then not be shown.
+  bool Create();
+  void ShowCentred();
+
+  MainControls& Controls() { return m_controls; }
+  MainState& State() { return m_state; }
+  skin::MovieHost* Flash() { return m_flash; }
+  WindowParts& Parts() { return *m_parts; }
+  const FrmMainOptions& Options() const { return m_options; }
+  const QString& Version() const { return m_version; }
+  QString DataFolder() const;
+  bool ShutDown() const { return m_shutDown; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool RunLoadSequence();
+  bool InitialiseEngine();
+  bool InitSkinLayout(QString* error);
+  bool SetVolumeFromEngine(QString* error);
+  void FillWmaTagNames();
+  void RunShutdownSequence();
+
+  FrmMainOptions m_options;
+  MainState m_state;
+  MainControls m_controls;
+  skin::MovieHost* m_flash = nullptr;
+  std::unique_ptr<WindowParts> m_parts;
+  QString m_version;
+  bool m_shutDown = false;
+};
+
+// Switches off a slider's value tip while it is dragged.
+void HideSliderTips(QWidget* slider);
+
+}  // namespace qm

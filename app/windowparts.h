@@ -1,0 +1,45 @@
+// How the main window reaches the subsystems that live in its panels: the drive chooser and door,
+// the track list, the player, the ripping job and the settings. The window calls these from its
+// start-up sequence and its command dispatcher; the subsystems connect their own control events.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qm {
+
+class IMovie;
+struct MainControls;
+struct MainState;
+
+class WindowParts {
+ public:
+  virtual ~WindowParts() = default;
+  // A failing operation returns false and describes the failure in *error.
+  virtual bool LoadFileFormat(QString* error) = 0;
+  virtual bool EnumerateDrives(QString* error) = 0;
+  virtual void LoadWMAEncoderRates() = 0;  // reports its own failures
+  virtual bool LoadSettings(QString* error) = 0;
+  virtual bool SaveSettings(QString* error) = 0;
+  virtual void ToggleDoorLock() = 0;
+  virtual void ToggleDoor() = 0;
+  virtual void ExtractCommand() = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  virtual void Pause() = 0;
+  virtual void Next() = 0;
+  virtual void Previous() = 0;
+  virtual void Begin() = 0;
+  virtual void End() = 0;
+  // Stops the subsystems' timers and work before the engine is freed at shut-down.
+  virtual void Shutdown() = 0;
+};
+
+using WindowPartsFactory =
+    std::function<std::unique_ptr<WindowParts>(MainControls&, MainState&, IMovie&)>;
+
+// The factory the program starts with: wires the subsystems into the window.
+WindowPartsFactory DefaultWindowPartsFactory();
+
+}  // namespace qm

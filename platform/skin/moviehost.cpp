@@ -1,0 +1,109 @@
+#include "moviehost.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace qm::skin {
+namespace {
+
+Q_LOGGING_CATEGORY(lcMovie, "quillmere.skin.movie")
+
+// The movie's variables, made before the movie loads so that its bindings see them from the
+// first frame; a key added later would not re-evaluate an existing binding.
+const char* const kKnownVariables[] = {
+    "VersionNo",    "lock",       "lockFlag",    "PlayEnabled",  "PreviousEnabled", "NextEnabled",
+    "BeginEnabled", "EndEnabled", "StopEnabled", "PauseEnabled", "ChangeStatus"};
+
+QString KeyOf(const QString& name) {
+  static const QString kPrefix = QStringLiteral("_root.");
+  return name.startsWith(kPrefix) ? name.mid(kPrefix.size()) : name;
+}
+
+bool WantsSoftware() {
+  if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) return false;
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+      platform == QLatin1String("vnc"))
+    return true;
+  QOpenGLContext probe;
+  return !probe.create();
+}
+
+}  // namespace
+
+void ChooseSceneGraphBackend() {
+  static bool chosen = false;
+  if (chosen) return;
+  chosen = true;
+  if (WantsSoftware()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+namespace {
+// The scene graph must be chosen before the host's Quick window exists.
+QWidget* AfterChoosingBackend(QWidget* parent) {
+  ChooseSceneGraphBackend();
+  return parent;
+}
+}  // namespace
+
+MovieHost::MovieHost(QWidget* parent) : QQuickWidget(AfterChoosingBackend(parent)) {
+  setObjectName(QLatin1String(kMovieHostName));
+  m_variables = new QQmlPropertyMap(engine());
+  for (const char* key : kKnownVariables) m_variables->insert(QLatin1String(key), QString());
+  setResizeMode(QQuickWidget::SizeRootObjectToView);
+  setClearColor(QColor(0x10, 0x12, 0x18));
+  rootContext()->setContextProperty(QStringLiteral("_root"), m_variables);
+  rootContext()->setContextProperty(QStringLiteral("movie"), this);
+}
+
+MovieHost::~MovieHost() = default;
+
+bool MovieHost::LoadMovie(int layer, const QString& path, QString* error) {
+  if (layer != 0) {
+    if (error) *error = QStringLiteral("The movie has only layer 0, not %1").arg(layer);
+    return false;
+  }
+  if (!QFileInfo::exists(path)) {
+    if (error) *error = QStringLiteral("File not found: %1").arg(path);
+    return false;
+  }
+  setSource(QUrl::fromLocalFile(path));
+  if (status() == QQuickWidget::Error || !rootObject()) {
+    QStringList texts;
+    for (const QQmlError& e : errors()) texts << e.toString();
+    if (error) *error = QStringLiteral("Cannot load the movie %1: %2").arg(path, texts.join(u"; "));
+    return false;
+  }
+  // A document without the signal still plays; it calls movie.fsCommand() itself.
+  if (rootObject()->metaObject()->indexOfSignal("fsCommand(QString,QString)") >= 0)
+    connect(rootObject(), SIGNAL(fsCommand(QString, QString)), this,
+            SLOT(fsCommand(QString, QString)));
+  return true;
+}
+
+void MovieHost::SetVariable(const QString& name, const QString& value) {
+  const QString key = KeyOf(name);
+  if (key.isEmpty()) {
+    qCWarning(lcMovie) << "movie variable without a name:" << name;
+    return;
+  }
+  m_variables->insert(key, value);
+  emit variableSet(key, value);
+}
+
+QString MovieHost::Variable(const QString& key) const {
+  return m_variables->value(key).toString();
+}
+
+void MovieHost::fsCommand(const QString& command, const QString& args) {
+  emit FSCommand(command, args);
+}
+
+}  // namespace qm::skin

@@ -1,0 +1,53 @@
+// The skin movie's host: a QQuickWidget that plays skin/Main.qml over the whole main window.
+//
+// The movie sees the program's variables through the context property `_root`, a
+// QQmlPropertyMap keyed by the variables' own names (so "_root.VersionNo" reads the same in QML),
+// and the host itself as `movie`, whose variableSet signal fires on every write, even of an
+// unchanged value. The movie raises commands through its root object's signal fsCommand(command,
+// args), which the host re-emits as FSCommand.
+#pragma once
+
+#include <QQmlPropertyMap>
+#include <QQuickWidget>
+#include <QString>
+
+#include "movie.h"
+
+namespace qm::skin {
+
+// The host's class name, as the context-menu hook's window search finds it.
+inline constexpr char kMovieHostName[] = "MacromediaFlashPlayerQuick";
+
+// Chooses the software scene graph when nothing better is available (no GPU, offscreen or
+// minimal platforms) unless QT_QUICK_BACKEND decides. Must run before the first Quick window.
+void ChooseSceneGraphBackend();
+
+class MovieHost : public QQuickWidget, public IMovie {
+  Q_OBJECT
+
+ public:
+  explicit MovieHost(QWidget* parent = nullptr);
+  ~MovieHost() override;
+
+  // Loads the QML document at path into layer 0 (the only layer). False, with the document's
+  // errors, when it cannot be loaded.
+  bool LoadMovie(int layer, const QString& path, QString* error);
+  // name is "_root.Name"; stores value under Name and emits variableSet(Name, value).
+  void SetVariable(const QString& name, const QString& value) override;
+  // The value last written under a variable's own name ("VersionNo"); empty when never written.
+  QString Variable(const QString& key) const;
+
+ public slots:
+  // Called by the movie (or its fsCommand signal); re-emitted as FSCommand.
+  void fsCommand(const QString& command, const QString& args);
+
+ signals:
+  void variableSet(const QString& name, const QString& value);
+  void FSCommand(const QString& command, const QString& args);
+
+ private:
+  // A child of the QML engine: it goes only when the engine that reads it has gone.
+  QQmlPropertyMap* m_variables = nullptr;
+};
+
+}  // namespace qm::skin
