@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ struct FailureCase {
   int32_t number;
   const char* description;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.entry << " of " << c.trackCount;
+}
 
 class ParseCdTextFailureTest : public ::testing::TestWithParam<FailureCase> {};
 

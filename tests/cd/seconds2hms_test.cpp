@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace qm::cd {
 namespace {
 
@@ -9,6 +11,10 @@ struct HmsCase {
   int32_t seconds;
   const char* text;
 };
+
+void PrintTo(const HmsCase& c, std::ostream* os) {
+  *os << c.seconds;
+}
 
 class Seconds2HMSTest : public ::testing::TestWithParam<HmsCase> {};
 
@@ -30,6 +36,10 @@ struct LengthCase {
   int64_t bytes;
   int32_t seconds;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os) {
+  *os << c.bytes;
+}
 
 class TrackLengthSecondsTest : public ::testing::TestWithParam<LengthCase> {};
 
