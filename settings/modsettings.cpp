@@ -93,6 +93,12 @@ class Saver {
   void WriteIndex(const QString& name, const QComboBox* list) {
     Write(name, QString::number(list->currentIndex()));
   }
+  // Writes what the pass gathered (see SaveSettings).
+  void Commit(reg::StoreBatch& batch) {
+    reg::SetLastErrorText({});
+    if (batch.Commit() == reg::ERROR_SUCCESS || !m_failure.isEmpty()) return;
+    m_failure = QStringLiteral("Could not save the settings: %1.").arg(reg::LastErrorText());
+  }
   const QString& Failure() const { return m_failure; }
 
  private:
@@ -124,6 +130,8 @@ void ModSettings::ShowFormatSettings(int index) {
 
 bool ModSettings::SaveSettings(QString* error) {
   const MainControls& c = m_controls;
+  // One replace of the settings file for the whole pass: all the values are saved, or none.
+  reg::StoreBatch batch(reg::HKEY_LOCAL_MACHINE);
   Saver saver;
   saver.Write(kExtractPathValue, c.txtExtractPath->text());
   for (int i = 0; i < kFormatCount; ++i)
@@ -137,6 +145,7 @@ bool ModSettings::SaveSettings(QString* error) {
   saver.WriteIndex(kWmaBitrateValue, c.cmbWMAEncodingBitrate);
   for (int i = 0; i < kWmaTagCount; ++i) saver.Write(WmaTagValue(i), c.txtWMATags[i]->text());
   saver.WriteIndex(kDriveIndexValue, c.cmbCDDrives);
+  saver.Commit(batch);
   if (saver.Failure().isEmpty()) return true;
   if (error) *error = saver.Failure();
   return false;

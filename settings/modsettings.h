@@ -19,8 +19,9 @@ class ModSettings : public QObject {
   // button. The controls must outlive this object.
   explicit ModSettings(MainControls& controls, QObject* parent = nullptr);
 
-  // Writes every setting; a failed write does not stop the others. False, with the first
-  // failure's reason, when any write failed.
+  // Writes every setting, all in one replace of the settings file; a value that cannot be
+  // written does not stop the others. False, with the first failure's reason, when any write
+  // failed.
   bool SaveSettings(QString* error);
   // Reads every setting into its control, in a fixed order ending with the drive, whose
   // selection refreshes the drive's panels. Stops at a value that cannot be applied: the

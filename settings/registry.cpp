@@ -38,7 +38,7 @@ const char* RootName(HKEY root) {
 }
 
 RootStore StoreFor(HKEY root) {
-  return RootStore(StoreFolder() + '/' + QLatin1StringView(RootName(root)) + ".conf");
+  return RootStore(StoreFilePath(root));
 }
 
 bool Resolve(HKEY key, OpenKey& out) {
@@ -118,6 +118,12 @@ LSTATUS ModifyKey(const OpenKey& key, const std::function<LSTATUS(RegKey&, bool&
 }
 
 }  // namespace
+
+QString StoreFilePath(uint32_t root) {
+  const char* name = RootName(root);
+  if (!name) return {};
+  return StoreFolder() + '/' + QLatin1StringView(name) + QStringLiteral(".conf");
+}
 
 LSTATUS RegOpenKeyExA(HKEY hKey, const char* lpSubKey, uint32_t, REGSAM samDesired,
                       HKEY* phkResult) {

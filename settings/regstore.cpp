@@ -26,6 +26,7 @@ constexpr int kLockWaitMs = 10000;
 std::mutex g_hooksMutex;
 StoreHooks g_hooks;
 thread_local QString t_lastError;
+thread_local StoreBatch* t_batch = nullptr;
 
 StoreHooks CurrentHooks() {
   std::lock_guard lock(g_hooksMutex);
@@ -107,6 +108,7 @@ RootStore::LoadState RootStore::Load(ParsedStore& parsed) const {
 }
 
 RegTree RootStore::Read() const {
+  if (t_batch && t_batch->m_store.m_path == m_path) return t_batch->m_parsed.tree;
   ParsedStore parsed;
   Load(parsed);
   return std::move(parsed.tree);
@@ -119,6 +121,20 @@ bool RootStore::MayWrite(const QByteArray& keyPath) const {
 }
 
 int32_t RootStore::Modify(const TreeChange& change) {
+  if (t_batch && t_batch->m_store.m_path == m_path) {
+    bool changed = false;
+    const int32_t rc = change(t_batch->m_parsed.tree, changed);
+    if (rc == ERROR_SUCCESS && changed) t_batch->m_dirty = true;
+    return rc;
+  }
+  {  // A change that changes nothing needs neither the lock nor a write.
+    ParsedStore peek;
+    if (Load(peek) != LoadState::Unreadable) {
+      bool changed = false;
+      const int32_t rc = change(peek.tree, changed);
+      if (rc != ERROR_SUCCESS || !changed) return rc;
+    }
+  }
   const QString dir = QFileInfo(m_path).absolutePath();
   if (!QDir().mkpath(dir)) return Fail(ERROR_ACCESS_DENIED, "Cannot create the folder " + dir);
   QLockFile lock(m_path + QStringLiteral(".lock"));
@@ -172,6 +188,32 @@ bool RootStore::KeepAside() const {
       QFile::copy(m_path, aside);
   if (kept) qCWarning(lcSettings) << "The damaged settings file is kept as" << aside;
   return kept;
+}
+
+StoreBatch::StoreBatch(uint32_t root) : m_store(StoreFilePath(root)) {
+  if (t_batch || m_store.m_path.isEmpty()) return;
+  const QString dir = QFileInfo(m_store.m_path).absolutePath();
+  auto lock = std::make_unique<QLockFile>(m_store.m_path + QStringLiteral(".lock"));
+  if (!QDir().mkpath(dir) || !lock->tryLock(kLockWaitMs)) {
+    qCWarning(lcSettings) << "Cannot lock" << m_store.m_path << "; each change is written alone";
+    return;
+  }
+  if (m_store.Load(m_parsed) == RootStore::LoadState::Unreadable) return;
+  m_lock = std::move(lock);
+  t_batch = this;
+}
+
+StoreBatch::~StoreBatch() {
+  Commit();
+}
+
+int32_t StoreBatch::Commit() {
+  if (t_batch != this) return ERROR_SUCCESS;
+  t_batch = nullptr;
+  const int32_t rc =
+      m_dirty ? m_store.Replace(SerializeStore(m_parsed.tree), m_parsed.damaged) : ERROR_SUCCESS;
+  m_lock.reset();
+  return rc;
 }
 
 }  // namespace qm::reg

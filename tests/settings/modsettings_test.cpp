@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 
@@ -208,6 +210,46 @@ TEST_F(ModSettingsTest, ApplyReportsAStoreThatRefusesWrites) {
   EXPECT_EQ(Take(), Custom());
 }
 
+TEST_F(ModSettingsTest, ApplyReplacesTheFileOnceAndOnlyWhenSomethingChanged) {
+  int replaces = 0;
+  reg::StoreHooks hooks;
+  hooks.beforeReplace = [&] { ++replaces; };
+  reg::SetStoreHooks(hooks);
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  EXPECT_EQ(replaces, 1);
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  EXPECT_EQ(replaces, 1);
+  m_c.txtWMATags[7]->setText("2001");
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  EXPECT_EQ(replaces, 2);
+  Put(Other());
+  ASSERT_TRUE(m_settings.LoadSettings(nullptr));
+  Snapshot expected = Custom();
+  expected.tags[7] = "2001";
+  EXPECT_EQ(Take(), expected);
+}
+
+// Apply is all or nothing: a writer that dies before the replace leaves every old value.
+TEST_F(ModSettingsTest, ApplyKilledBeforeTheReplaceKeepsEveryOldValue) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  Put(Other());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    reg::StoreHooks hooks;
+    hooks.beforeReplace = [] { ::raise(SIGKILL); };
+    reg::SetStoreHooks(hooks);
+    m_settings.SaveSettings(nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(m_settings.LoadSettings(nullptr));
+  EXPECT_EQ(Take(), Custom());
+}
+
 // Lets the process write files no larger than `bytes` while it lives.
 class FileSizeLimit {
  public:
@@ -243,7 +285,7 @@ TEST_F(ModSettingsTest, FullDiskIsReportedAndTheOldSettingsStayReadable) {
     saved = m_settings.SaveSettings(&error);
   }
   EXPECT_FALSE(saved);
-  EXPECT_TRUE(error.contains("\"Extract Path\"")) << error.toStdString();
+  EXPECT_TRUE(error.contains("HKEY_LOCAL_MACHINE.conf")) << error.toStdString();
   EXPECT_EQ(m_store.FolderFiles(), QStringList{"HKEY_LOCAL_MACHINE.conf"});  // no temporary left
   Put(Other());
   ASSERT_TRUE(m_settings.LoadSettings(nullptr));
