@@ -43,8 +43,8 @@ int WriteImage(const std::string& folder, uint64_t seconds) {
   wav.write("RIFF", 4);
   PutLe(wav, dataBytes + 36, 4);
   wav.write("WAVEfmt ", 8);
-  for (auto [value, bytes] : {std::pair{16u, 4}, {1u, 2}, {2u, 2}, {44100u, 4}, {176400u, 4},
-                              {4u, 2}, {16u, 2}})
+  for (auto [value, bytes] :
+       {std::pair{16u, 4}, {1u, 2}, {2u, 2}, {44100u, 4}, {176400u, 4}, {4u, 2}, {16u, 2}})
     PutLe(wav, value, bytes);
   wav.write("data", 4);
   PutLe(wav, dataBytes, 4);

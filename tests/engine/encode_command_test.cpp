@@ -1,4 +1,6 @@
 // Splitting encoder command texts, finding encoder programs, and the WAVE header they get.
+#include "encode_command.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "discfixture.h"
-#include "encode_command.h"
 #include "encode_process.h"
 
 namespace {
@@ -35,8 +36,8 @@ TEST(SplitCommandLine, FollowsTheBlankAndQuoteRules) {
       {"a \"\" b", {"a", "", "b"}},
       {"pre\"fix and\"post", {"prefix andpost"}},
       {"\"unterminated quote", {"unterminated quote"}},
-      {"x $(rm -rf ~); `id` | cat > y 'z w'", {"x", "$(rm", "-rf", "~);", "`id`", "|", "cat", ">",
-                                               "y", "'z", "w'"}},
+      {"x $(rm -rf ~); `id` | cat > y 'z w'",
+       {"x", "$(rm", "-rf", "~);", "`id`", "|", "cat", ">", "y", "'z", "w'"}},
       {"", {}},
       {"   ", {}},
   };
@@ -59,8 +60,10 @@ class PathOverride {
     ::setenv("PATH", path.c_str(), 1);
   }
   ~PathOverride() {
-    if (m_had) ::setenv("PATH", m_old.c_str(), 1);
-    else ::unsetenv("PATH");
+    if (m_had)
+      ::setenv("PATH", m_old.c_str(), 1);
+    else
+      ::unsetenv("PATH");
   }
 
  private:
@@ -110,19 +113,20 @@ TEST(FindProgram, PrefersTheProgramsOwnFolderToPath) {
 TEST(WaveHeader, DescribesTheChannelsFormatWithOpenLengths) {
   BASS_CHANNELINFO format{44100, 2, BASS_STREAM_DECODE, BASS_CTYPE_STREAM_CD};
   const auto header = qm::engine::WaveHeader(format);
-  const uint8_t expected[44] = {
-      'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0,  // 44100, 176400
-      4, 0, 16, 0, 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF};
+  const uint8_t
+      expected[44] = {'R',  'I',  'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W',  'A',  'V',  'E',
+                      'f',  'm',  't', ' ', 16,   0,    0,    0,    1,    0,    2,    0,
+                      0x44, 0xAC, 0,   0,   0x10, 0xB1, 0x02, 0,  // 44100, 176400
+                      4,    0,    16,  0,   'd',  'a',  't',  'a',  0xFF, 0xFF, 0xFF, 0xFF};
   EXPECT_TRUE(std::equal(header.begin(), header.end(), expected));
 
   format = {22050, 1, BASS_SAMPLE_8BITS, 0};
   const auto mono = qm::engine::WaveHeader(format);
-  EXPECT_EQ(mono[22], 1);                       // channels
+  EXPECT_EQ(mono[22], 1);                        // channels
   EXPECT_EQ(mono[24] | (mono[25] << 8), 22050);  // rate
   EXPECT_EQ(mono[28] | (mono[29] << 8), 22050);  // bytes per second
-  EXPECT_EQ(mono[32], 1);                       // block align
-  EXPECT_EQ(mono[34], 8);                       // bits
+  EXPECT_EQ(mono[32], 1);                        // block align
+  EXPECT_EQ(mono[34], 8);                        // bits
 }
 
 }  // namespace

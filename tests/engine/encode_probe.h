@@ -102,9 +102,9 @@ inline double ProbedDuration(const std::map<std::string, std::string>& fields) {
 }
 
 struct Decoded {
-  bool clean = false;          // ffmpeg ended well and printed no error
-  std::string errors;          // what it printed
-  std::vector<uint8_t> pcm;    // 16-bit stereo at 44100 Hz
+  bool clean = false;        // ffmpeg ended well and printed no error
+  std::string errors;        // what it printed
+  std::vector<uint8_t> pcm;  // 16-bit stereo at 44100 Hz
 };
 
 // The whole file decoded by ffmpeg.

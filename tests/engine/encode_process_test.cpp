@@ -1,5 +1,7 @@
 // External encoder processes fed from a channel: the real lame and oggenc command lines, exact
 // delivery of the data, and every way an encoder can fail, without crash, hang or zombie.
+#include "encode_process.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,7 +13,6 @@
 #include "encode_command.h"
 #include "encode_internal.h"
 #include "encode_probe.h"
-#include "encode_process.h"
 #include "enginecore.h"
 
 namespace {
@@ -135,14 +136,15 @@ TEST_F(EncoderProcess, CommandTextCannotRunAnythingElse) {
 
 TEST_F(EncoderProcess, ProgramsThatCannotRunAreRefusedAtStart) {
   const std::string garbage = m_dir.File("garbage");
-  std::ofstream(garbage) << "\x7f" "ELF not really";
+  std::ofstream(garbage) << "\x7f"
+                            "ELF not really";
   ::chmod(garbage.c_str(), 0755);
   const std::string plain = m_dir.File("plain");
   std::ofstream(plain) << "data";
   const std::vector<Args> cases = {{"quillmere-no-such-encoder", "-"},
                                    {"quillmere-no-such-encoder.exe"},
-                                   {garbage},   // executable bit, but no program the kernel runs
-                                   {plain},     // not executable
+                                   {garbage},  // executable bit, but no program the kernel runs
+                                   {plain},    // not executable
                                    {m_dir.path()}};
   for (const Args& argv : cases) {
     const DWORD channel = FreshChannel();
@@ -157,8 +159,8 @@ TEST_F(EncoderProcess, ProgramsThatCannotRunAreRefusedAtStart) {
 
 struct FailureCase {
   const char* what;
-  Args argv;        // "OUT" is replaced by a path in the test's folder
-  double seconds;   // audio fed
+  Args argv;       // "OUT" is replaced by a path in the test's folder
+  double seconds;  // audio fed
 };
 
 class FailingEncoder : public EncoderProcess, public ::testing::WithParamInterface<FailureCase> {};

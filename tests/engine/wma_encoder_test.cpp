@@ -33,8 +33,8 @@ std::vector<DWORD> OfferedRates() {
 int EncodeFile(const std::string& path, DWORD bitrate, const std::vector<uint8_t>& pcm,
                const std::vector<std::pair<std::string, std::string>>& tags = {},
                const std::vector<size_t>& blockSizes = {20000}) {
-  const HWMENCODE encoder = BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, bitrate,
-                                                    path.c_str());
+  const HWMENCODE encoder =
+      BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, bitrate, path.c_str());
   if (encoder == 0) return BASS_ErrorGetCode();
   int failure = 0;
   for (const auto& [name, text] : tags)
@@ -69,8 +69,8 @@ TEST(WmaRates, AreAscendingZeroEndedStableAndEachOneOpens) {
   EXPECT_NE(std::find(rates.begin(), rates.end(), 128000u), rates.end());
   TempDir dir;
   for (DWORD rate : rates) {
-    const HWMENCODE encoder = BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, rate,
-                                                      dir.File("r.wma").c_str());
+    const HWMENCODE encoder =
+        BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, rate, dir.File("r.wma").c_str());
     EXPECT_NE(encoder, 0u) << rate;
     BASS_WMA_EncodeClose(encoder);
   }
@@ -82,9 +82,9 @@ TEST(WmaRates, RatesTheEncoderRefusesAreNotOffered) {
   // wmav2 refuses rates below 24 kbit/s; 100000 is no rate of the table.
   for (DWORD rate : {16000u, 20000u, 100000u, 0u}) {
     EXPECT_EQ(std::find(rates.begin(), rates.end(), rate), rates.end()) << rate;
-    EXPECT_EQ(BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, rate,
-                                      dir.File("x.wma").c_str()),
-              0u)
+    EXPECT_EQ(
+        BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, rate, dir.File("x.wma").c_str()),
+        0u)
         << rate;
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM) << rate;
   }
@@ -121,11 +121,14 @@ INSTANTIATE_TEST_SUITE_P(OfferedRates, WmaAtRate,
 TEST(WmaTags, ReadBackUnderThePlayersNames) {
   TempDir dir;
   const std::string path = dir.File("tags.wma");
-  const std::vector<std::pair<std::string, std::string>> tags = {
-      {"Title", "Blåbær – \"Song\""}, {"Author", "Ünïcode Artist"},
-      {"WM/AlbumTitle", "The Album"}, {"Description", "a comment"},
-      {"Rating", "5"},                {"Copyright", "(c) 2026"},
-      {"WM/Genre", "Jazz"},           {"WM/Year", "1999"}};
+  const std::vector<std::pair<std::string, std::string>> tags = {{"Title", "Blåbær – \"Song\""},
+                                                                 {"Author", "Ünïcode Artist"},
+                                                                 {"WM/AlbumTitle", "The Album"},
+                                                                 {"Description", "a comment"},
+                                                                 {"Rating", "5"},
+                                                                 {"Copyright", "(c) 2026"},
+                                                                 {"WM/Genre", "Jazz"},
+                                                                 {"WM/Year", "1999"}};
   ASSERT_EQ(EncodeFile(path, 128000, GeneratedPcm(1.0), tags), 0);
   const auto fields = Probe(path);
   const std::map<std::string, std::string> expected = {
@@ -185,7 +188,8 @@ double ChannelRms(const std::vector<uint8_t>& pcm, int channel) {
   double sum = 0;
   const size_t frames = pcm.size() / 4;
   for (size_t f = 0; f < frames; ++f) {
-    const auto v = static_cast<int16_t>(pcm[f * 4 + channel * 2] | (pcm[f * 4 + channel * 2 + 1] << 8));
+    const auto v =
+        static_cast<int16_t>(pcm[f * 4 + channel * 2] | (pcm[f * 4 + channel * 2 + 1] << 8));
     sum += double(v) * v;
   }
   return frames ? std::sqrt(sum / frames) : 0;
@@ -211,7 +215,7 @@ TEST(WmaFile, PathWithBlanksQuotesAndNonAsciiLetters) {
   TempDir dir;
   const std::string folder = dir.File("Rïpped Àudio \"q\" 'x' $HOME; -a");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  const std::string path = folder + "/TRACK3 – ñ.WMA";
+  const std::string path = folder + "/TRACK3 – ñ: x.WMA";
   ASSERT_EQ(EncodeFile(path, 128000, GeneratedPcm(1.0)), 0);
   EXPECT_GT(FileSize(path), 0);
   EXPECT_NEAR(ProbedDuration(Probe(path)), 1.0, kFrameSeconds);
@@ -236,8 +240,8 @@ TEST(WmaFile, UncreatableFileIsRefused) {
 
 TEST(WmaFile, UnknownOrClosedHandlesAreRefused) {
   TempDir dir;
-  const HWMENCODE encoder = BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, 128000,
-                                                    dir.File("h.wma").c_str());
+  const HWMENCODE encoder =
+      BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, 128000, dir.File("h.wma").c_str());
   ASSERT_NE(encoder, 0u);
   BASS_WMA_EncodeClose(encoder);
   const uint8_t block[4] = {};

@@ -130,7 +130,9 @@ void EncodersFeed(DWORD channel, const void* data, DWORD bytes) {
   for (const auto& encoder : Registry().Of(channel)) encoder->Feed(data, bytes);
 }
 
-void EncodersChannelFreed(DWORD channel) { FinishAll(Registry().TakeForFreed(channel)); }
+void EncodersChannelFreed(DWORD channel) {
+  FinishAll(Registry().TakeForFreed(channel));
+}
 
 }  // namespace qm::engine
 

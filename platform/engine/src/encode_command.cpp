@@ -1,17 +1,19 @@
 #include "encode_command.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <strings.h>
 
 namespace qm::engine {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool IsExecutableFile(const std::string& path) {
   struct stat info;

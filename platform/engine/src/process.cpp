@@ -19,7 +19,9 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   return *this;
 }
 
-int UniqueFd::Release() { return std::exchange(m_fd, -1); }
+int UniqueFd::Release() {
+  return std::exchange(m_fd, -1);
+}
 
 void UniqueFd::Reset(int fd) {
   if (m_fd >= 0) ::close(m_fd);  // close() is never retried on Linux: the fd is gone either way
@@ -55,10 +57,14 @@ class SpawnAttributes {
     sigaddset(&pipeOnly, SIGPIPE);
     int rc = posix_spawnattr_setsigmask(&m_attr, &none);
     if (rc == 0) rc = posix_spawnattr_setsigdefault(&m_attr, &pipeOnly);
-    if (rc == 0) rc = posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (rc == 0)
+      rc = posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     if (rc == 0) rc = posix_spawn_file_actions_adddup2(&m_actions, inputFd, STDIN_FILENO);
     if (rc == 0)
       rc = posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // No other descriptor of the program reaches the encoder: an inherited write end of another
+    // encoder's pipe would keep that encoder from ever seeing the end of its input.
+    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1);
     return rc;
   }
   const posix_spawnattr_t* Attr() const { return &m_attr; }

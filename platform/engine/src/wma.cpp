@@ -75,7 +75,7 @@ extern "C" const DWORD* BASS_WMA_EncodeGetRates(DWORD freq, DWORD /*flags*/) {
 }
 
 extern "C" HWMENCODE BASS_WMA_EncodeOpenFile(DWORD freq, DWORD flags, DWORD bitrate,
-                                            const char* file) {
+                                             const char* file) {
   if (file == nullptr || *file == '\0' || (flags & ~DWORD{BASS_WMA_ENCODE_STANDARD}) != 0)
     return Fail(BASS_ERROR_ILLPARAM, HWMENCODE{0});
   const DWORD* rates = AcceptedWmaRates(freq);
@@ -104,8 +104,7 @@ extern "C" BOOL BASS_WMA_EncodeWrite(HWMENCODE handle, const void* buffer, DWORD
   if (buffer == nullptr && length > 0) return Fail(BASS_ERROR_ILLPARAM, FALSE);
   std::lock_guard lock(entry->mutex);
   int errorCode = BASS_OK;
-  const bool ok =
-      entry->encoder->Write(static_cast<const uint8_t*>(buffer), length, &errorCode);
+  const bool ok = entry->encoder->Write(static_cast<const uint8_t*>(buffer), length, &errorCode);
   return Fail(errorCode, ok ? TRUE : FALSE);
 }
 

@@ -16,15 +16,25 @@ extern "C" {
 
 namespace qm::engine {
 
-void FfmpegDeleter::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+void FfmpegDeleter::operator()(AVCodecContext* context) const {
+  avcodec_free_context(&context);
+}
 void FfmpegDeleter::operator()(AVFormatContext* context) const {
   if (context->pb) avio_closep(&context->pb);
   avformat_free_context(context);
 }
-void FfmpegDeleter::operator()(SwrContext* context) const { swr_free(&context); }
-void FfmpegDeleter::operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
-void FfmpegDeleter::operator()(AVFrame* frame) const { av_frame_free(&frame); }
-void FfmpegDeleter::operator()(AVPacket* packet) const { av_packet_free(&packet); }
+void FfmpegDeleter::operator()(SwrContext* context) const {
+  swr_free(&context);
+}
+void FfmpegDeleter::operator()(AVAudioFifo* fifo) const {
+  av_audio_fifo_free(fifo);
+}
+void FfmpegDeleter::operator()(AVFrame* frame) const {
+  av_frame_free(&frame);
+}
+void FfmpegDeleter::operator()(AVPacket* packet) const {
+  av_packet_free(&packet);
+}
 
 namespace {
 
@@ -49,8 +59,10 @@ std::string MuxerKey(const std::string& name) {
     const char* tag;
     const char* key;
   };
-  static constexpr Mapping kKeys[] = {{"Title", "title"},         {"Author", "author"},
-                                      {"Copyright", "copyright"}, {"Description", "comment"},
+  static constexpr Mapping kKeys[] = {{"Title", "title"},
+                                      {"Author", "author"},
+                                      {"Copyright", "copyright"},
+                                      {"Description", "comment"},
                                       {"Rating", "rating"}};
   for (const Mapping& mapping : kKeys)
     if (::strcasecmp(name.c_str(), mapping.tag) == 0) return mapping.key;
@@ -105,8 +117,7 @@ std::unique_ptr<WmaEncoder> WmaEncoder::Open(DWORD freq, DWORD bitrate, const st
   stream->time_base = codec->time_base;
   SwrContext* resampler = nullptr;
   if (swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, codec->sample_rate,
-                          &codec->ch_layout, AV_SAMPLE_FMT_S16, codec->sample_rate, 0,
-                          nullptr) < 0)
+                          &codec->ch_layout, AV_SAMPLE_FMT_S16, codec->sample_rate, 0, nullptr) < 0)
     return nullptr;
   encoder->m_resampler.reset(resampler);
   if (swr_init(resampler) < 0) return nullptr;
@@ -155,8 +166,8 @@ bool WmaEncoder::SetTag(const std::string& name, const std::string& text, int* e
 
 bool WmaEncoder::WriteHeader(int* errorCode) {
   AVDictionary* options = nullptr;
-  av_dict_set_int(&options, "packet_size",
-                  AsfPacketSize(m_codec->block_align, m_framesPerPacket), 0);
+  av_dict_set_int(&options, "packet_size", AsfPacketSize(m_codec->block_align, m_framesPerPacket),
+                  0);
   const int result = avformat_write_header(m_format.get(), &options);
   av_dict_free(&options);
   if (result < 0) {
@@ -210,8 +221,8 @@ bool WmaEncoder::EncodeFifo(bool final, int* errorCode) {
       *errorCode = BASS_ERROR_MEM;
       return false;
     }
-    const int got = av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data),
-                                       frameSize);
+    const int got =
+        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), frameSize);
     if (got < frameSize)  // the last frame: wmav2 takes whole frames only, so pad with silence
       av_samples_set_silence(frame->data, got, frameSize - got, kChannels, AV_SAMPLE_FMT_FLTP);
     frame->pts = m_samplesIn;
@@ -286,8 +297,7 @@ bool WmaEncoder::Close(int* errorCode) {
   m_closed = true;
   *errorCode = BASS_ERROR_CREATE;  // an encoder broken by an earlier failure cannot finish
   bool ok = !m_broken && (m_headerWritten || WriteHeader(errorCode)) &&
-            EncodeFifo(true, errorCode) && SendFrame(nullptr, errorCode) &&
-            FlushGroup(errorCode);
+            EncodeFifo(true, errorCode) && SendFrame(nullptr, errorCode) && FlushGroup(errorCode);
   if (ok && av_write_trailer(m_format.get()) < 0) {
     *errorCode = BASS_ERROR_CREATE;
     ok = false;

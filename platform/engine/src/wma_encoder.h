@@ -72,9 +72,9 @@ class WmaEncoder {
   FfmpegPtr<AVAudioFifo> m_fifo;
   FfmpegPtr<AVFrame> m_frame;
   FfmpegPtr<AVPacket> m_packet;
-  std::vector<uint8_t> m_carry;      // bytes of a sample frame not yet complete
-  std::vector<float> m_planes[2];    // conversion buffers, one per channel
-  std::vector<uint8_t> m_group;      // encoded frames waiting to fill one ASF payload
+  std::vector<uint8_t> m_carry;    // bytes of a sample frame not yet complete
+  std::vector<float> m_planes[2];  // conversion buffers, one per channel
+  std::vector<uint8_t> m_group;    // encoded frames waiting to fill one ASF payload
   int64_t m_groupPts = 0;
   int64_t m_groupDuration = 0;
   int m_groupFrames = 0;
