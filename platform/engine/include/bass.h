@@ -197,10 +197,15 @@ void BASS_CD_ResetDrives(void);
 
 #define BASS_WMA_ENCODE_STANDARD 0x10000
 
-// Bitrates in bits per second, ascending, ended by 0; NULL when no encoder is available.
+// Bitrates in bits per second, ascending, ended by 0; NULL when no encoder is available
+// (BASS_ERROR_NOTAVAIL). The list is the same for the whole run.
 const DWORD* BASS_WMA_EncodeGetRates(DWORD freq, DWORD flags);
+// 16-bit stereo input. 0 on failure: BASS_ERROR_CREATE when the file cannot be created,
+// BASS_ERROR_ILLPARAM for a bitrate not offered, other flags or no path.
 HWMENCODE BASS_WMA_EncodeOpenFile(DWORD freq, DWORD flags, DWORD bitrate, const char* file);
-// Tags are set before the first write; an empty tag and text ends the list.
+// Tags are set before the first write; an empty tag and text ends the list. Later tags fail
+// with BASS_ERROR_ALREADY. "Title", "Author", "Copyright", "Description" and "Rating" go to the
+// file's main description; other names (WM/AlbumTitle, WM/Genre, WM/Year...) are stored as given.
 BOOL BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* tag, const char* text);
 // 16-bit stereo PCM, any byte count.
 BOOL BASS_WMA_EncodeWrite(HWMENCODE handle, const void* buffer, DWORD length);
@@ -220,9 +225,17 @@ HENCODE BASS_Encode_Start(DWORD handle, const char* cmdline, DWORD flags, ENCODE
 // NULL. Nothing is split or unquoted.
 HENCODE BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags,
                               ENCODEPROC* proc, void* user);
+// Errors of both: BASS_ERROR_HANDLE (no live channel), BASS_ERROR_FILEOPEN (the program is not
+// found, in the executable's folder first, then along PATH, a ".exe" ending dropped when needed,
+// or cannot be executed), BASS_ERROR_ILLPARAM (no program), BASS_ERROR_NOTAVAIL (a proc is given:
+// the encoder's output is not passed back). An encoder that fails later is reported by
+// BASS_Encode_Stop; the channel goes on being read without it.
+
 // Stops every encoder of the channel (handle is the channel's): closes its input and waits for
 // it. False with an error code when an encoder failed (could not take all the data, was killed,
-// or exited with a non-zero status).
+// or exited with a non-zero status): BASS_ERROR_CREATE; BASS_ERROR_HANDLE when the channel has
+// no encoder. Encoders of a channel that was freed (an auto-free stream at its end) are finished
+// then, and the next stop call for that channel still reports how they ended.
 BOOL BASS_Encode_Stop(DWORD handle);
 
 #ifdef __cplusplus
