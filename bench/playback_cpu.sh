@@ -28,7 +28,7 @@ run() {  # mode and arguments; prints the measured and the whole-process figures
   read -r cpu wall <<<"$out"
   read -r user sys elapsed <"$timing"
   printf '%-9s %6.2f%% of one core (%.2f s CPU in %.1f s); whole process with start-up: %.2f%%\n' \
-    "$1:" "$(percent "$cpu" "$wall")" "$cpu" "$wall" "$(percent "$user + $sys" "$elapsed")"
+    "$1:" "$(percent "$cpu" "$wall")" "$cpu" "$wall" "$(percent "($user + $sys)" "$elapsed")"
 }
 
 run play "$work/bench.cue" "$seconds"

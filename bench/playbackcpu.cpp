@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   QElapsedTimer wall;
   wall.start();
   controls.tmrPlaybackPosition->start();
-  QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+  QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
   app.exec();
   const double cpu = CpuSeconds() - cpuStart;
   std::printf("%.3f %.3f\n", cpu, wall.elapsed() / 1000.0);

@@ -13,6 +13,7 @@
 #include "modfunctions.h"
 #include "playbackfixture.h"
 #include "playbackmath.h"
+#include "player.h"
 
 namespace qm::playback::test {
 namespace {
@@ -124,6 +125,31 @@ TEST_F(PollerTest, OpeningTheTrayUnderAListedDiscForgetsIt) {
   m_poller->Tick();
   EXPECT_EQ(m_empties, 1);
   EXPECT_EQ(m_refreshes, 0);
+
+  BASS_CD_Door(drive, BASS_CD_DOOR_CLOSE);
+  m_poller->Tick();
+  EXPECT_EQ(m_c.lsTracks->topLevelItemCount(), 2);
+}
+
+TEST_F(PollerTest, TrayOpenedDuringPlaybackStopsItOnceAndForgetsTheDisc) {
+  Player player(m_c, m_state);
+  const DWORD drive = InsertAudioDisc({3.0, 1.2});
+  ListTracks();
+  player.Play();
+  const DWORD stream = m_state.CurrentChannel;
+  ASSERT_EQ(BASS_ChannelIsActive(stream), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+
+  BASS_CD_Door(drive, BASS_CD_DOOR_OPEN);
+  // The window's timer and the engine's read error race; the outcome must not depend on it.
+  m_c.tmrPlaybackPosition->start();
+  ASSERT_TRUE(WaitFor([&] { return !m_dialogs.boxes.empty(); }));
+  Idle(200);
+  m_c.tmrPlaybackPosition->stop();
+  EXPECT_EQ(m_dialogs.boxes.size(), 1u);
+  EXPECT_EQ(BASS_ChannelIsActive(stream), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
+  EXPECT_EQ(m_c.lsTracks->topLevelItemCount(), 0);
+  EXPECT_EQ(m_c.SliderPosition->value(), 0);
+  EXPECT_EQ(m_c.lblTrackPosition->text(), QString());
 
   BASS_CD_Door(drive, BASS_CD_DOOR_CLOSE);
   m_poller->Tick();
