@@ -38,18 +38,26 @@ TEST_P(CommandTable, TextAndVectorAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, CommandTable,
-    ::testing::Values(
-        CommandCase{"MP3C", "128", "/music/Ripped Audio/TRACK1.mp3",
-                    "lame.exe -b 128 - \"/music/Ripped Audio/TRACK1.mp3\"",
-                    {"lame", "-b", "128", "-", "/music/Ripped Audio/TRACK1.mp3"}},
-        CommandCase{"MP3V", "160", "/m/TRACK2.mp3", "lame.exe --abr 160 - \"/m/TRACK2.mp3\"",
-                    {"lame", "--abr", "160", "-", "/m/TRACK2.mp3"}},
-        CommandCase{"OGGC", "320", "/m/TRACK3.ogg",
-                    "oggenc.exe --managed -b 320 -  -o \"/m/TRACK3.ogg\"",
-                    {"oggenc", "--managed", "-b", "320", "-", "-o", "/m/TRACK3.ogg"}},
-        CommandCase{"OGGV", "64", "/m/Ünï cødé/TRACK4.ogg",
-                    "oggenc.exe -b 64 -  -o \"/m/Ünï cødé/TRACK4.ogg\"",
-                    {"oggenc", "-b", "64", "-", "-o", "/m/Ünï cødé/TRACK4.ogg"}}));
+    ::testing::Values(CommandCase{"MP3C",
+                                  "128",
+                                  "/music/Ripped Audio/TRACK1.mp3",
+                                  "lame.exe -b 128 - \"/music/Ripped Audio/TRACK1.mp3\"",
+                                  {"lame", "-b", "128", "-", "/music/Ripped Audio/TRACK1.mp3"}},
+                      CommandCase{"MP3V",
+                                  "160",
+                                  "/m/TRACK2.mp3",
+                                  "lame.exe --abr 160 - \"/m/TRACK2.mp3\"",
+                                  {"lame", "--abr", "160", "-", "/m/TRACK2.mp3"}},
+                      CommandCase{"OGGC",
+                                  "320",
+                                  "/m/TRACK3.ogg",
+                                  "oggenc.exe --managed -b 320 -  -o \"/m/TRACK3.ogg\"",
+                                  {"oggenc", "--managed", "-b", "320", "-", "-o", "/m/TRACK3.ogg"}},
+                      CommandCase{"OGGV",
+                                  "64",
+                                  "/m/Ünï cødé/TRACK4.ogg",
+                                  "oggenc.exe -b 64 -  -o \"/m/Ünï cødé/TRACK4.ogg\"",
+                                  {"oggenc", "-b", "64", "-", "-o", "/m/Ünï cødé/TRACK4.ogg"}}));
 
 TEST(EncoderArguments, PathsPassUnchangedWhateverTheyHold) {
   const QString out = QStringLiteral("/m/a \"quoted\" $(x); -rf/TRACK1.mp3");

@@ -48,16 +48,16 @@ class LogLineTable : public ::testing::TestWithParam<LineCase> {};
 TEST_P(LogLineTable, HasTimeDateTextCodeAndSource) {
   const QDateTime when(QDate(2024, 3, 9), QTime(7, 5, 3));
   const QString date = QLocale::system().toString(QDate(2024, 3, 9), QLocale::ShortFormat);
-  const QString expected = QStringLiteral("07:05:03 ") + date + ' ' +
-                           QString::fromLatin1(GetParam().middle) +
-                           " occured when Vellox tried to play/convert: " + GetParam().source +
-                           "\r\n";
+  const QString expected =
+      QStringLiteral("07:05:03 ") + date + ' ' + QString::fromLatin1(GetParam().middle) +
+      " occured when Vellox tried to play/convert: " + GetParam().source + "\r\n";
   EXPECT_EQ(ErrorLogLine(when, GetParam().code, GetParam().source).toStdString(),
             expected.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LogLineTable,
-                         ::testing::Values(LineCase{8, "0", "BASS_Init Has Not Been Successfully Called 8"},
+                         ::testing::Values(LineCase{8, "0",
+                                                    "BASS_Init Has Not Been Successfully Called 8"},
                                            LineCase{26, "4", " 26"},  // two blanks in a row
                                            LineCase{-1, "12", "Some Other Mystery Error -1"},
                                            LineCase{33, "2", "Couldn't create the file 33"}));
@@ -75,8 +75,9 @@ TEST(ErrorLog, IsAppendedUnderTheStateFolder) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QList<QByteArray> lines = log.readAll().split('\n');
   ASSERT_EQ(lines.size(), 3);  // two lines, each ended by CR LF
-  EXPECT_TRUE(lines[0].endsWith("Can't Play the Selected CD Track 13 occured when Vellox tried to "
-                                "play/convert: 3\r"));
+  EXPECT_TRUE(
+      lines[0].endsWith("Can't Play the Selected CD Track 13 occured when Vellox tried to "
+                        "play/convert: 3\r"));
   EXPECT_TRUE(lines[1].endsWith("  26 occured when Vellox tried to play/convert: 4\r"));
   EXPECT_TRUE(lines[2].isEmpty());
 }

@@ -15,7 +15,9 @@ namespace {
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8);
+}
 
 struct HeaderCase {
   DWORD streamChannels, rate, flags;
@@ -43,11 +45,11 @@ TEST_P(HeaderTable, FieldsFollowTheStreamFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, HeaderTable,
-    ::testing::Values(HeaderCase{2, 44100, 0, 2, 16, 4, 176400},     // a CD track
-                      HeaderCase{2, 44100, 1, 2, 8, 2, 88200},       // 8-bit flag
-                      HeaderCase{1, 22050, 0, 1, 16, 2, 44100},      // mono
-                      HeaderCase{1, 8000, 1, 1, 8, 1, 8000},         // 8-bit mono
-                      HeaderCase{6, 48000, 0, 2, 16, 4, 192000},     // limited to 2, not converted
+    ::testing::Values(HeaderCase{2, 44100, 0, 2, 16, 4, 176400},  // a CD track
+                      HeaderCase{2, 44100, 1, 2, 8, 2, 88200},    // 8-bit flag
+                      HeaderCase{1, 22050, 0, 1, 16, 2, 44100},   // mono
+                      HeaderCase{1, 8000, 1, 1, 8, 1, 8000},      // 8-bit mono
+                      HeaderCase{6, 48000, 0, 2, 16, 4, 192000},  // limited to 2, not converted
                       HeaderCase{2, 44100, 0x240000, 2, 16, 4, 176400}));  // other flags ignored
 
 TEST(WaveHeaderPieces, AreTwelveTwentyFourAndEightLittleEndianBytes) {

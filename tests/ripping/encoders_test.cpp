@@ -1,0 +1,265 @@
+// The WMA path and the external encoders inside the ripping job: command vectors, tags,
+// finished files checked with ffprobe, and the failures that must not count as rips.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "bass.h"
+#include "extraction.h"
+#include "ripfixture.h"
+
+namespace qm::ripping::test {
+namespace {
+
+using qm::test::AudioDisc;
+
+std::vector<std::string> ArgsAfterProgram(const std::vector<std::string>& argv) {
+  return std::vector<std::string>(argv.begin() + 1, argv.end());
+}
+
+std::string ProgramName(const std::vector<std::string>& argv) {
+  return QFileInfo(QString::fromStdString(argv.front())).fileName().toStdString();
+}
+
+class EncoderJob : public RipJobFixture {
+ protected:
+  void SetUp() override {
+    RipJobFixture::SetUp();
+    LoadDisc(AudioDisc({1.5, 2.0}));
+    LoadWMAEncoderRates(m_c);
+  }
+  void ExpectDuration(const QString& file, size_t index) {
+    const Probe probe = ProbeFile(Out(file));
+    ASSERT_GT(probe.duration, 0) << file.toStdString() << " is not readable";
+    EXPECT_NEAR(probe.duration, Seconds(index), 0.1) << file.toStdString();
+  }
+  void SelectEntry(QComboBox* list, const QString& text) {
+    const int at = list->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    list->setCurrentIndex(at);
+  }
+  // A PATH without any encoder, for the life of the test.
+  void HideEncoders() {
+    m_oldPath = qgetenv("PATH");
+    QDir().mkpath(QString::fromStdString(m_dir.File("emptybin")));
+    qputenv("PATH", QByteArray::fromStdString(m_dir.File("emptybin")));
+    m_pathChanged = true;
+  }
+  void TearDown() override {
+    if (m_pathChanged) qputenv("PATH", m_oldPath);
+    RipJobFixture::TearDown();
+  }
+  QByteArray m_oldPath;
+  bool m_pathChanged = false;
+};
+
+TEST_F(EncoderJob, IpodPresetIgnoresTheMp3Panel) {
+  m_c.optMP3VBR->setChecked(true);
+  SelectEntry(m_c.cmbMP3VBitrate, QStringLiteral("64 Kbps"));
+  SelectMode(0);
+  CheckRows({2});
+  RunJob();
+  ASSERT_EQ(Calls().encoderArgv.size(), 1u);
+  EXPECT_EQ(ProgramName(Calls().encoderArgv[0]), "lame");
+  EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[0]),
+            (std::vector<std::string>{"-b", "128", "-", Out("TRACK2.mp3").toStdString()}));
+  ExpectDuration("TRACK2.mp3", 1);
+  EXPECT_EQ(ProbeFile(Out("TRACK2.mp3")).codec, QStringLiteral("mp3"));
+  EXPECT_EQ(LastBox(), CompletionFor(1));
+}
+
+TEST_F(EncoderJob, Mp3VbrTakesTheVbrList) {
+  SelectMode(3);
+  m_c.optMP3VBR->setChecked(true);
+  SelectEntry(m_c.cmbMP3VBitrate, QStringLiteral("160 Kbps"));
+  SelectEntry(m_c.cmbMP3CBitrate, QStringLiteral("320 Kbps"));
+  CheckRows({1});
+  RunJob();
+  ASSERT_EQ(Calls().encoderArgv.size(), 1u);
+  EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[0]),
+            (std::vector<std::string>{"--abr", "160", "-", Out("TRACK1.mp3").toStdString()}));
+  ExpectDuration("TRACK1.mp3", 0);
+  EXPECT_EQ(LastBox(), CompletionFor(1));
+}
+
+TEST_F(EncoderJob, OggManagedAndNominalLines) {
+  SelectMode(4);
+  SelectEntry(m_c.cmbOGGCBitrate, QStringLiteral("96 Kbps"));
+  SelectEntry(m_c.cmbOGGVBitrate, QStringLiteral("192 Kbps"));
+  CheckRows({1});
+  RunJob();
+  m_c.optOGGVBR->setChecked(true);
+  RunJob();
+  ASSERT_EQ(Calls().encoderArgv.size(), 2u);
+  const std::string out = Out("TRACK1.ogg").toStdString();
+  EXPECT_EQ(ProgramName(Calls().encoderArgv[0]), "oggenc");
+  EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[0]),
+            (std::vector<std::string>{"--managed", "-b", "96", "-", "-o", out}));
+  EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[1]),
+            (std::vector<std::string>{"-b", "192", "-", "-o", out}));
+  ExpectDuration("TRACK1.ogg", 0);
+  EXPECT_EQ(ProbeFile(Out("TRACK1.ogg")).codec, QStringLiteral("vorbis"));
+}
+
+TEST_F(EncoderJob, AWavRipAfterAnMp3RipFindsTheEngineReady) {
+  SelectMode(0);
+  CheckRows({1});
+  RunJob();
+  SelectMode(1);
+  RunJob();
+  const WaveParts w = ReadWave(Out("TRACK1.WAV"));
+  ASSERT_TRUE(w.valid);
+  EXPECT_TRUE(w.data == Pcm(0));
+  EXPECT_EQ(LastBox(), CompletionFor(1));
+}
+
+TEST_F(EncoderJob, EncodersWriteIntoAFolderWithBlanksAndAccents) {
+  m_out = QString::fromStdString(m_dir.File("Ripped Audio/Ünïcødé \"é\" $(x)"));
+  m_c.txtExtractPath->setText(m_out);
+  SelectMode(4);
+  CheckRows({1});
+  RunJob();
+  ExpectDuration("TRACK1.ogg", 0);
+  SelectMode(3);
+  RunJob();
+  ExpectDuration("TRACK1.mp3", 0);
+  EXPECT_EQ(LastBox(), CompletionFor(1));
+}
+
+TEST_F(EncoderJob, WmaSkipsEmptyTagBoxesAndClosesTheList) {
+  ASSERT_GT(m_c.cmbWMAEncodingBitrate->count(), 0);
+  SelectMode(2);
+  m_c.txtWMATags[1]->clear();
+  m_c.txtWMATags[6]->clear();
+  m_c.txtWMATags[0]->setText(QStringLiteral("Première chanson"));
+  CheckRows({2});
+  RunJob();
+  using Tag = std::pair<std::string, std::string>;
+  EXPECT_EQ(Calls().tags, (std::vector<Tag>{{"Title", "Première chanson"},
+                                            {"WM/AlbumTitle", "Album Title"},
+                                            {"Description", "Description"},
+                                            {"Rating", "Rating"},
+                                            {"Copyright", "Copyright"},
+                                            {"WM/Year", "Year"},
+                                            {"", ""}}));
+  ExpectDuration("TRACK2.WMA", 1);
+  const Probe probe = ProbeFile(Out("TRACK2.WMA"));
+  EXPECT_EQ(probe.codec, QStringLiteral("wmav2"));
+  EXPECT_EQ(probe.tags.value("title").toString(), QStringLiteral("Première chanson"));
+  // FFmpeg's ASF reader names the album "album"; the year stays under its WM/ name.
+  EXPECT_EQ(probe.tags.value("album").toString(), QStringLiteral("Album Title"));
+  EXPECT_EQ(probe.tags.value("copyright").toString(), QStringLiteral("Copyright"));
+  EXPECT_FALSE(probe.tags.contains("artist"));
+  EXPECT_FALSE(probe.tags.contains("author"));
+  EXPECT_FALSE(probe.tags.contains("genre"));
+  EXPECT_EQ(LastBox(), CompletionFor(1));
+}
+
+TEST_F(EncoderJob, WmaWithTagsUntickedMakesOnlyTheClosingCall) {
+  SelectMode(2);
+  m_c.chkWMAFileTags->setChecked(false);
+  CheckRows({1});
+  RunJob();
+  using Tag = std::pair<std::string, std::string>;
+  EXPECT_EQ(Calls().tags, (std::vector<Tag>{{"", ""}}));
+  ExpectDuration("TRACK1.WMA", 0);
+  EXPECT_FALSE(ProbeFile(Out("TRACK1.WMA")).tags.contains("title"));
+}
+
+TEST_F(EncoderJob, WmaRateListShowsKbpsWithBitsPerSecondAsData) {
+  std::vector<int32_t> rates;
+  ASSERT_TRUE(WmaEncoderRates(&rates));
+  ASSERT_EQ(m_c.cmbWMAEncodingBitrate->count(), int(rates.size()));
+  for (size_t i = 0; i < rates.size(); ++i) {
+    EXPECT_EQ(m_c.cmbWMAEncodingBitrate->itemData(int(i)).toInt(), rates[i]);
+    EXPECT_EQ(m_c.cmbWMAEncodingBitrate->itemText(int(i)),
+              QLocale::system().toString(qlonglong((rates[i] + 500) / 1000)) + " Kbps");
+  }
+  EXPECT_EQ(m_c.cmbWMAEncodingBitrate->currentIndex(), 0);
+  EXPECT_EQ(WmaRateText(128000), QStringLiteral("128 Kbps"));
+  EXPECT_EQ(WmaRateText(64500), QStringLiteral("64 Kbps"));  // halves go to the even neighbour
+  EXPECT_EQ(WmaRateText(65500), QStringLiteral("66 Kbps"));
+}
+
+TEST_F(EncoderJob, WmaWithoutRatesSaysSoOnceAndWritesNothing) {
+  m_c.cmbWMAEncodingBitrate->clear();
+  SelectMode(2);
+  CheckRows({1, 2});
+  RunJob();
+  ASSERT_EQ(m_dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(m_dialogs.boxes[0].text.contains(QStringLiteral("No WMA bitrate")));
+  EXPECT_FALSE(QFile::exists(Out("TRACK1.WMA")));
+  EXPECT_FALSE(QFile::exists(Out("TRACK2.WMA")));
+  EXPECT_EQ(LastBox(), CompletionFor(0));
+}
+
+TEST_F(EncoderJob, AMissingEncoderIsNamedOncePerJobAndLogged) {
+  HideEncoders();
+  SelectMode(3);
+  CheckRows({1, 2});
+  RunJob();
+  ASSERT_EQ(m_dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(m_dialogs.boxes[0].text.contains(QStringLiteral("\"lame\"")));
+  EXPECT_TRUE(m_dialogs.boxes[0].text.contains(QStringLiteral("apt install lame")));
+  EXPECT_EQ(LastBox(), CompletionFor(0));
+  EXPECT_TRUE(Calls().encoderArgv.empty());
+  const QStringList log = ErrorLogLines();
+  ASSERT_EQ(log.size(), 2);
+  EXPECT_TRUE(
+      log[0].endsWith(" Can't Open the File 2 occured when Vellox tried to play/convert: 0"))
+      << log[0].toStdString();
+  EXPECT_TRUE(log[1].endsWith(": 1"));
+  SelectMode(4);
+  RunJob();
+  EXPECT_TRUE(m_dialogs.boxes[m_dialogs.boxes.size() - 2].text.contains("vorbis-tools"));
+}
+
+TEST_F(EncoderJob, AnEncoderThatCannotWriteItsFileIsAFailure) {
+  QFile plain(QString::fromStdString(m_dir.File("plain")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  m_out = QString::fromStdString(m_dir.File("plain/sub"));
+  m_c.txtExtractPath->setText(m_out);
+  SelectMode(0);
+  CheckRows({1});
+  RunJob();
+  EXPECT_EQ(LastBox(), CompletionFor(0));
+  const QStringList log = ErrorLogLines();
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].endsWith(
+      QStringLiteral(" %1 occured when Vellox tried to play/convert: 0").arg(BASS_ERROR_CREATE)))
+      << log[0].toStdString();
+}
+
+TEST_F(EncoderJob, StopDuringAConversionLeavesAShorterFileUncounted) {
+  SelectMode(4);
+  CheckRows({1, 2});
+  bool clicked = false;
+  RunJob([&] {
+    if (clicked || Calls().encoderArgv.empty()) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "frmRipp" && w->isVisible()) {
+        clicked = true;
+        w->findChild<QPushButton*>("cmdStop")->click();
+      }
+    }
+  });
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(Calls().encoderArgv.size(), 1u);  // the second track never starts
+  EXPECT_FALSE(QFile::exists(Out("TRACK2.ogg")));
+  const Probe cut = ProbeFile(Out("TRACK1.ogg"));
+  EXPECT_GT(cut.duration, 0);
+  EXPECT_LT(cut.duration, Seconds(0) - 0.005);
+  EXPECT_EQ(LastBox(), CompletionFor(0));
+  EXPECT_TRUE(ErrorLogLines().isEmpty());
+}
+
+}  // namespace
+}  // namespace qm::ripping::test

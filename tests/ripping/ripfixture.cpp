@@ -1,0 +1,152 @@
+#include "ripfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "bass.h"
+#include "extraction.h"
+#include "frmripp.h"
+#include "ripjob.h"
+
+extern "C" {
+BOOL __real_BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* tag, const char* text);
+HENCODE __real_BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags,
+                                     ENCODEPROC* proc, void* user);
+
+BOOL __wrap_BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* tag, const char* text) {
+  qm::ripping::test::Calls().tags.emplace_back(tag ? tag : "(null)", text ? text : "(null)");
+  return __real_BASS_WMA_EncodeSetTag(handle, tag, text);
+}
+
+HENCODE __wrap_BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags,
+                                     ENCODEPROC* proc, void* user) {
+  std::vector<std::string> args;
+  for (const char* const* a = argv; a && *a; ++a) args.emplace_back(*a);
+  qm::ripping::test::Calls().encoderArgv.push_back(args);
+  return __real_BASS_Encode_StartArgv(handle, argv, flags, proc, user);
+}
+}
+
+namespace qm::ripping::test {
+
+EngineCallLog& Calls() {
+  static EngineCallLog log;
+  return log;
+}
+
+Probe ProbeFile(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("ffprobe"),
+          {"-v", "error", "-show_entries", "format=duration:format_tags:stream=codec_name", "-of",
+           "json", path});
+  Probe probe;
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return probe;
+  const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  const QJsonObject format = root.value("format").toObject();
+  probe.duration = format.value("duration").toString().toDouble();
+  probe.tags = format.value("tags").toObject();
+  const auto streams = root.value("streams").toArray();
+  if (!streams.isEmpty()) probe.codec = streams.first().toObject().value("codec_name").toString();
+  return probe;
+}
+
+WaveParts ReadWave(const QString& path) {
+  const std::vector<uint8_t> b = qm::test::ReadFileBytes(path.toStdString());
+  WaveParts w;
+  if (b.size() < 44) return w;
+  auto u32 = [&](size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+  };
+  auto u16 = [&](size_t at) { return uint16_t(b[at] | b[at + 1] << 8); };
+  w.riffSize = u32(4);
+  w.formatTag = u16(20);
+  w.channels = u16(22);
+  w.sampleRate = u32(24);
+  w.byteRate = u32(28);
+  w.blockAlign = u16(32);
+  w.bits = u16(34);
+  w.dataSize = u32(40);
+  w.data.assign(b.begin() + 44, b.end());
+  w.valid = std::equal(b.begin(), b.begin() + 4, "RIFF") &&
+            std::equal(b.begin() + 8, b.begin() + 16, "WAVEfmt ") &&
+            std::equal(b.begin() + 36, b.begin() + 40, "data") && u32(16) == 16 &&
+            w.dataSize == w.data.size() && w.riffSize == w.dataSize + 36;
+  return w;
+}
+
+void RipJobFixture::SetUp() {
+  static bool engineReady = BASS_Init(1, 44100, 0, nullptr, nullptr);
+  ASSERT_TRUE(engineReady) << "engine code " << BASS_ErrorGetCode();
+  m_oldState = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(m_dir.File("state")));
+  m_out = QString::fromStdString(m_dir.File("Ripped Audio"));
+  m_window = std::make_unique<QWidget>();
+  m_c = BuildMainControls(m_window.get());
+  m_c.txtExtractPath->setText(m_out);
+  SetWmaTagNames(m_state);
+  m_scope = std::make_unique<ScopedDialogService>(&m_dialogs);
+  frmRipp::SetStartInterval(0);
+  Calls() = {};
+}
+
+void RipJobFixture::TearDown() {
+  m_scope.reset();
+  qputenv("XDG_STATE_HOME", m_oldState);
+  EXPECT_FALSE(RippingActive);
+}
+
+void RipJobFixture::LoadDisc(const qm::test::FixtureDisc& disc) {
+  m_disc = disc;
+  const auto image = qm::test::WriteFixture(m_dir.path(), "disc" + std::to_string(++m_discs), disc);
+  const DWORD drive = BASS_CD_AddImage(image.cuePath.c_str());
+  ASSERT_NE(drive, DWORD(-1)) << "engine code " << BASS_ErrorGetCode();
+  m_state.CurrentDrive = int32_t(drive);
+  m_c.lsTracks->clear();
+  for (size_t i = 0; i < disc.tracks.size(); ++i) {
+    if (disc.tracks[i].data) continue;
+    auto* row = new QTreeWidgetItem(m_c.lsTracks);
+    row->setText(0, QStringLiteral("Track %1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    row->setText(1, QStringLiteral("Audio"));
+    row->setCheckState(0, Qt::Unchecked);
+    row->setData(0, Qt::UserRole, int(i));
+  }
+}
+
+void RipJobFixture::CheckRows(const std::vector<int>& positions) {
+  for (int p : positions) m_c.lsTracks->topLevelItem(p - 1)->setCheckState(0, Qt::Checked);
+}
+
+void RipJobFixture::SelectMode(int mode) {
+  m_c.optExtractMode[mode]->setChecked(true);
+}
+
+void RipJobFixture::RunJob(std::function<void()> during) {
+  QTimer pass;
+  if (during) QObject::connect(&pass, &QTimer::timeout, during);
+  pass.start(0);
+  RipJob job(m_c, m_state);
+  job.ExtractCommand();
+}
+
+QString RipJobFixture::LastBox() const {
+  return m_dialogs.boxes.empty() ? QString() : m_dialogs.boxes.back().text;
+}
+
+QString RipJobFixture::CompletionFor(int count) const {
+  return QString::number(count) + " Tracks have been Ripped to " + m_out;
+}
+
+QStringList RipJobFixture::ErrorLogLines() const {
+  QFile log(QString::fromStdString(m_dir.File("state/Quillmere Errors.log")));
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+}  // namespace qm::ripping::test

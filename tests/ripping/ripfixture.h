@@ -1,0 +1,78 @@
+// A main window's controls and state over a generated disc, the ripping job run through the real
+// dialog, and the tools to check what it wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogservice.h"
+#include "discfixture.h"
+#include "maincontrols.h"
+#include "mainstate.h"
+
+namespace qm::ripping::test {
+
+// Calls passed through to the engine and recorded (the test executable wraps them at link time).
+struct EngineCallLog {
+  std::vector<std::pair<std::string, std::string>> tags;
+  std::vector<std::vector<std::string>> encoderArgv;
+};
+EngineCallLog& Calls();
+
+// ffprobe's view of a file: duration in seconds (negative when unreadable) and format tags.
+struct Probe {
+  double duration = -1;
+  QJsonObject tags;
+  QString codec;
+};
+Probe ProbeFile(const QString& path);
+
+// The WAVE file's parts.
+struct WaveParts {
+  bool valid = false;  // 44-byte header with "RIFF", "WAVE", "fmt ", "data" and matching sizes
+  uint32_t riffSize = 0, dataSize = 0, sampleRate = 0, byteRate = 0;
+  uint16_t formatTag = 0, channels = 0, blockAlign = 0, bits = 0;
+  std::vector<uint8_t> data;
+};
+WaveParts ReadWave(const QString& path);
+
+class RipJobFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the disc, opens it as a drive and lists its audio tracks, each row keeping its index.
+  void LoadDisc(const qm::test::FixtureDisc& disc);
+  // Ticks the rows at these 1-based positions.
+  void CheckRows(const std::vector<int>& positions);
+  void SelectMode(int mode);
+  // Runs the extract command; `during` runs at every event pass of the job.
+  void RunJob(std::function<void()> during = {});
+  QString Out(const QString& name) const { return m_out + '/' + name; }
+  // The text of the last box shown.
+  QString LastBox() const;
+  QString CompletionFor(int count) const;
+  std::vector<uint8_t> Pcm(size_t index) const { return qm::test::ExpectedTrackPcm(m_disc, index); }
+  double Seconds(size_t index) const { return Pcm(index).size() / 176400.0; }
+  QStringList ErrorLogLines() const;
+
+  qm::test::TempDir m_dir;
+  QString m_out;
+  std::unique_ptr<QWidget> m_window;
+  MainControls m_c;
+  MainState m_state;
+  RecordingDialogService m_dialogs;
+  std::unique_ptr<ScopedDialogService> m_scope;
+  qm::test::FixtureDisc m_disc;
+  QByteArray m_oldState;
+  int m_discs = 0;
+};
+
+}  // namespace qm::ripping::test
