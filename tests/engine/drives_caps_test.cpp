@@ -105,6 +105,9 @@ TEST(CapabilitiesPageTest, RefusesAnswersThatHoldNoCapabilitiesPage) {
 }
 
 TEST(CdioCapabilitiesTest, MapOntoReadFlags) {
+  // libcdio puts its error and unknown bits in another enumeration than the read bits.
+  constexpr uint32_t kError = CDIO_DRIVE_CAP_ERROR;
+  constexpr uint32_t kUnknown = CDIO_DRIVE_CAP_UNKNOWN;
   struct Case {
     cdio_drive_read_cap_t read;
     cdio_drive_misc_cap_t misc;
@@ -121,8 +124,8 @@ TEST(CdioCapabilitiesTest, MapOntoReadFlags) {
       {0, CDIO_DRIVE_CAP_MISC_MULTI_SESSION, BASS_CD_RWFLAG_READMULTI},
       {CDIO_DRIVE_CAP_READ_AUDIO | CDIO_DRIVE_CAP_READ_MCN | CDIO_DRIVE_CAP_READ_ISRC,
        CDIO_DRIVE_CAP_MISC_EJECT | CDIO_DRIVE_CAP_MISC_LOCK, 0},
-      {CDIO_DRIVE_CAP_UNKNOWN | CDIO_DRIVE_CAP_READ_CD_R, 0, 0},
-      {CDIO_DRIVE_CAP_ERROR | CDIO_DRIVE_CAP_READ_CD_R, 0, 0},
+      {kUnknown | CDIO_DRIVE_CAP_READ_CD_R, 0, 0},
+      {kError | CDIO_DRIVE_CAP_READ_CD_R, 0, 0},
       {CDIO_DRIVE_CAP_READ_CD_R, CDIO_DRIVE_CAP_ERROR | CDIO_DRIVE_CAP_MISC_MULTI_SESSION,
        BASS_CD_RWFLAG_READCDR},
   };

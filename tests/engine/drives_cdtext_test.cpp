@@ -92,9 +92,12 @@ TEST(CdTextBuilderTest, ValuesAreCutAtLineBreaksAndNuls) {
   builder.Add("TITLE", 1, "x\0y"s);
   builder.Add("TITLE", 2, "");
   builder.Add("TITLE", 3, "\nhidden");
+  builder.Add("MESSAGE", 3, "   ");
+  builder.Add("ARRANGER", 3, " x ");
   builder.Add("GENRE", 12, "Rock");
   EXPECT_FALSE(builder.Empty());
-  EXPECT_EQ(builder.Block(), "TITLE0=first line\0PERFORMER0=a\0TITLE1=x\0GENRE12=Rock\0\0"s);
+  EXPECT_EQ(builder.Block(),
+            "TITLE0=first line\0PERFORMER0=a\0TITLE1=x\0ARRANGER3= x \0GENRE12=Rock\0\0"s);
 }
 
 TEST(CdTextUtf8Test, ValidUtf8IsKeptAndAnythingElseIsLatin1) {

@@ -3,6 +3,12 @@
 
 #include "drives_support.h"
 
+// libcue 2.2 leaks its half-built disc when a sheet does not parse; the broken-sheet tests
+// below do that on purpose.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libcue.so\n";
+}
+
 namespace qm::test {
 namespace {
 
@@ -164,6 +170,16 @@ TEST_F(DriveImageTest, FileNamesDifferingInCaseAreFound) {
   EXPECT_TRUE(ReadTrack(drive, 1) == ExpectedTrackPcm(disc, 1));
 }
 
+TEST_F(DriveImageTest, ALatin1FileNameFindsItsUtf8Twin) {
+  const FixtureDisc disc = AudioDisc({1});
+  const FixtureImage image = WriteFixture(m_dir.path(), "disc", disc);
+  fs::rename(image.dataFiles[0], m_dir.File("d\xC3\xAFsc.bin"));
+  EditFile(image.cuePath, "\"disc.bin\"", "\"d\xEFsc.bin\"");
+  const DWORD drive = Add(image.cuePath);
+  ASSERT_TRUE(BASS_CD_IsReady(drive));
+  EXPECT_TRUE(ReadTrack(drive, 0) == ExpectedTrackPcm(disc, 0));
+}
+
 TEST_F(DriveImageTest, AMissingBinIsReplacedByTheOneNamedAfterTheSheet) {
   const FixtureDisc disc = AudioDisc({1, 2});
   const FixtureImage image = WriteFixture(m_dir.path(), "old", disc);
@@ -308,6 +324,14 @@ const BrokenCase kBrokenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Damage, BrokenImageTest, ::testing::ValuesIn(kBrokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DriveImageTest, NinetyNineTracksAtMost) {
+  const DWORD full = AddDisc(AudioDisc(std::vector<double>(99, 1.0 / 75)), "full");
+  EXPECT_EQ(BASS_CD_GetTracks(full), 99u);
+  EXPECT_EQ(BASS_CD_GetTrackLength(full, 98), kSectorBytes);
+  const DWORD over = AddDisc(AudioDisc(std::vector<double>(100, 1.0 / 75)), "over");
+  EXPECT_FALSE(BASS_CD_IsReady(over));
+}
 
 TEST_F(DriveImageTest, FixtureDamageVariantsAreRefused) {
   for (FixtureDamage damage : {FixtureDamage::MissingBin, FixtureDamage::BadMsf}) {

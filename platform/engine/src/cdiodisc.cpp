@@ -32,7 +32,9 @@ bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error) {
     const lsn_t lsn = cdio_get_track_lsn(cdio, t);
     const lsn_t next = cdio_get_track_lsn(
         cdio, static_cast<track_t>(t + 1 < first + count ? t + 1 : CDIO_CDROM_LEADOUT_TRACK));
-    if (lsn == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next <= lsn) {
+    // A track whose length in bytes does not fit the 32-bit results is as unreadable as none.
+    if (lsn == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next <= lsn ||
+        static_cast<uint64_t>(next - lsn) > UINT32_MAX / kSectorBytes) {
       *error = BASS_ERROR_NOCD;
       return false;
     }

@@ -62,12 +62,6 @@ class CdioImage : public DiscImage {
       *why = "libcdio cannot read the image " + m_path;
       return false;
     }
-    for (const TrackEntry& t : m_tracks) {
-      if (t.sectors > UINT32_MAX / kSectorBytes) {
-        *why = "a track of " + m_path + " is too long";
-        return false;
-      }
-    }
     m_cdText = ReadCdioCdText(cdio.get());
     return true;
   }

@@ -64,7 +64,8 @@ std::string ToUtf8(std::string_view text) {
 void CdTextBuilder::Add(std::string_view tag, unsigned number, std::string_view value) {
   const size_t end = value.find_first_of(std::string_view("\0\r\n", 3));
   if (end != std::string_view::npos) value = value.substr(0, end);
-  if (value.empty()) return;
+  // libcdio gives a single blank for a field that a disc leaves empty.
+  if (value.find_first_not_of(' ') == std::string_view::npos) return;
   m_block.append(tag);
   m_block += std::to_string(number);
   m_block += '=';

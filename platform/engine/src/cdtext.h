@@ -12,8 +12,8 @@ std::string ToUtf8(std::string_view text);
 
 class CdTextBuilder {
  public:
-  // Adds TAGn=value; n is 0 for the disc, else the track number from 1. Empty values are
-  // skipped; a value is cut at its first NUL, CR or LF so it stays one entry.
+  // Adds TAGn=value; n is 0 for the disc, else the track number from 1. A value is cut at its
+  // first NUL, CR or LF so it stays one entry; empty and all-blank values are skipped.
   void Add(std::string_view tag, unsigned number, std::string_view value);
   bool Empty() const { return m_block.empty(); }
   // The finished block with its closing empty text, or "" when nothing was added.

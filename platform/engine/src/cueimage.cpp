@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cdtext.h"
 #include "cuesheet.h"
 #include "discimage.h"
 
@@ -145,7 +146,10 @@ bool CueImage::ResolveFiles(const std::string& sheetPath, const CueSheet& sheet,
   for (const CueTrack& track : sheet.tracks) {
     if (index->count(track.fileName)) continue;
     index->emplace(track.fileName, m_files.size());
-    m_files.push_back({ResolveDataFile(dir, track.fileName), track.fileKind});
+    std::string path = ResolveDataFile(dir, track.fileName);
+    // A Latin-1 sheet names files that a UTF-8 file system stores in UTF-8.
+    if (path.empty()) path = ResolveDataFile(dir, ToUtf8(track.fileName));
+    m_files.push_back({path, track.fileKind});
   }
   // A sheet made for one raw file that was renamed along with the sheet: use "<sheet>.bin".
   if (m_files.size() == 1 && m_files[0].path.empty() && m_files[0].kind != PcmFileKind::Decoded)

@@ -21,6 +21,8 @@ struct CdDeleter {
 };
 using CdPtr = std::unique_ptr<Cd, CdDeleter>;
 
+constexpr int kMaxTracks = 99;
+
 // libcue's parser keeps global state.
 std::mutex g_libcueMutex;
 
@@ -87,6 +89,7 @@ bool ScanLines(const std::string& text, std::map<std::string, PcmFileKind>* kind
                std::string* why) {
   std::istringstream in(text);
   std::string line;
+  int tracks = 0;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
@@ -94,6 +97,11 @@ bool ScanLines(const std::string& text, std::map<std::string, PcmFileKind>* kind
     words >> keyword >> first >> second;
     keyword = Upper(keyword);
     if (keyword == "FILE") ReadFileLine(line, kinds);
+    // libcue keeps 99 tracks and silently folds the rest into the last one.
+    if (keyword == "TRACK" && ++tracks > kMaxTracks) {
+      *why = "more than 99 tracks";
+      return false;
+    }
     if (keyword == "CATALOG" && !IsCatalogNumber(first)) {
       *why = "bad catalog number in line: " + line;
       return false;

@@ -21,8 +21,8 @@ struct CueSheet {
 };
 
 // Parses the sheet's text (UTF-8 or Latin-1). False with a reason when the sheet is refused:
-// libcue rejects it, an MSF time is out of range, a track has no file or no INDEX 01, or the
-// INDEX 01 times of one file go backwards.
+// libcue rejects it, it has more than 99 tracks, a time or CATALOG is malformed, a track has no
+// file or no INDEX 01, or the INDEX 01 times of one file do not go forwards.
 bool ParseCueSheet(const std::string& text, CueSheet* sheet, std::string* why);
 
 }  // namespace qm::engine

@@ -3,6 +3,8 @@
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "cdiodisc.h"
