@@ -1,0 +1,75 @@
+// The window's parts: the drive chooser and door, the track list, the player and its poller, the
+// ripping job and the settings, each connected to its own controls.
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "drivepanel.h"
+#include "extraction.h"
+#include "maincontrols.h"
+#include "modsettings.h"
+#include "player.h"
+#include "positionpoller.h"
+#include "ripjob.h"
+#include "tracklist.h"
+#include "windowparts.h"
+
+namespace qm {
+namespace {
+
+class SubsystemParts : public WindowParts {
+ public:
+  SubsystemParts(MainControls& controls, MainState& state, IMovie& movie)
+      : m_controls(controls),
+        m_trackList(controls, state, movie),
+        m_drives(controls, state, movie, m_trackList),
+        m_player(controls, state),
+        m_poller(
+            controls, state, [this] { m_trackList.RefreshTrackList(); },
+            [this] { EmptyTrackList(); }),
+        m_ripJob(controls, state),
+        m_settings(controls) {}
+
+  bool LoadFileFormat(QString* error) override { return m_settings.LoadFileFormat(error); }
+  bool EnumerateDrives(QString* error) override { return m_drives.EnumerateDrives(error); }
+  void LoadWMAEncoderRates() override { ripping::LoadWMAEncoderRates(m_controls); }
+  bool LoadSettings(QString* error) override { return m_settings.LoadSettings(error); }
+  bool SaveSettings(QString* error) override { return m_settings.SaveSettings(error); }
+  void ToggleDoorLock() override { m_drives.ToggleDoorLock(); }
+  void ToggleDoor() override { m_drives.ToggleDoor(); }
+  void ExtractCommand() override { m_ripJob.ExtractCommand(); }
+  void Play() override { m_player.Play(); }
+  void Stop() override { m_player.Stop(); }
+  void Pause() override { m_player.Pause(); }
+  void Next() override { m_player.Next(); }
+  void Previous() override { m_player.Previous(); }
+  void Begin() override { m_player.Begin(); }
+  void End() override { m_player.End(); }
+  void Shutdown() override { m_controls.tmrPlaybackPosition->stop(); }
+
+ private:
+  // The door opened under a listed disc: forget its rows so that closing the door lists the disc
+  // again by itself.
+  void EmptyTrackList() {
+    m_controls.lsTracks->clear();
+    m_controls.lblNoTracks->show();
+  }
+
+  MainControls& m_controls;
+  cd::TrackList m_trackList;
+  cd::DrivePanel m_drives;
+  playback::Player m_player;
+  playback::PositionPoller m_poller;
+  ripping::RipJob m_ripJob;
+  settings::ModSettings m_settings;
+};
+
+}  // namespace
+
+WindowPartsFactory DefaultWindowPartsFactory() {
+  return [](MainControls& controls, MainState& state, IMovie& movie) {
+    return std::make_unique<SubsystemParts>(controls, state, movie);
+  };
+}
+
+}  // namespace qm
