@@ -169,10 +169,16 @@ TEST_F(PlaybackTest, AttributesKeepWhatIsNotGiven) {
   EXPECT_EQ(pan, -40);
 }
 
-TEST_F(PlaybackTest, StopOfTheEnginePausesPlayback) {
-  const HSTREAM stream = Play(3.0);
+TEST_F(PlaybackTest, StopOfTheEnginePausesPlaybackButNotDecoding) {
+  DWORD drive = 0;
+  const HSTREAM stream = Play(3.0, &drive);
+  const HSTREAM decoding = BASS_CD_StreamCreate(drive, 0, 0x240000);
+  ASSERT_NE(decoding, 0u);
   ASSERT_TRUE(BASS_Stop());
   EXPECT_EQ(BASS_ChannelIsActive(stream), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
+  EXPECT_EQ(BASS_ChannelIsActive(decoding), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+  std::vector<uint8_t> buffer(20000);
+  EXPECT_EQ(BASS_ChannelGetData(decoding, buffer.data(), 20000), 20000u);
   ASSERT_TRUE(BASS_Free());
   EXPECT_EQ(BASS_ChannelIsActive(stream), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
   EXPECT_FALSE(BASS_Stop());

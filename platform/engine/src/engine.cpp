@@ -69,7 +69,7 @@ int Engine::Stop() {
   if (!m_initialised) return BASS_ERROR_INIT;
   // The output stops at once; the streams it was playing wait, paused.
   for (auto& [handle, stream] : m_streams) {
-    stream->Transition(StreamState::Playing, StreamState::Paused);
+    if (!stream->IsDecode()) stream->Transition(StreamState::Playing, StreamState::Paused);
   }
   m_flushRequested = true;
   m_wake.notify_all();
