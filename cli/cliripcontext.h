@@ -1,0 +1,51 @@
+// The ripping routines' view of the command line: options instead of controls, standard error
+// instead of the dialog, Ctrl-C instead of the Stop button.
+#pragma once
+
+#include <QElapsedTimer>
+#include <array>
+#include <vector>
+
+#include "ripcontext.h"
+
+namespace qm::cli {
+
+class CliRipContext : public ripping::RipContext {
+ public:
+  CliRipContext(MainState& state, QString folder, ripping::RipFormat format, bool tags,
+                std::array<QString, 8> tagTexts, std::vector<int32_t> trackIndexes);
+
+  // Installs the Ctrl-C handler; the first Ctrl-C stops the current track as a cancel does.
+  static void InstallInterruptHandler();
+  static bool Interrupted();
+
+  MainState& State() override { return m_state; }
+  QString ExtractFolder() override { return m_folder; }
+  ripping::RipFormat Format() override { return m_format; }
+  bool WmaTagsEnabled() override { return m_tags; }
+  QString WmaTagText(int index) override { return m_tagTexts[index]; }
+  void ProcessEvents() override;
+  void SetWindowEnabled(bool) override {}
+  int RowCount() override { return int(m_trackIndexes.size()); }
+  bool RowChecked(int) override { return true; }
+  int32_t RowTrackIndex(int row) override { return m_trackIndexes[row]; }
+  bool CancelRequested() override { return Interrupted(); }
+  void TrackStarting(int number) override;
+  void TrackFinished(int number, const ripping::TrackOutcome& outcome) override;
+  void EncoderStarting() override;
+  void EncoderStarted() override;
+
+ private:
+  MainState& m_state;
+  QString m_folder;
+  ripping::RipFormat m_format;
+  bool m_tags;
+  std::array<QString, 8> m_tagTexts;
+  std::vector<int32_t> m_trackIndexes;
+  bool m_terminal;
+  int m_track = 0;
+  QElapsedTimer m_trackClock;
+  QElapsedTimer m_drawClock;
+};
+
+}  // namespace qm::cli

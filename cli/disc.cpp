@@ -1,0 +1,48 @@
+#include "disc.h"
+
+#include <cstdio>
+
+#include "cdtext.h"
+#include "errorlog.h"
+
+namespace qm::cli {
+
+bool ReadDisc(DWORD drive, DiscInfo* info, QString* error) {
+  if (!BASS_CD_IsReady(drive)) {
+    *error = QStringLiteral("no readable disc in the drive");
+    return false;
+  }
+  const DWORD count = BASS_CD_GetTracks(drive);
+  if (count == DWORD(-1)) {
+    const int code = BASS_ErrorGetCode();
+    *error = QStringLiteral("the disc's tracks cannot be read (%1 %2)")
+                 .arg(ripping::BassErrorText(code))
+                 .arg(code);
+    return false;
+  }
+  info->artist = QStringLiteral("Unknown Artist");
+  info->album = QStringLiteral("Unknown Album");
+  cd::CdTextResult text;
+  if (const char* block = BASS_CD_GetID(drive, BASS_CDID_TEXT)) {
+    text = cd::ParseCdText(block, cd::CdTextExtent(block), int32_t(count));
+    if (text.ok) {
+      info->artist = text.Artist();
+      info->album = text.Album();
+    } else {
+      std::fprintf(stderr, "warning: the disc's CD-TEXT is damaged: %s\n",
+                   text.errorDescription.toLocal8Bit().constData());
+    }
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    const DWORD length = BASS_CD_GetTrackLength(drive, i);
+    if (length == DWORD(-1) || length == 0) continue;
+    DiscTrack track{int32_t(i), int64_t(length), {}, {}};
+    if (auto t = text.titles.find(int32_t(i + 1)); t != text.titles.end()) track.title = t->second;
+    if (auto p = text.performers.find(int32_t(i + 1)); p != text.performers.end())
+      track.performer = p->second;
+    info->tracks.push_back(track);
+  }
+  return true;
+}
+
+}  // namespace qm::cli

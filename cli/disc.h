@@ -1,0 +1,27 @@
+// What the command line reads of the disc in a drive: artist, album and the audio tracks.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "bass.h"
+
+namespace qm::cli {
+
+struct DiscTrack {
+  int32_t index = 0;  // engine track index; its number is index + 1
+  int64_t bytes = 0;
+  QString title;  // from CD-TEXT, when the disc has it
+  QString performer;
+};
+
+struct DiscInfo {
+  QString artist;  // as the track list shows it: "Unknown Artist" without CD-TEXT
+  QString album;
+  std::vector<DiscTrack> tracks;  // tracks with a positive length, in order
+};
+
+// False with a reason when the disc cannot be read.
+bool ReadDisc(DWORD drive, DiscInfo* info, QString* error);
+
+}  // namespace qm::cli

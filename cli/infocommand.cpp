@@ -1,0 +1,67 @@
+#include "infocommand.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+#include "disc.h"
+#include "drives.h"
+#include "seconds2hms.h"
+
+namespace qm::cli {
+
+namespace {
+
+void PrintLine(const QString& line) {
+  std::printf("%s\n", line.toUtf8().constData());
+}
+
+QJsonObject TrackJson(const DiscTrack& t) {
+  QJsonObject track{{"number", t.index + 1},
+                    {"index", t.index},
+                    {"bytes", double(t.bytes)},
+                    {"seconds", t.bytes / double(cd::kCdBytesPerSecond)}};
+  if (!t.title.isEmpty()) track.insert("title", t.title);
+  if (!t.performer.isEmpty()) track.insert("performer", t.performer);
+  return track;
+}
+
+}  // namespace
+
+int RunDrivesCommand() {
+  for (const DriveEntry& d : ListDrives())
+    PrintLine(QStringLiteral("%1\t%2\t%3").arg(d.index).arg(d.name, d.description));
+  return 0;
+}
+
+int RunInfoCommand(const QString& driveSpec, bool json) {
+  QString error;
+  const std::optional<DWORD> drive = ResolveDrive(driveSpec, &error);
+  if (!drive) {
+    std::fprintf(stderr, "quillmere-rip: %s\n", error.toLocal8Bit().constData());
+    return 2;
+  }
+  DiscInfo disc;
+  if (!ReadDisc(*drive, &disc, &error)) {
+    std::fprintf(stderr, "quillmere-rip: %s\n", error.toLocal8Bit().constData());
+    return 1;
+  }
+  if (json) {
+    QJsonArray tracks;
+    for (const DiscTrack& t : disc.tracks) tracks.append(TrackJson(t));
+    const QJsonObject root{{"artist", disc.artist}, {"album", disc.album}, {"tracks", tracks}};
+    std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
+    return 0;
+  }
+  PrintLine(QStringLiteral("Artist: ") + disc.artist);
+  PrintLine(QStringLiteral("Album: ") + disc.album);
+  for (const DiscTrack& t : disc.tracks) {
+    PrintLine(QStringLiteral("Track %1\tAudio\t%2")
+                  .arg(t.index + 1, 2, 10, QLatin1Char('0'))
+                  .arg(cd::Seconds2HMS(cd::TrackLengthSeconds(t.bytes))));
+  }
+  return 0;
+}
+
+}  // namespace qm::cli

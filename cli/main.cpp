@@ -1,0 +1,112 @@
+// quillmere-rip: lists drives, shows a disc and rips its tracks like the window does, without a
+// display.
+#include <CLI/CLI.hpp>
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "bass.h"
+#include "dialogservice.h"
+#include "infocommand.h"
+#include "ripcommand.h"
+#include "stderrdialogs.h"
+
+namespace {
+
+constexpr const char* kDriveHelp =
+    "Drive: an engine index (see 'drives'), a device path such as /dev/sr0, or a CUE, TOC or NRG "
+    "disc image opened as a virtual drive for this run. Default: the first drive by name";
+
+void AddDriveOption(CLI::App* command, std::string* drive) {
+  command->add_option("-d,--drive", *drive, kDriveHelp)->type_name("DRIVE");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // This program never plays: the engine gets the silent output unless told otherwise.
+  if (qEnvironmentVariableIsEmpty("QUILLMERE_AUDIO_OUTPUT"))
+    qputenv("QUILLMERE_AUDIO_OUTPUT", "null");
+  QCoreApplication app(argc, argv);
+
+  CLI::App cli{
+      "Quillmere's command-line ripper: rips audio CD tracks to WAV, WMA, MP3 or OGG "
+      "with the same file names, encoders and settings as the Quillmere window."};
+  cli.require_subcommand(1);
+  cli.footer(
+      "Examples:\n"
+      "  quillmere-rip drives\n"
+      "  quillmere-rip info -d /dev/sr0 --json\n"
+      "  quillmere-rip rip -d album.cue -t 1,3-5 -f mp3 --vbr -b 192 -o ~/Music/Album\n"
+      "Defaults come from the settings the window saved; options never change them.");
+
+  CLI::App* drives =
+      cli.add_subcommand("drives", "List the drives: index, TAB, name, TAB, description");
+  drives->footer("Example: quillmere-rip drives");
+
+  std::string infoDrive;
+  bool json = false;
+  CLI::App* info = cli.add_subcommand("info", "Show the disc's artist, album and audio tracks");
+  AddDriveOption(info, &infoDrive);
+  info->add_flag("--json", json,
+                 "Print a JSON object: artist, album and tracks (number, index, bytes, seconds, "
+                 "CD-TEXT title and performer)");
+  info->footer("Example: quillmere-rip info -d 0 --json");
+
+  std::string ripDrive, tracks = "all", format, folder;
+  int kbps = 0;
+  bool vbr = false, cbr = false, noTags = false;
+  CLI::App* rip = cli.add_subcommand("rip", "Rip tracks into TRACKn files in the folder");
+  AddDriveOption(rip, &ripDrive);
+  rip->add_option("-t,--tracks", tracks, "Track numbers like 1,3-5, or all")
+      ->type_name("TRACKS")
+      ->capture_default_str();
+  rip->add_option("-f,--format", format,
+                  "ipod (MP3 at 128 kbit/s), wav (CD quality), wma, mp3 or ogg. Default: the "
+                  "saved format")
+      ->check(CLI::IsMember({"ipod", "wav", "wma", "mp3", "ogg"}, CLI::ignore_case))
+      ->type_name("FORMAT");
+  rip->add_option("-b,--bitrate", kbps,
+                  "Bitrate in kbit/s for wma, mp3 or ogg, one the format panel offers (e.g. 192). "
+                  "Default: the saved bitrate")
+      ->type_name("KBPS");
+  CLI::Option* vbrFlag = rip->add_flag("--vbr", vbr, "MP3 average or OGG nominal bitrate (VBR)");
+  rip->add_flag("--cbr", cbr, "MP3 constant or OGG managed bitrate (CBR)")->excludes(vbrFlag);
+  rip->add_option("-o,--output", folder,
+                  "Extraction folder, created when missing. Default: the saved folder")
+      ->type_name("DIR");
+  rip->add_flag("--no-tags", noTags, "Write no WMA tags (the saved tag texts otherwise)");
+  rip->footer(
+      "Exit status: 0 all tracks written, 1 a track failed, 2 usage error, 130 after Ctrl-C.\n"
+      "Example: quillmere-rip rip -t 2,5 -f wav -o '/home/me/Ripped Audio'");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+
+  qm::cli::StderrDialogService dialogs;
+  qm::ScopedDialogService scope(&dialogs);
+  if (!BASS_Init(1, 44100, 0, nullptr, nullptr))
+    std::fprintf(stderr, "warning: the audio engine did not start (code %d)\n",
+                 BASS_ErrorGetCode());
+
+  int status = 0;
+  if (*drives) {
+    status = qm::cli::RunDrivesCommand();
+  } else if (*info) {
+    status = qm::cli::RunInfoCommand(QString::fromStdString(infoDrive), json);
+  } else {
+    qm::cli::RipOptions options;
+    options.drive = QString::fromStdString(ripDrive);
+    options.tracks = QString::fromStdString(tracks);
+    options.format = QString::fromStdString(format).toLower();
+    if (rip->count("--bitrate")) options.kbps = kbps;
+    if (vbr || cbr) options.vbr = vbr;
+    options.folder = QString::fromStdString(folder);
+    options.noTags = noTags;
+    status = qm::cli::RunRipCommand(options);
+  }
+  BASS_Free();
+  return status;
+}

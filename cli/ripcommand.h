@@ -1,0 +1,22 @@
+// quillmere-rip's "rip" command: the ripping job of the window, run on the command line.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace qm::cli {
+
+struct RipOptions {
+  QString drive;
+  QString tracks = QStringLiteral("all");
+  QString format;           // ipod, wav, wma, mp3, ogg; empty: the saved choice
+  std::optional<int> kbps;  // overrides the saved bitrate of the chosen format
+  std::optional<bool> vbr;  // --vbr / --cbr
+  QString folder;           // empty: the saved extraction folder
+  bool noTags = false;
+};
+
+// Exit status: 0 every track written, 1 a track failed, 2 a usage error, 130 interrupted.
+int RunRipCommand(const RipOptions& options);
+
+}  // namespace qm::cli

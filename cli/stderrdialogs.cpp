@@ -1,0 +1,20 @@
+#include "stderrdialogs.h"
+
+#include <cstdio>
+
+#include "progressline.h"
+
+namespace qm::cli {
+
+DlgAnswer StderrDialogService::MessageBox(QWidget*, const QString& text, const QString& caption,
+                                          DlgIcon, DlgButtons buttons) {
+  ClearProgressLine();
+  QString message = text;
+  message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
+               message.toLocal8Bit().constData());
+  std::fflush(stderr);
+  return buttons == DlgButtons::YesNo ? DlgAnswer::Yes : DlgAnswer::Ok;
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,226 @@
+// The real quillmere-rip executable on generated disc images.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+
+#include "discfixture.h"
+
+namespace {
+
+using qm::test::AudioDisc;
+using qm::test::FixtureDisc;
+
+QString ToolPath() {
+  const QString dir = qEnvironmentVariable("QUILLMERE_TOOLS_DIR");
+  if (!dir.isEmpty() && QFileInfo::exists(dir + "/quillmere-rip")) return dir + "/quillmere-rip";
+  return QStringLiteral(QUILLMERE_RIP_PATH);
+}
+
+struct RunResult {
+  int status = -1;
+  QString out, err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_dir.File("config")));
+    m_env.insert("XDG_STATE_HOME", QString::fromStdString(m_dir.File("state")));
+    m_env.insert("HOME", QString::fromStdString(m_dir.File("home")));
+    m_env.insert("QUILLMERE_AUDIO_OUTPUT", "null");
+    m_env.remove("QUILLMERE_DISC_IMAGES");
+  }
+  QString Image(const std::string& name, const FixtureDisc& disc) {
+    m_disc = disc;
+    return QString::fromStdString(qm::test::WriteFixture(m_dir.path(), name, disc).cuePath);
+  }
+  void Start(QProcess& p, const QStringList& args) {
+    p.setProcessEnvironment(m_env);
+    p.start(ToolPath(), args);
+    ASSERT_TRUE(p.waitForStarted()) << ToolPath().toStdString();
+  }
+  RunResult Exec(const QStringList& args) {
+    QProcess p;
+    Start(p, args);
+    RunResult r;
+    if (!p.waitForFinished(240000)) return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+  }
+  QString Out(const QString& name) const { return m_out + '/' + name; }
+  std::vector<uint8_t> WaveData(const QString& file) const {
+    auto bytes = qm::test::ReadFileBytes(file.toStdString());
+    return bytes.size() < 44 ? std::vector<uint8_t>{}
+                             : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
+  }
+  double Duration(const QString& file) {
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    p.waitForFinished(60000);
+    bool ok = false;
+    const double d = p.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? d : -1;
+  }
+
+  qm::test::TempDir m_dir;
+  QProcessEnvironment m_env;
+  FixtureDisc m_disc;
+  QString m_out = QString::fromStdString(m_dir.File("Ripped Audio Ü"));
+};
+
+TEST_F(CliTest, DrivesListsEveryImageOnItsOwnLine) {
+  const QString a = Image("a", AudioDisc({1})), b = Image("b", AudioDisc({1, 1}));
+  m_env.insert("QUILLMERE_DISC_IMAGES", a + ':' + b);
+  const RunResult r = Exec({"drives"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QStringList names;
+  for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) {
+    const QStringList fields = line.split('\t');
+    ASSERT_EQ(fields.size(), 3) << line.toStdString();
+    bool number = false;
+    fields[0].toInt(&number);
+    EXPECT_TRUE(number) << line.toStdString();
+    names << fields[1];
+  }
+  EXPECT_TRUE(names.contains(a));
+  EXPECT_TRUE(names.contains(b));
+  EXPECT_EQ(names.indexOf(a) + 1, names.indexOf(b));
+}
+
+TEST_F(CliTest, InfoWithoutCdTextShowsUnknownArtistAndDurations) {
+  const QString cue = Image("plain", AudioDisc({2.0, 65.0}));
+  const RunResult r = Exec({"info", "-d", cue});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, QStringLiteral("Artist: Unknown Artist\nAlbum: Unknown Album\n"
+                                  "Track 01\tAudio\t00:02\nTrack 02\tAudio\t01:05\n"));
+}
+
+TEST_F(CliTest, InfoJsonCarriesCdTextAndTrackFacts) {
+  FixtureDisc disc = AudioDisc({1.0, 2.0});
+  disc.title = "Ålbum";
+  disc.performer = "Ártist";
+  disc.tracks[1].title = "Second";
+  disc.tracks[1].performer = "Guest";
+  const QString cue = Image("text", disc);
+  const RunResult plain = Exec({"info", "-d", cue});
+  EXPECT_TRUE(plain.out.startsWith(QStringLiteral("Artist: Ártist\nAlbum: Ålbum\n")));
+  const RunResult r = Exec({"info", "-d", cue, "--json"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(root["artist"].toString(), QStringLiteral("Ártist"));
+  EXPECT_EQ(root["album"].toString(), QStringLiteral("Ålbum"));
+  const QJsonArray tracks = root["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 2);
+  const QJsonObject second = tracks[1].toObject();
+  EXPECT_EQ(second["number"].toInt(), 2);
+  EXPECT_EQ(second["index"].toInt(), 1);
+  EXPECT_EQ(second["bytes"].toDouble(), double(qm::test::ExpectedTrackPcm(disc, 1).size()));
+  EXPECT_NEAR(second["seconds"].toDouble(), 2.0, 0.01);
+  EXPECT_EQ(second["title"].toString(), QStringLiteral("Second"));
+  EXPECT_EQ(second["performer"].toString(), QStringLiteral("Guest"));
+  EXPECT_FALSE(tracks[0].toObject().contains("title"));
+}
+
+TEST_F(CliTest, RipWavIsByteIdenticalAndTheRangeIsHonoured) {
+  const QString cue = Image("wav", AudioDisc({0.5, 0.6, 0.7, 0.4}));
+  const RunResult r = Exec({"rip", "-d", cue, "-f", "wav", "-t", "1,3-4", "-o", m_out});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.endsWith(QStringLiteral("3 Tracks have been Ripped to ") + m_out + '\n'));
+  for (int n : {1, 3, 4})
+    EXPECT_TRUE(WaveData(Out(QStringLiteral("TRACK%1.WAV").arg(n))) ==
+                qm::test::ExpectedTrackPcm(m_disc, n - 1));
+  EXPECT_FALSE(QFileInfo::exists(Out("TRACK2.WAV")));
+}
+
+struct FormatCase {
+  const char* format;
+  const char* file;
+  QStringList extra;
+};
+
+class CliFormats : public CliTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CliFormats, RipsAReadableFileOfTheTracksLength) {
+  const QString cue = Image("enc", AudioDisc({1.2, 1.6}));
+  const RunResult r =
+      Exec(QStringList{"rip", "-d", cue, "-t", "2", "-f", GetParam().format, "-o", m_out}
+           << GetParam().extra);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_NEAR(Duration(Out(GetParam().file)), 1.6, 0.1);
+  EXPECT_TRUE(r.out.endsWith(QStringLiteral("1 Tracks have been Ripped to ") + m_out + '\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliFormats,
+                         ::testing::Values(FormatCase{"ipod", "TRACK2.mp3", {}},
+                                           FormatCase{"mp3", "TRACK2.mp3", {"--vbr", "-b", "160"}},
+                                           FormatCase{"ogg", "TRACK2.ogg", {"-b", "96"}},
+                                           FormatCase{"wma", "TRACK2.WMA", {"--no-tags"}}));
+
+TEST_F(CliTest, AMissingTrackIsAUsageErrorAndWritesNothing) {
+  FixtureDisc disc = AudioDisc({0.5, 0.5});
+  disc.tracks[0].data = true;
+  const QString cue = Image("missing", disc);
+  for (const char* tracks : {"9", "1", "2-3", "x"}) {
+    const RunResult r = Exec({"rip", "-d", cue, "-f", "wav", "-t", tracks, "-o", m_out});
+    EXPECT_EQ(r.status, 2) << tracks;
+    EXPECT_FALSE(QFileInfo::exists(m_out)) << tracks;
+  }
+  EXPECT_EQ(Exec({"rip", "--no-such-option"}).status, 2);
+  EXPECT_EQ(Exec({"info", "-d", QString::fromStdString(m_dir.File("nothing.cue"))}).status, 2);
+  EXPECT_EQ(Exec({"rip", "-d", cue, "-f", "wav", "-b", "128", "-o", m_out}).status, 2);
+}
+
+TEST_F(CliTest, AMissingEncoderFailsWithItsName) {
+  const QString cue = Image("noenc", AudioDisc({0.5}));
+  QDir().mkpath(QString::fromStdString(m_dir.File("emptybin")));
+  m_env.insert("PATH", QString::fromStdString(m_dir.File("emptybin")));
+  const RunResult r = Exec({"rip", "-d", cue, "-f", "mp3", "-o", m_out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains("\"lame\"")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("Track 1 failed")) << r.err.toStdString();
+  EXPECT_TRUE(r.out.endsWith(QStringLiteral("0 Tracks have been Ripped to ") + m_out + '\n'));
+}
+
+TEST_F(CliTest, CtrlCLeavesAValidShorterWaveAndExits130) {
+  const QString cue = Image("long", AudioDisc({150, 150, 150}));
+  QProcess p;
+  Start(p, {"rip", "-d", cue, "-f", "wav", "-o", m_out});
+  // Waits for the first file to appear, then interrupts wherever the job is.
+  while (!QFileInfo(Out("TRACK1.WAV")).exists() && p.state() == QProcess::Running)
+    QThread::msleep(1);
+  ASSERT_EQ(p.state(), QProcess::Running);
+  ::kill(pid_t(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(240000));
+  EXPECT_EQ(p.exitCode(), 130) << p.readAllStandardError().toStdString();
+  int complete = 0, cut = 0;
+  for (int n = 1; n <= 3; ++n) {
+    const QString file = Out(QStringLiteral("TRACK%1.WAV").arg(n));
+    if (!QFileInfo::exists(file)) continue;
+    const auto bytes = qm::test::ReadFileBytes(file.toStdString());
+    ASSERT_GE(bytes.size(), 44u);
+    const uint32_t dataSize =
+        bytes[40] | bytes[41] << 8 | bytes[42] << 16 | uint32_t(bytes[43]) << 24;
+    EXPECT_EQ(dataSize, bytes.size() - 44) << n;
+    const auto pcm = qm::test::ExpectedTrackPcm(m_disc, n - 1);
+    const auto data = WaveData(file);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), pcm.begin())) << n;
+    (data.size() == pcm.size() ? complete : cut)++;
+  }
+  EXPECT_EQ(cut, 1);
+  EXPECT_LT(complete, 3);
+  EXPECT_TRUE(
+      QString::fromUtf8(p.readAllStandardOutput())
+          .endsWith(QStringLiteral("%1 Tracks have been Ripped to ").arg(complete) + m_out + '\n'));
+}
+
+}  // namespace
