@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Ripping speed and memory of quillmere-rip against the plain tools, on a generated 20-minute
+# disc image (four 5-minute tracks): WAV against cat + a 44-byte header, MP3/OGG against lame and
+# oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2. Prints elapsed seconds,
+# their ratio and peak resident memory.
+#   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip built there)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/ripping}
+rip=$(realpath "$build/bin/quillmere-rip")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state QUILLMERE_AUDIO_OUTPUT=null
+
+# The disc: 20 minutes of noisy tones as raw 16-bit stereo CD audio (90000 sectors).
+ffmpeg -v error -f lavfi -i "sine=f=440:d=1200:sample_rate=44100,volume=0.5" \
+  -f lavfi -i "anoisesrc=d=1200:a=0.1:r=44100" \
+  -filter_complex "[0][1]amix=inputs=2,aformat=channel_layouts=stereo" \
+  -f s16le -c:a pcm_s16le "$work/disc.bin"
+{
+  echo 'FILE "disc.bin" BINARY'
+  for t in 1 2 3 4; do
+    printf '  TRACK %02d AUDIO\n    INDEX 01 %02d:00:00\n' "$t" $(((t - 1) * 5))
+  done
+} > "$work/disc.cue"
+
+# Runs a command under /usr/bin/time; prints "seconds kilobytes".
+measure() {
+  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" ||
+    { cat "$work/stderr.txt" >&2; exit 1; }
+  cat "$work/time.txt"
+}
+
+wav_header() {  # a 44-byte header for $1 data bytes of CD audio
+  python3 -c "import struct,sys; n=int(sys.argv[1]); sys.stdout.buffer.write(b'RIFF'+struct.pack('<I',n+36)+b'WAVEfmt '+struct.pack('<IHHIIHH',16,1,2,44100,176400,4,16)+b'data'+struct.pack('<I',n))" "$1"
+}
+
+plain_wav() {
+  local bytes=$(stat -c %s "$work/disc.bin")
+  { wav_header "$bytes"; cat "$work/disc.bin"; } > "$work/plain/all.wav"
+}
+export -f wav_header plain_wav
+export work
+mkdir -p "$work/plain"
+
+printf '%-5s %10s %10s %7s %12s\n' format rip_s plain_s ratio rip_peak_MB
+row() {  # format, rip result, plain result
+  read -r rs rk <<< "$2"
+  read -r ps _ <<< "$3"
+  awk -v f="$1" -v rs="$rs" -v ps="$ps" -v rk="$rk" \
+    'BEGIN { printf "%-5s %10.2f %10.2f %7.2f %12.1f\n", f, rs, ps, (ps > 0 ? rs / ps : 0), rk / 1024 }'
+}
+
+r=$(measure "$rip" rip -d "$work/disc.cue" -f wav -o "$work/wav")
+p=$(measure bash -c plain_wav)
+row wav "$r" "$p"
+wav=$work/plain/all.wav
+
+r=$(measure "$rip" rip -d "$work/disc.cue" -f mp3 --cbr -b 128 -o "$work/mp3")
+p=$(measure lame -b 128 "$wav" "$work/plain/all.mp3")
+row mp3 "$r" "$p"
+
+r=$(measure "$rip" rip -d "$work/disc.cue" -f ogg --cbr -b 128 -o "$work/ogg")
+p=$(measure oggenc --managed -b 128 "$wav" -o "$work/plain/all.ogg")
+row ogg "$r" "$p"
+
+r=$(measure "$rip" rip -d "$work/disc.cue" -f wma -b 128 --no-tags -o "$work/wma")
+p=$(measure ffmpeg -v error -y -i "$wav" -c:a wmav2 -b:a 128k "$work/plain/all.wma")
+row wma "$r" "$p"
+echo "targets: wav ratio <= 1.5, mp3/ogg/wma ratio <= 1.05, wav peak under 40 MB"
