@@ -4,6 +4,7 @@
 
 #include "cdiodisc.h"
 #include "discimage.h"
+#include "tocpaths.h"
 
 namespace qm::engine {
 namespace {
@@ -39,7 +40,10 @@ class CdioTrackSource : public SectorSource {
 
 class CdioImage : public DiscImage {
  public:
-  CdioImage(std::string path, ImageKind kind) : m_path(std::move(path)), m_kind(kind) {}
+  CdioImage(std::string path, ImageKind kind)
+      : m_toc(kind == ImageKind::Nrg ? std::string() : path),
+        m_path(kind == ImageKind::Nrg ? std::move(path) : m_toc.Path()),
+        m_kind(kind) {}
 
   const std::vector<TrackEntry>& Tracks() const override { return m_tracks; }
   const std::string& CdTextBlock() const override { return m_cdText; }
@@ -67,6 +71,7 @@ class CdioImage : public DiscImage {
   }
 
  private:
+  ResolvedToc m_toc;  // before m_path, which may name its copy
   std::string m_path;
   ImageKind m_kind;
   std::vector<TrackEntry> m_tracks;
