@@ -142,7 +142,7 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name, const
     const bool bigEndian = disc.layout == FixtureLayout::MotorolaBin;
     if (t.pregapSectors && !perTrack) {
       cue += "    INDEX 00 " + Msf(start) + "\n";
-      // Pregap audio is silence-free noise of the track before; the engine never delivers it.
+      // Pregap audio has its own samples, so a test sees exactly where it is delivered.
       AppendAudio(out, 1000 + i, 0, uint64_t{t.pregapSectors} * kSectorBytes / 4, bigEndian);
     }
     const uint32_t index1 = static_cast<uint32_t>(out.size() / kSectorBytes);

@@ -4,7 +4,9 @@
 // another, each track's optional pregap first (INDEX 00), then its INDEX 01 sectors. A data
 // track is MODE1/2352 (sync pattern + zeros). Audio is 16-bit little-endian stereo at 44100 Hz;
 // every sample depends on the track number and its position (a tone plus a hash), so a wrong
-// track or a shifted byte never compares equal. MotorolaBin stores the same samples big-endian;
+// track or a shifted byte never compares equal. A track runs from its INDEX 01 to the next
+// track's INDEX 01, so the next track's pregap is delivered at the end of the track before it;
+// ExpectedTrackPcm gives only the track's own INDEX 01 sectors. MotorolaBin stores the same samples big-endian;
 // WavePerTrack writes "<name>-NN.wav" per track (pregaps not supported there).
 // The sheet carries the disc's and the tracks' TITLE and PERFORMER when they are not empty.
 #pragma once
