@@ -7,9 +7,10 @@ bash scripts/setup.sh
 build=${QUILLMERE_BUILD_DIR:-build/test}
 sanitize=OFF
 [ "${QUILLMERE_SANITIZE:-0}" = 1 ] && sanitize=ON && build=${QUILLMERE_BUILD_DIR:-build/asan}
+mkdir -p "$build"
 bash scripts/start-sound.sh || echo "note: no sound server; the real-output test will be skipped"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON \
-  -DQUILLMERE_SANITIZE=$sanitize -Wno-dev > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+  -DQUILLMERE_SANITIZE=$sanitize -Wno-dev > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
