@@ -1,6 +1,6 @@
 #include "trackrow.h"
 
-#include <QTreeWidgetItem>
+#include <QTreeWidget>
 
 namespace qm::cd {
 
@@ -9,6 +9,11 @@ int32_t TrackIndexOfRow(const QTreeWidgetItem* row) {
   bool ok = false;
   const int index = row->data(0, Qt::UserRole).toInt(&ok);
   return ok ? index : -1;
+}
+
+int32_t TrackIndexAt(const QTreeWidget* list, int position) {
+  const int32_t index = TrackIndexOfRow(list->topLevelItem(position));
+  return index >= 0 ? index : position;
 }
 
 }  // namespace qm::cd

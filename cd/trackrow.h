@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace qm::cd {
@@ -10,5 +11,9 @@ namespace qm::cd {
 // Each row keeps its engine track index under Qt::UserRole in column 0, so that a disc whose
 // first track is data still plays and rips the track the row names. -1 for no row.
 int32_t TrackIndexOfRow(const QTreeWidgetItem* row);
+
+// The engine track index of the list's row at 0-based position `position`; a row that carries
+// none stands for the index equal to its position.
+int32_t TrackIndexAt(const QTreeWidget* list, int position);
 
 }  // namespace qm::cd

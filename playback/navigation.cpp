@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+#include "trackrow.h"
+
 namespace qm::playback {
 
 int NavigationTarget(NavCommand command, int selectedRow, int rowCount) {
@@ -32,14 +34,6 @@ void SelectRow(QTreeWidget* list, int row) {
   item->setSelected(true);
 }
 
-int32_t TrackIndexOfRow(const QTreeWidget* list, int row) {
-  const QTreeWidgetItem* item = list->topLevelItem(row - 1);
-  if (item) {
-    bool ok = false;
-    const int index = item->data(0, Qt::UserRole).toInt(&ok);
-    if (ok) return index;
-  }
-  return row - 1;
-}
+int32_t TrackIndexOfRow(const QTreeWidget* list, int row) { return cd::TrackIndexAt(list, row - 1); }
 
 }  // namespace qm::playback

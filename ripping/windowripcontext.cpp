@@ -12,6 +12,7 @@
 #include "maincontrols.h"
 #include "ripping_log.h"
 #include "trackloop.h"
+#include "trackrow.h"
 
 namespace qm::ripping {
 
@@ -67,12 +68,7 @@ bool WindowRipContext::RowChecked(int row) {
 }
 
 int32_t WindowRipContext::RowTrackIndex(int row) {
-  // Rows keep their engine track index; a row without one stands for index = position.
-  const QTreeWidgetItem* item = m_controls.lsTracks->topLevelItem(row);
-  const QVariant index = item ? item->data(0, Qt::UserRole) : QVariant();
-  bool ok = false;
-  const int value = index.toInt(&ok);
-  return index.isValid() && ok ? value : row;
+  return cd::TrackIndexAt(m_controls.lsTracks, row);
 }
 
 bool WindowRipContext::CancelRequested() {
