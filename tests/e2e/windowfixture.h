@@ -1,0 +1,70 @@
+// A real main window with the program's own subsystems over a generated 3-track disc image: its
+// own settings and state folders, the silent audio output, and every message box recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogservice.h"
+#include "discfixture.h"
+#include "frmmain.h"
+
+namespace qm::test {
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QByteArray& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* m_name;
+  QByteArray m_old;
+  bool m_had;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest();
+  ~WindowTest() override;
+
+  // Makes and creates a window over the disc; the previous window, if any, is closed first.
+  frmMain& OpenWindow();
+  // Closes the window as the user would: its shut-down sequence runs.
+  void CloseWindow();
+  // The skin movie raising a command.
+  void Command(const char* command);
+  // Runs the 50 ms poller `ticks` times.
+  void Tick(int ticks);
+
+  std::vector<QString> BoxTexts() const;
+  // The track list's first-column texts, top to bottom.
+  std::vector<QString> RowTexts() const;
+  // Row (0-based) whose line is selected, -1 when none.
+  int SelectedRow() const;
+  MainControls& C() { return window->Controls(); }
+
+  static FixtureDisc Disc();
+
+  TempDir dir;
+  FixtureDisc disc = Disc();
+  FixtureImage image;
+  RecordingDialogService dialogs;
+  std::unique_ptr<frmMain> window;
+
+ private:
+  ScopedEnv m_config;
+  ScopedEnv m_state;
+  std::unique_ptr<ScopedEnv> m_images;
+  ScopedDialogService m_scopedDialogs{&dialogs};
+  QString m_previousCurrentDir;
+};
+
+}  // namespace qm::test
