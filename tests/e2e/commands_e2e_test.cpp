@@ -60,6 +60,14 @@ TEST_F(Commands, ExtractRipsTheTickedRowsToWaveFiles) {
   OpenWindow();
   ASSERT_EQ(RowTexts().size(), 3u);
   const QString out = QString::fromStdString(dir.File("Ripped Audio"));
+  C().txtExtractPath->setText(out);
+  // Nothing ticked yet: a warning, and nothing written.
+  Command("IDC_FS_ExtractBtn");
+  ASSERT_EQ(BoxTexts(),
+            (std::vector<QString>{"No Tracks Selected. Please, Select tracks first"}));
+  EXPECT_FALSE(QDir(out).exists());
+  dialogs.boxes.clear();
+
   C().lsTracks->topLevelItem(0)->setCheckState(0, Qt::Checked);
   C().lsTracks->topLevelItem(2)->setCheckState(0, Qt::Checked);
   C().optExtractMode[1]->setChecked(true);

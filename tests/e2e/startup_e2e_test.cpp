@@ -15,7 +15,7 @@ namespace {
 using Startup = WindowTest;
 
 TEST_F(Startup, TheDiscImageIsListedWithItsTracksAndCdText) {
-  frmMain& w = OpenWindow();
+  frmMain& w = OpenWindow(false);
   const MainControls& c = w.Controls();
 
   // The image is a drive of its own, chosen as the first entry, and the last drive index counts it.

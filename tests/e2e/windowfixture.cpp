@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -53,7 +54,7 @@ WindowTest::~WindowTest() {
   QDir::setCurrent(m_previousCurrentDir);
 }
 
-frmMain& WindowTest::OpenWindow() {
+frmMain& WindowTest::OpenWindow(bool chooseImage) {
   CloseWindow();
   // The drive list is read again, so that it holds this test's image.
   BASS_CD_ResetDrives();
@@ -63,6 +64,10 @@ frmMain& WindowTest::OpenWindow() {
   options.startSystemMove = [](QWindow*) { return true; };
   window = std::make_unique<frmMain>(options);
   EXPECT_TRUE(window->Create());
+  QComboBox* chooser = window->Controls().cmbCDDrives;
+  const int imageEntry = chooser->findText(QStringLiteral("album"), Qt::MatchContains);
+  EXPECT_GE(imageEntry, 0);
+  if (chooseImage && imageEntry >= 0) chooser->setCurrentIndex(imageEntry);
   return *window;
 }
 

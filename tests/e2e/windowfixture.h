@@ -36,7 +36,8 @@ class WindowTest : public ::testing::Test {
   ~WindowTest() override;
 
   // Makes and creates a window over the disc; the previous window, if any, is closed first.
-  frmMain& OpenWindow();
+  // chooseImage: on a machine with drives of its own, the image is then chosen in the chooser.
+  frmMain& OpenWindow(bool chooseImage = true);
   // Closes the window as the user would: its shut-down sequence runs.
   void CloseWindow();
   // The skin movie raising a command.
