@@ -154,6 +154,28 @@ TEST_F(DriveImageTest, ADataTrackHasNoAudioLength) {
   EXPECT_TRUE(ReadTrack(drive, 2) == ExpectedTrackPcm(disc, 2));
 }
 
+TEST_F(DriveImageTest, TheTocGivesEachTrackStartAndTheLeadOut) {
+  FixtureDisc disc = AudioDisc({2, 1});
+  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}});
+  disc.tracks[2].pregapSectors = 30;
+  const DWORD drive = AddDisc(disc);
+  BASS_CD_TOC toc{};
+  ASSERT_TRUE(BASS_CD_GetTOC(drive, BASS_CD_TOC_LBA, &toc));
+  EXPECT_EQ(toc.first, 1);
+  ASSERT_EQ(toc.last, 3);
+  EXPECT_EQ(toc.size, 4 + 8 * 4);
+  const DWORD starts[] = {0, 150, 150 + 150 + 30, 150 + 150 + 30 + 75};
+  for (int i = 0; i <= 3; ++i) EXPECT_EQ(toc.tracks[i].lba, starts[i]) << "entry " << i;
+  EXPECT_TRUE(toc.tracks[0].adrcon & BASS_CD_TOC_CON_DATA);
+  EXPECT_FALSE(toc.tracks[1].adrcon & BASS_CD_TOC_CON_DATA);
+  EXPECT_EQ(toc.tracks[2].track, 3);
+  EXPECT_EQ(toc.tracks[3].track, BASS_CD_TOC_LEADOUT);
+  EXPECT_FALSE(BASS_CD_GetTOC(drive, 1, &toc));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+  EXPECT_FALSE(BASS_CD_GetTOC(drive + 1, BASS_CD_TOC_LBA, &toc));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+}
+
 TEST_F(DriveImageTest, OpenTrackRefusesATrackPastTheEnd) {
   const DWORD drive = AddDisc(AudioDisc({1}));
   int error = 0;

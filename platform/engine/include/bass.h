@@ -183,6 +183,31 @@ DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track);
 // BASS_CDID_TEXT: NUL-terminated "TAGn=value" texts ended by an empty one, UTF-8; NULL when the
 // disc has none. Valid until the next BASS_CD_GetID call for the same drive.
 const char* BASS_CD_GetID(DWORD drive, DWORD id);
+// The table of contents in logical block addresses (sector 0 is the first sector after the
+// 2-second lead-in gap). tracks[0..count-1] are the tracks in disc order, tracks[count] is the
+// lead-out (track number BASS_CD_TOC_LEADOUT). adrcon's BASS_CD_TOC_CON_DATA bit marks a data
+// track. size is set to the bytes used: 4 + 8 * (count + 1).
+typedef struct BASS_CD_TOC_TRACK {
+  BYTE res1;
+  BYTE adrcon;
+  BYTE track;  // 1-based track number, or BASS_CD_TOC_LEADOUT
+  BYTE res2;
+  DWORD lba;
+} BASS_CD_TOC_TRACK;
+
+typedef struct BASS_CD_TOC {
+  WORD size;
+  BYTE first;  // first track number (1)
+  BYTE last;   // last track number
+  BASS_CD_TOC_TRACK tracks[100];
+} BASS_CD_TOC;
+
+#define BASS_CD_TOC_LBA 0
+#define BASS_CD_TOC_CON_DATA 0x04
+#define BASS_CD_TOC_LEADOUT 0xAA
+
+// mode: BASS_CD_TOC_LBA (the only one). FALSE with BASS_ERROR_NOCD when no disc can be read.
+BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc);
 // flags: BASS_STREAM_DECODE and/or BASS_STREAM_AUTOFREE (other bits ignored). 16-bit stereo 44100 Hz.
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
 

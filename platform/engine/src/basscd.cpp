@@ -91,6 +91,30 @@ DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track) {
   return tracks[track].sectors * kSectorBytes;
 }
 
+BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc) {
+  CdDrive* d = DriveOrFail(drive);
+  std::vector<TrackEntry> tracks;
+  if (!d) return FALSE;
+  if (!toc || mode != BASS_CD_TOC_LBA) return Fail(BASS_ERROR_ILLPARAM, FALSE);
+  if (!Toc(d, &tracks)) return FALSE;
+  if (tracks.empty() || tracks.size() > 99) return Fail(BASS_ERROR_NOCD, FALSE);
+  *toc = BASS_CD_TOC{};
+  const auto count = static_cast<BYTE>(tracks.size());
+  toc->first = 1;
+  toc->last = count;
+  toc->size = static_cast<WORD>(4 + sizeof(BASS_CD_TOC_TRACK) * (count + 1));
+  for (BYTE i = 0; i < count; ++i) {
+    toc->tracks[i].track = static_cast<BYTE>(i + 1);
+    toc->tracks[i].adrcon = static_cast<BYTE>(0x10 | (tracks[i].audio ? 0 : BASS_CD_TOC_CON_DATA));
+    toc->tracks[i].lba = static_cast<DWORD>(tracks[i].firstLsn);
+  }
+  const TrackEntry& last = tracks.back();
+  toc->tracks[count].track = BASS_CD_TOC_LEADOUT;
+  toc->tracks[count].adrcon = 0x10;
+  toc->tracks[count].lba = static_cast<DWORD>(last.firstLsn) + last.sectors;
+  return TRUE;
+}
+
 const char* BASS_CD_GetID(DWORD drive, DWORD id) {
   CdDrive* d = DriveOrFail(drive);
   if (!d) return nullptr;
