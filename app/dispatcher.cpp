@@ -7,6 +7,7 @@
 
 #include "dialogservice.h"
 #include "frmmain.h"
+#include "moviehost.h"
 #include "startupstep.h"
 
 namespace qm {
@@ -16,14 +17,34 @@ Q_LOGGING_CATEGORY(lcDispatch, "quillmere.app.dispatcher")
 
 using Command = void (*)(frmMain&);
 
-void ShowPanel(QGroupBox* panel) {
+// The skin's name of each panel, for its navigation highlight.
+const char* PanelKey(const MainControls& c, const QGroupBox* panel) {
+  if (panel == c.frMain) return "tracks";
+  if (panel == c.frCDInfo) return "drive";
+  if (panel == c.frFileFormat) return "format";
+  if (panel == c.frGeneralOptions) return "folder";
+  return "";
+}
+
+void AnnouncePanel(frmMain& w, const char* key) {
+  w.Flash()->SetVariable(QString::fromLatin1(kPanelShownVariable), QString::fromLatin1(key));
+}
+
+// The panels share one place: the shown one hides the other three, so that none shows through
+// it, and comes in front of the movie.
+void ShowPanel(frmMain& w, QGroupBox* panel) {
+  MainControls& c = w.Controls();
+  for (QGroupBox* other : {c.frMain, c.frCDInfo, c.frFileFormat, c.frGeneralOptions})
+    if (other != panel) other->hide();
   panel->show();
   panel->raise();
+  AnnouncePanel(w, PanelKey(c, panel));
 }
 
 void HidePanels(frmMain& w) {
   MainControls& c = w.Controls();
   for (QGroupBox* panel : {c.frMain, c.frCDInfo, c.frFileFormat, c.frGeneralOptions}) panel->hide();
+  AnnouncePanel(w, "");
 }
 
 // A settings reload that fails is reported as start-up reports it, and the program goes on.
@@ -52,7 +73,10 @@ void ApplySettings(frmMain& w) {
 
 void OpenHelp(frmMain& w) {
   const QUrl help = QUrl::fromLocalFile(w.DataFolder() + QStringLiteral("/Help.html"));
-  if (!Dialogs().OpenUrl(help)) qCWarning(lcDispatch) << "the help page did not open:" << help;
+  if (Dialogs().OpenUrl(help)) return;
+  // No desktop handler for the page (no xdg-open, say): the program shows it itself.
+  qCInfo(lcDispatch) << "the desktop did not open" << help << "- showing it in a window";
+  w.ShowHelpWindow(help);
 }
 
 struct Entry {
@@ -69,19 +93,24 @@ const Entry kCommands[] = {
     {"IDC_FS_Help", OpenHelp},
     {"IDC_FS_ShowExtract",
      [](frmMain& w) {
-       ShowPanel(w.Controls().frMain);
+       ShowPanel(w, w.Controls().frMain);
        ReloadSettings(w);
      }},
     {"IDC_FS_Hide", HidePanels},
     {"IDC_FS_Extract", HidePanels},
-    {"IDC_FS_ShowSettings", [](frmMain& w) { ShowPanel(w.Controls().frGeneralOptions); }},
-    {"IDC_FS_General", [](frmMain& w) { ShowPanel(w.Controls().frGeneralOptions); }},
-    {"IDC_FS_CD Drive", [](frmMain& w) { ShowPanel(w.Controls().frCDInfo); }},
-    {"IDC_FS_output format", [](frmMain& w) { ShowPanel(w.Controls().frFileFormat); }},
+    {"IDC_FS_ShowSettings", [](frmMain& w) { ShowPanel(w, w.Controls().frGeneralOptions); }},
+    {"IDC_FS_General", [](frmMain& w) { ShowPanel(w, w.Controls().frGeneralOptions); }},
+    {"IDC_FS_CD Drive", [](frmMain& w) { ShowPanel(w, w.Controls().frCDInfo); }},
+    {"IDC_FS_output format", [](frmMain& w) { ShowPanel(w, w.Controls().frFileFormat); }},
     {"IDC_FS_lock", [](frmMain& w) { w.Parts().ToggleDoorLock(); }},
     {"IDC_FS_Unlock", [](frmMain& w) { w.Parts().ToggleDoorLock(); }},
     {"IDC_FS_unlock", [](frmMain& w) { w.Parts().ToggleDoorLock(); }},
-    {"IDC_FS_ExtractBtn", [](frmMain& w) { w.Parts().ExtractCommand(); }},
+    {"IDC_FS_ExtractBtn",
+     [](frmMain& w) {
+       w.Parts().ExtractCommand();
+       // A close asked for during the job, and confirmed, happens now that the job has ended.
+       w.CloseIfAskedDuringJob();
+     }},
     {"IDC_FS_Begin", [](frmMain& w) { w.Parts().Begin(); }},
     {"IDC_FS_End", [](frmMain& w) { w.Parts().End(); }},
     {"IDC_FS_Play", [](frmMain& w) { w.Parts().Play(); }},

@@ -9,6 +9,10 @@ namespace qm {
 
 class frmMain;
 
+// The movie variable naming the panel in front: "tracks", "drive", "format", "folder", or empty
+// while no panel shows.
+inline constexpr char kPanelShownVariable[] = "_root.PanelShown";
+
 void SkinCommand(frmMain& window, const QString& command, const QString& args);
 
 // Starts the system's move of the borderless window under the mouse.

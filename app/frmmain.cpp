@@ -1,20 +1,26 @@
 #include "frmmain.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 
 #include "defaults.h"
 #include "dialogservice.h"
 #include "dispatcher.h"
+#include "frmripp.h"
+#include "mainstate.h"
 #include "modhook.h"
 #include "moviehost.h"
 #include "quillmere_version.h"
 #include "skinengine.h"
 #include "startupstep.h"
+#include "windowsystemwatch.h"
 
 namespace qm {
 namespace {
@@ -29,6 +35,7 @@ constexpr int kWindowHeight = 603;
 FrmMainOptions::FrmMainOptions()
     : createSkinEngine([] { return std::make_unique<skin::SkinEngine>(); }),
       startSystemMove([](QWindow* window) { return window && window->startSystemMove(); }),
+      quit([] { QCoreApplication::quit(); }),
       versionMajor(QUILLMERE_VERSION_MAJOR),
       versionMinor(QUILLMERE_VERSION_MINOR),
       revision(QUILLMERE_REVISION) {}
@@ -48,6 +55,12 @@ frmMain::frmMain(FrmMainOptions options)
       m_flash, &skin::MovieHost::FSCommand, this,
       [this](const QString& command, const QString& args) { SkinCommand(*this, command, args); });
   m_parts = m_options.parts(m_controls, m_state, *m_flash);
+  m_watch = std::make_unique<WindowSystemWatch>(*this);
+  // The legacy strip lies under the movie: no key may reach it. The movie takes the keys.
+  for (QPushButton* button : m_controls.cmdButton)
+    if (button) button->setFocusPolicy(Qt::NoFocus);
+  m_flash->setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(m_flash);
 }
 
 frmMain::~frmMain() = default;
@@ -85,11 +98,74 @@ void frmMain::ShowCentred() {
     move(area.center() - QPoint(kWindowWidth / 2, kWindowHeight / 2));
   }
   show();
+  m_flash->setFocus();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-  RunShutdownSequence();
+  if (RippingActive && !m_shutDown) {
+    // The job runs inside the ripping dialog; the window closes once it has ended.
+    if (!m_closeAfterJob && ConfirmCancelOfJob()) m_closeAfterJob = true;
+    event->ignore();
+    return;
+  }
+  if (!m_shutDown) RunShutdownSequence();
   event->accept();
+}
+
+bool frmMain::ConfirmCancelOfJob() {
+  auto* dialog = findChild<ripping::frmRipp*>(QString(), Qt::FindDirectChildrenOnly);
+  return dialog && dialog->ConfirmCancel();
+}
+
+void frmMain::CloseIfAskedDuringJob() {
+  if (!m_closeAfterJob) return;
+  m_closeAfterJob = false;
+  close();
+  if (m_quitAfterClose && m_options.quit) m_options.quit();
+}
+
+void frmMain::WindowLost() {
+  qCInfo(lcWindow) << "the window was destroyed by the window system; shutting down";
+  if (RippingActive) {
+    // Nobody can answer a question now: the job stops at once and the window closes after it.
+    if (auto* dialog = findChild<ripping::frmRipp*>(QString(), Qt::FindDirectChildrenOnly))
+      dialog->Cancel();
+    m_closeAfterJob = true;
+    m_quitAfterClose = true;
+    return;
+  }
+  close();
+  if (m_options.quit) m_options.quit();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) UpdateMovieSleep();
+}
+
+void frmMain::SetCovered(bool covered) {
+  m_covered = covered;
+  UpdateMovieSleep();
+}
+
+void frmMain::UpdateMovieSleep() {
+  m_flash->SetAsleep(m_covered || (windowState() & Qt::WindowMinimized));
+}
+
+void frmMain::ShowHelpWindow(const QUrl& page) {
+  if (!m_helpWindow) {
+    auto* browser = new QTextBrowser(this);
+    browser->setWindowFlags(Qt::Window);
+    browser->setObjectName(QStringLiteral("helpWindow"));
+    browser->setWindowTitle(kAppTitle + QStringLiteral(" Help"));
+    browser->setOpenExternalLinks(true);
+    browser->resize(640, 560);
+    m_helpWindow = browser;
+  }
+  static_cast<QTextBrowser*>(m_helpWindow)->setSource(page);
+  m_helpWindow->show();
+  m_helpWindow->raise();
+  m_helpWindow->activateWindow();
 }
 
 void frmMain::RunShutdownSequence() {
@@ -110,6 +186,7 @@ void frmMain::RunShutdownSequence() {
   step("BASS_Free", [this] { m_options.engine.Free(); });
   step("StopHook", [this] { StopHook(this); });
   m_shutDown = true;
+  if (m_helpWindow) m_helpWindow->close();
 }
 
 void HideSliderTips(QWidget* slider) {

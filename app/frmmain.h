@@ -13,6 +13,7 @@
 #include "mainstate.h"
 #include "windowparts.h"
 
+class QUrl;
 class QWindow;
 
 namespace qm {
@@ -29,6 +30,8 @@ struct FrmMainOptions {
   std::function<std::unique_ptr<skin::SkinEngine>()> createSkinEngine;
   // Starts the system's move of the window under the mouse.
   std::function<bool(QWindow*)> startSystemMove;
+  // Ends the program once the window has been lost (destroyed from outside).
+  std::function<void()> quit;
   // Folder of the skin, style sheet and help page; empty: ProgramDataFolder().
   QString dataFolder;
   // The program's folder, made the current directory; empty: ProgramFolder().
@@ -64,8 +67,19 @@ class frmMain : public QWidget {
   QString DataFolder() const;
   bool ShutDown() const { return m_shutDown; }
 
+  // Shows the help page in a window of the program, for a desktop that cannot open it.
+  void ShowHelpWindow(const QUrl& page);
+  QWidget* HelpWindow() const { return m_helpWindow; }
+  // Closes the window when a close was asked for, and confirmed, while a ripping job ran.
+  void CloseIfAskedDuringJob();
+  // The window system destroyed the window: shut down as a close would, then end the program.
+  void WindowLost();
+  // The window is wholly covered by others (or uncovered again).
+  void SetCovered(bool covered);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   bool RunLoadSequence();
@@ -74,6 +88,9 @@ class frmMain : public QWidget {
   bool SetVolumeFromEngine(QString* error);
   void FillWmaTagNames();
   void RunShutdownSequence();
+  void UpdateMovieSleep();
+  // Asks, as the ripping dialog's Stop does, whether to cancel the running job; true on Yes.
+  bool ConfirmCancelOfJob();
 
   FrmMainOptions m_options;
   MainState m_state;
@@ -82,6 +99,11 @@ class frmMain : public QWidget {
   std::unique_ptr<WindowParts> m_parts;
   QString m_version;
   bool m_shutDown = false;
+  bool m_closeAfterJob = false;
+  bool m_quitAfterClose = false;
+  bool m_covered = false;
+  QWidget* m_helpWindow = nullptr;
+  std::unique_ptr<class WindowSystemWatch> m_watch;
 };
 
 // Switches off a slider's value tip while it is dragged.

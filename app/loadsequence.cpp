@@ -94,10 +94,11 @@ bool frmMain::InitSkinLayout(QString* error) {
   m_flash->resize(700, 603);
   setFixedSize(700, 603);
   if (!m_flash->LoadMovie(0, DataFolder() + QStringLiteral("/Main.qml"), error)) return false;
-  m_controls.frMain->move(Tw(180), Tw(235));
+  // The panels' places are pixels (their sizes are twips).
+  m_controls.frMain->move(180, 235);
   for (QGroupBox* panel :
        {m_controls.frCDInfo, m_controls.frFileFormat, m_controls.frGeneralOptions})
-    panel->move(Tw(180), Tw(180));
+    panel->move(180, 180);
 
   skin::SkinEngine* skin = m_state.SkinEngine.get();
   if (!skin) {

@@ -1,6 +1,7 @@
 // The window's parts: the drive chooser and door, the track list, the player and its poller, the
 // ripping job and the settings, each connected to its own controls.
 #include <QLabel>
+#include <QObject>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -8,6 +9,7 @@
 #include "extraction.h"
 #include "maincontrols.h"
 #include "modsettings.h"
+#include "nowplaying.h"
 #include "player.h"
 #include "positionpoller.h"
 #include "ripjob.h"
@@ -24,11 +26,16 @@ class SubsystemParts : public WindowParts {
         m_trackList(controls, state, movie),
         m_drives(controls, state, movie, m_trackList),
         m_player(controls, state),
+        m_nowPlaying(controls, state, movie),
         m_poller(
             controls, state, [this] { m_trackList.RefreshTrackList(); },
             [this] { EmptyTrackList(); }),
         m_ripJob(controls, state),
-        m_settings(controls) {}
+        m_settings(controls) {
+    QObject::connect(&m_player, &playback::Player::trackStarted, &m_player,
+                     [this](quint32 channel, int track) { m_nowPlaying.Started(channel, track); });
+    m_poller.SetNowPlaying(&m_nowPlaying);
+  }
 
   bool LoadFileFormat(QString* error) override { return m_settings.LoadFileFormat(error); }
   bool EnumerateDrives(QString* error) override { return m_drives.EnumerateDrives(error); }
@@ -52,13 +59,15 @@ class SubsystemParts : public WindowParts {
   // again by itself.
   void EmptyTrackList() {
     m_controls.lsTracks->clear();
-    m_controls.lblNoTracks->show();
+    // The skin's transport follows the list, however the list changed.
+    m_trackList.AnnounceState();
   }
 
   MainControls& m_controls;
   cd::TrackList m_trackList;
   cd::DrivePanel m_drives;
   playback::Player m_player;
+  playback::NowPlaying m_nowPlaying;
   playback::PositionPoller m_poller;
   ripping::RipJob m_ripJob;
   settings::ModSettings m_settings;

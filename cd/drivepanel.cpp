@@ -1,11 +1,15 @@
 #include "drivepanel.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "bass.h"
 #include "cdlog.h"
@@ -49,6 +53,20 @@ void RequestDoor(DWORD drive, DWORD action) {
   if (!BASS_CD_Door(drive, action))
     qCInfo(lcCd) << "drive" << drive << "refused door action" << action << "error"
                  << BASS_ErrorGetCode();
+}
+
+// Long entries (an image's full path) keep both ends: the list elides in the middle, so that the
+// file name stays, and opens as wide as its longest entry, as far as the screen allows.
+void FitChooserPopup(QComboBox* chooser) {
+  QAbstractItemView* view = chooser->view();
+  view->setTextElideMode(Qt::ElideMiddle);
+  const QFontMetrics metrics(view->font());
+  int widest = 0;
+  for (int i = 0; i < chooser->count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(chooser->itemText(i)));
+  const QScreen* screen = chooser->screen();
+  const int room = screen ? screen->availableGeometry().width() - 40 : 1000;
+  view->setMinimumWidth(std::min(widest + 40, room));
 }
 
 }  // namespace
@@ -97,6 +115,7 @@ bool DrivePanel::EnumerateDrives(QString* error) {
     }
     chooser->setCurrentIndex(-1);
   }
+  FitChooserPopup(chooser);
   if (chooser->count() > 0) chooser->setCurrentIndex(0);
   m_state.LastDriveIndex = drive - 1;
   if (!complete) {
@@ -123,6 +142,7 @@ void DrivePanel::DriveSelected() {
     return;
   }
   m_state.CurrentDrive = drive;
+  chooser->setToolTip(chooser->currentText());
   ShowDriveInfo();
   m_trackList.RefreshTrackList();
 }

@@ -12,6 +12,7 @@
 #include "modfunctions.h"
 #include "movie.h"
 #include "seconds2hms.h"
+#include "trackrow.h"
 
 namespace qm::cd {
 
@@ -24,6 +25,13 @@ const QString kRoutineName = QStringLiteral("LoadTrackListFromCDText");
 const char* const kTransportVariables[] = {
     "_root.PlayEnabled", "_root.PreviousEnabled", "_root.NextEnabled", "_root.BeginEnabled",
     "_root.EndEnabled",  "_root.StopEnabled",     "_root.PauseEnabled"};
+
+// A read-only box shows a long text from its start, not from where the cursor was left.
+void SetShownFromStart(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setCursorPosition(0);
+  box->setToolTip(text);
+}
 
 QTreeWidgetItem* MakeRow(int32_t trackIndex, int32_t seconds) {
   auto* row = new QTreeWidgetItem(
@@ -49,8 +57,8 @@ void TrackList::RefreshTrackList() {
       if (const char* cdText = BASS_CD_GetID(drive, BASS_CDID_TEXT)) {
         LoadTrackListFromCDText(cdText, trackCount);
       } else {
-        m_controls.txtCDArtist->setText(QStringLiteral("Unknown Artist"));
-        m_controls.txtCDAlbum->setText(QStringLiteral("Unknown Album"));
+        SetShownFromStart(m_controls.txtCDArtist, QStringLiteral("Unknown Artist"));
+        SetShownFromStart(m_controls.txtCDAlbum, QStringLiteral("Unknown Album"));
         FillRows(trackCount);
       }
     } else {
@@ -67,12 +75,12 @@ void TrackList::LoadTrackListFromCDText(const char* lngTagPtr, int32_t lTrackCou
     ShowRoutineError(kModuleName, kRoutineName, text.errorNumber, text.errorDescription);
     return;
   }
-  m_controls.txtCDArtist->setText(text.Artist());
-  m_controls.txtCDAlbum->setText(text.Album());
-  FillRows(lTrackCount);
+  SetShownFromStart(m_controls.txtCDArtist, text.Artist());
+  SetShownFromStart(m_controls.txtCDAlbum, text.Album());
+  FillRows(lTrackCount, text.titles);
 }
 
-void TrackList::FillRows(int32_t trackCount) {
+void TrackList::FillRows(int32_t trackCount, const std::map<int32_t, QString>& titles) {
   QTreeWidget* list = m_controls.lsTracks;
   const bool wasEmpty = list->topLevelItemCount() == 0;
   QTreeWidgetItem* first = nullptr;
@@ -82,6 +90,8 @@ void TrackList::FillRows(int32_t trackCount) {
     const auto length = static_cast<int32_t>(BASS_CD_GetTrackLength(drive, static_cast<DWORD>(i)));
     if (length <= 0) continue;
     QTreeWidgetItem* row = MakeRow(i, TrackLengthSeconds(length));
+    if (const auto title = titles.find(i + 1); title != titles.end() && !title->second.isEmpty())
+      row->setData(0, kTrackTitleRole, title->second);
     list->addTopLevelItem(row);
     if (!first) first = row;
   }

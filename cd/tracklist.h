@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
+#include <map>
 
 namespace qm {
 struct MainControls;
@@ -27,9 +29,14 @@ class TrackList : public QObject {
 
  private:
   // Adds a row for each of the first trackCount tracks that has an audio length.
-  void FillRows(int32_t trackCount);
+  // titles: by track number (1 for engine track 0), from the disc's CD-TEXT.
+  void FillRows(int32_t trackCount, const std::map<int32_t, QString>& titles = {});
+
+ public:
+  // Tells the movie whether anything can play; called after every change of the list's rows.
   void AnnounceState();
 
+ private:
   MainControls& m_controls;
   MainState& m_state;
   IMovie& m_movie;

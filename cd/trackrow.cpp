@@ -16,4 +16,12 @@ int32_t TrackIndexAt(const QTreeWidget* list, int position) {
   return index >= 0 ? index : position;
 }
 
+QString TrackTitle(const QTreeWidget* list, int32_t track) {
+  for (int position = 0; position < list->topLevelItemCount(); ++position) {
+    if (TrackIndexAt(list, position) == track)
+      return list->topLevelItem(position)->data(0, kTrackTitleRole).toString();
+  }
+  return {};
+}
+
 }  // namespace qm::cd

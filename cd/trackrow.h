@@ -1,12 +1,17 @@
 // The engine track index that a row of the track list stands for.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace qm::cd {
+
+// Column 0 of a row keeps the track's title under this role when the disc names it (CD-TEXT, or
+// a lookup later on).
+inline constexpr int kTrackTitleRole = 0x0100 + 1;  // Qt::UserRole + 1
 
 // Each row keeps its engine track index under Qt::UserRole in column 0, so that a disc whose
 // first track is data still plays and rips the track the row names. -1 for no row.
@@ -15,5 +20,8 @@ int32_t TrackIndexOfRow(const QTreeWidgetItem* row);
 // The engine track index of the list's row at 0-based position `position`; a row that carries
 // none stands for the index equal to its position.
 int32_t TrackIndexAt(const QTreeWidget* list, int position);
+
+// The title kept by the row that stands for engine track `track`; empty when none.
+QString TrackTitle(const QTreeWidget* list, int32_t track);
 
 }  // namespace qm::cd

@@ -10,7 +10,7 @@ class StderrDialogService : public DialogService {
  public:
   DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
                        DlgButtons buttons) override;
-  QString ChooseFolder(QWidget*, const QString&) override { return {}; }
+  QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
   bool OpenUrl(const QUrl&) override { return false; }
 };
 

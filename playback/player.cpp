@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QTreeWidget>
@@ -14,6 +15,17 @@
 
 namespace qm::playback {
 namespace {
+
+// A press on a slider's groove moves the handle to the press, as desktop players do, instead
+// of stepping a page towards it; the drag goes on from there.
+class JumpToClickStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 
 // The playing CD stream: auto-free plus the bit 0x10000 the player has always passed.
 constexpr DWORD kPlayStreamFlags = 0x50000;
@@ -36,6 +48,9 @@ Player::Player(MainControls& controls, MainState& state) : m_c(controls), m_s(st
           [this] { OnBalanceScroll(); });
   // Presses anywhere on the position slider, not only on its handle, hold the poller off.
   m_c.SliderPosition->installEventFilter(this);
+  auto* jump = new JumpToClickStyle;
+  jump->setParent(m_c.SliderPosition);
+  m_c.SliderPosition->setStyle(jump);
   connect(m_c.cmdButton[1], &QPushButton::clicked, this, [this] { PauseOrResume(); });
   connect(m_c.cmdButton[2], &QPushButton::clicked, this, [this] { Stop(); });
   connect(m_c.cmdButton[8], &QPushButton::clicked, this, [this] { FadeOut(); });
@@ -49,6 +64,7 @@ void Player::PlayTrack(int32_t track) {
   BASS_ChannelStop(m_s.CurrentChannel);
   m_s.CurrentChannel = BASS_CD_StreamCreate(static_cast<DWORD>(m_s.CurrentDrive),
                                             static_cast<DWORD>(track), kPlayStreamFlags);
+  emit trackStarted(m_s.CurrentChannel, track);
   if (m_s.CurrentChannel == 0) {
     qCWarning(lcPlayback) << "no stream for track" << track << "of drive" << m_s.CurrentDrive
                           << "error" << BASS_ErrorGetCode();

@@ -48,6 +48,10 @@ class Player : public QObject, private SyncReceiver {
   // The fade-out time; the program keeps kFadeOutMs, tests shorten it.
   void SetFadeOutMs(DWORD ms) { m_fadeOutMs = ms; }
 
+ signals:
+  // A stream was made for engine track `track`; channel 0 when none could be made.
+  void trackStarted(quint32 channel, int track);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

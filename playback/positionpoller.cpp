@@ -11,6 +11,7 @@
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "modfunctions.h"
+#include "nowplaying.h"
 #include "playbacklog.h"
 #include "playbackmath.h"
 
@@ -35,6 +36,7 @@ PositionPoller::PositionPoller(MainControls& controls, MainState& state,
 void PositionPoller::Tick() {
   try {
     RunTick();
+    if (m_nowPlaying) m_nowPlaying->Refresh();
   } catch (const std::exception& e) {
     qCWarning(lcPlayback) << "position poller stopped by a failure:" << e.what();
     m_c.tmrPlaybackPosition->stop();

@@ -14,6 +14,8 @@ struct MainState;
 
 namespace qm::playback {
 
+class NowPlaying;
+
 class PositionPoller : public QObject {
   Q_OBJECT
 
@@ -22,6 +24,9 @@ class PositionPoller : public QObject {
   // row of the list (used when the disc's door opens under a listed disc).
   PositionPoller(MainControls& controls, MainState& state, std::function<void()> refreshTrackList,
                  std::function<void()> emptyList);
+
+  // Told after every tick what the engine and the window show now; may be null.
+  void SetNowPlaying(class NowPlaying* nowPlaying) { m_nowPlaying = nowPlaying; }
 
   // One tick of tmrPlaybackPosition. An unexpected failure inside switches the timer off.
   void Tick();
@@ -36,6 +41,7 @@ class PositionPoller : public QObject {
   MainState& m_s;
   std::function<void()> m_refreshTrackList;
   std::function<void()> m_emptyList;
+  NowPlaying* m_nowPlaying = nullptr;
 };
 
 }  // namespace qm::playback

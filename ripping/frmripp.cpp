@@ -88,14 +88,26 @@ void frmRipp::showEvent(QShowEvent* event) {
 }
 
 void frmRipp::closeEvent(QCloseEvent* event) {
-  if (!m_finished) event->ignore();
+  if (m_finished) return;
+  // Closing the dialog is asking to stop: the same question, and the job ends as a stop ends it.
+  event->ignore();
+  if (!CancelRequested) ConfirmCancel();
 }
 
 void frmRipp::OnStop() {
+  ConfirmCancel();
+}
+
+bool frmRipp::ConfirmCancel() {
   const DlgAnswer answer = Dialogs().MessageBox(
       this, QStringLiteral("Are you sure that you want to cancel the ripping process?"),
       QStringLiteral("Are you sure?"), DlgIcon::Question, DlgButtons::YesNo);
-  if (answer != DlgAnswer::Yes) return;
+  if (answer != DlgAnswer::Yes) return false;
+  Cancel();
+  return true;
+}
+
+void frmRipp::Cancel() {
   CancelRequested = true;
   if (m_stopRipping) m_stopRipping();
 }
@@ -103,6 +115,8 @@ void frmRipp::OnStop() {
 void frmRipp::RipCheckedTracks() {
   WindowRipContext context(m_controls, m_state, *this);
   const JobSummary summary = RunTrackLoop(context);
+  // The last track's progress ends full before the job says it is complete.
+  if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
   Dialogs().MessageBox(this, CompletionText(summary.ripped, m_controls.txtExtractPath->text()),
                        QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok);
   RippingActive = false;

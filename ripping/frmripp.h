@@ -35,6 +35,11 @@ class frmRipp : public QDialog {
   QTimer* tmrRipp = nullptr;
   bool CancelRequested = false;
 
+  // Asks whether to cancel the job, as the Stop button does; on Yes cancels it. True on Yes.
+  bool ConfirmCancel();
+  // Cancels without asking: the current track ends as a shorter file and no other starts.
+  void Cancel();
+
  public slots:
   // Escape does not close a running job; the Stop button is the way out.
   void reject() override {}

@@ -26,6 +26,9 @@ void RipJob::ExtractCommand() {
     frmRipp dialog(
         m_controls, m_state, [this] { StopRipping(); }, m_controls.frmMain);
     dialog.exec();
+    // A stop that came late (or before the first track) must not outlive its job: the poller
+    // leaves the time label alone while a stop is pending.
+    m_state.StopRequested = false;
     return;
   }
   Dialogs().MessageBox(m_controls.frmMain,

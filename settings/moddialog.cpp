@@ -7,9 +7,9 @@
 
 namespace qm::settings {
 
-QString BrowseForFolder(QWidget* owner, const QString& prompt) {
+QString BrowseForFolder(QWidget* owner, const QString& prompt, const QString& startFolder) {
   try {
-    return Dialogs().ChooseFolder(owner, prompt);
+    return Dialogs().ChooseFolder(owner, prompt, startFolder);
   } catch (const std::exception& e) {
     qCWarning(lcSettings) << "The folder chooser failed:" << e.what();
   } catch (...) {

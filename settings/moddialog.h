@@ -12,6 +12,7 @@ inline const QString kExtractFolderPrompt =
 
 // The chosen folder exactly as the chooser gives it, or an empty text when the user cancelled
 // or anything failed.
-QString BrowseForFolder(QWidget* owner, const QString& prompt);
+// The chooser opens at startFolder when that folder exists.
+QString BrowseForFolder(QWidget* owner, const QString& prompt, const QString& startFolder = {});
 
 }  // namespace qm::settings

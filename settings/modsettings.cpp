@@ -46,7 +46,10 @@ class Loader {
     return true;
   }
 
-  bool ApplyListIndex(const QString& name, const QString& fallback, QComboBox* list) {
+  // rerunSelection: assigning the entry already selected still runs the list's selection
+  // behaviour, as assigning any other entry does.
+  bool ApplyListIndex(const QString& name, const QString& fallback, QComboBox* list,
+                      bool rerunSelection = false) {
     const std::optional<int16_t> index = ToIndex(name, Read(name, fallback), m_error);
     if (!index) return false;
     if (*index < -1 || *index >= list->count())
@@ -54,7 +57,10 @@ class Loader {
                       .arg(name)
                       .arg(*index)
                       .arg(list->count()));
-    list->setCurrentIndex(*index);
+    if (rerunSelection && *index >= 0 && list->currentIndex() == *index)
+      emit list->currentIndexChanged(*index);
+    else
+      list->setCurrentIndex(*index);
     return true;
   }
 
@@ -166,7 +172,7 @@ bool ModSettings::LoadSettings(QString* error) {
   for (int i = 0; i < kWmaTagCount; ++i)
     load.ApplyText(WmaTagValue(i), c.txtWMATags[i], c.txtWMATags[i]->text());
   // Last, because selecting a drive refreshes the drive panel and the track list.
-  return load.ApplyListIndex(kDriveIndexValue, QStringLiteral("0"), c.cmbCDDrives);
+  return load.ApplyListIndex(kDriveIndexValue, QStringLiteral("0"), c.cmbCDDrives, true);
 }
 
 bool ModSettings::LoadFileFormat(QString* error) {
@@ -175,7 +181,8 @@ bool ModSettings::LoadFileFormat(QString* error) {
 }
 
 void ModSettings::BrowseFolderClicked() {
-  const QString folder = BrowseForFolder(m_controls.frmMain, kExtractFolderPrompt);
+  const QString folder =
+      BrowseForFolder(m_controls.frmMain, kExtractFolderPrompt, m_controls.txtExtractPath->text());
   if (!folder.isEmpty()) m_controls.txtExtractPath->setText(folder);
 }
 

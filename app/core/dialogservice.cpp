@@ -39,8 +39,11 @@ DlgAnswer QtDialogService::MessageBox(QWidget* owner, const QString& text,
   return result == QMessageBox::Yes ? DlgAnswer::Yes : DlgAnswer::No;
 }
 
-QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt) {
-  return QFileDialog::getExistingDirectory(owner, prompt);
+QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt,
+                                     const QString& startFolder) {
+  // Qt's own chooser, so that it wears the program's style sheet like every other dialog.
+  return QFileDialog::getExistingDirectory(
+      owner, prompt, startFolder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
 bool QtDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
@@ -57,8 +60,10 @@ DlgAnswer RecordingDialogService::MessageBox(QWidget*, const QString& text,
   return answer;
 }
 
-QString RecordingDialogService::ChooseFolder(QWidget*, const QString& prompt) {
+QString RecordingDialogService::ChooseFolder(QWidget*, const QString& prompt,
+                                            const QString& startFolder) {
   folderPrompts.push_back(prompt);
+  folderStarts.push_back(startFolder);
   if (folders.empty()) return {};
   QString folder = folders.front();
   folders.pop_front();
@@ -67,7 +72,7 @@ QString RecordingDialogService::ChooseFolder(QWidget*, const QString& prompt) {
 
 bool RecordingDialogService::OpenUrl(const QUrl& url) {
   openedUrls.push_back(url);
-  return true;
+  return openUrlResult;
 }
 
 }  // namespace qm

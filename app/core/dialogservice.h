@@ -24,8 +24,10 @@ class DialogService {
   virtual ~DialogService() = default;
   virtual DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption,
                                DlgIcon icon, DlgButtons buttons) = 0;
-  // The chosen folder, or an empty text when the user cancelled.
-  virtual QString ChooseFolder(QWidget* owner, const QString& prompt) = 0;
+  // The chosen folder, or an empty text when the user cancelled. The chooser opens at
+  // startFolder when it exists.
+  virtual QString ChooseFolder(QWidget* owner, const QString& prompt,
+                               const QString& startFolder) = 0;
   // The shell's "open" of a file or address.
   virtual bool OpenUrl(const QUrl& url) = 0;
 };
@@ -39,7 +41,8 @@ class QtDialogService : public DialogService {
  public:
   DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
                        DlgButtons buttons) override;
-  QString ChooseFolder(QWidget* owner, const QString& prompt) override;
+  QString ChooseFolder(QWidget* owner, const QString& prompt,
+                       const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
 };
 
@@ -55,11 +58,15 @@ class RecordingDialogService : public DialogService {
   };
   DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
                        DlgButtons buttons) override;
-  QString ChooseFolder(QWidget* owner, const QString& prompt) override;
+  QString ChooseFolder(QWidget* owner, const QString& prompt,
+                       const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
 
   std::vector<Box> boxes;
   std::vector<QString> folderPrompts;
+  std::vector<QString> folderStarts;
+  // What OpenUrl answers: false stands for a desktop that cannot open the address.
+  bool openUrlResult = true;
   std::vector<QUrl> openedUrls;
   std::deque<DlgAnswer> answers;
   std::deque<QString> folders;

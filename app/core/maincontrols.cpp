@@ -62,7 +62,9 @@ void BuildCdInfo(MainControls& c) {
                                      {75, 1725},  {3720, 1725}, {75, 2100},  {75, 2490},
                                      {75, 3150},  {390, 3465},  {420, 2820}};
   for (int i = 0; i < 15; ++i) {
-    auto* box = Make<QCheckBox>(c.Frame1, "chkRWFlags", kPlaces[i][0], kPlaces[i][1], 3500, 255);
+    // As wide as the column allows, so that no caption is cut off.
+    const int width = kPlaces[i][0] < 3720 ? 3640 - kPlaces[i][0] + 75 : 3600;
+    auto* box = Make<QCheckBox>(c.Frame1, "chkRWFlags", kPlaces[i][0], kPlaces[i][1], width, 255);
     box->setObjectName(QStringLiteral("chkRWFlags_%1").arg(i));
     box->setText(QString::fromUtf8(kCaptions[i]));
     box->setTristate(true);
@@ -83,7 +85,7 @@ void BuildTrackPanel(MainControls& c) {
   c.txtCDAlbum = Make<QLineEdit>(p, "txtCDAlbum", 210, 1080, 3045, 285);
   c.txtCDAlbum->setReadOnly(true);
   Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
-        1575, 4560, 225);
+        1575, 7230, 225);
   c.lsTracks = Make<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2460);
   c.lsTracks->setColumnCount(3);
   c.lsTracks->setHeaderLabels(
@@ -115,8 +117,8 @@ void BuildPlayerControls(MainControls& c) {
   c.SliderVolume->setRange(-100, 0);
   // -100 at the top: a vertical QSlider puts its minimum at the bottom unless inverted.
   c.SliderVolume->setInvertedAppearance(true);
-  c.lblVolume = Label(p, QStringLiteral("Volume"), 6780, 870, 630, 450, "lblVolume");
-  c.lblVolume->setWordWrap(true);
+  // One line: "Volume : 10" is the longest text it shows.
+  c.lblVolume = Label(p, QStringLiteral("Volume"), 6700, 870, 880, 225, "lblVolume");
 }
 
 QFrame* FormatPanel(MainControls& c, int index, const QStringList& labels) {

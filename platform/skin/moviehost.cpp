@@ -18,8 +18,11 @@ Q_LOGGING_CATEGORY(lcMovie, "quillmere.skin.movie")
 // The movie's variables, made before the movie loads so that its bindings see them from the
 // first frame; a key added later would not re-evaluate an existing binding.
 const char* const kKnownVariables[] = {
-    "VersionNo",    "lock",       "lockFlag",    "PlayEnabled",  "PreviousEnabled", "NextEnabled",
-    "BeginEnabled", "EndEnabled", "StopEnabled", "PauseEnabled", "ChangeStatus"};
+    "VersionNo", "lock", "lockFlag", "PlayEnabled", "PreviousEnabled", "NextEnabled",
+    "BeginEnabled", "EndEnabled", "StopEnabled", "PauseEnabled", "ChangeStatus",
+    // What the player does and what the window shows, beside the variables above.
+    "PlayState", "TrackNumber", "TrackTitle", "PositionText", "LengthText", "Artist", "Album",
+    "LevelLeft", "LevelRight", "PanelShown"};
 
 QString KeyOf(const QString& name) {
   static const QString kPrefix = QStringLiteral("_root.");
@@ -94,12 +97,32 @@ void MovieHost::SetVariable(const QString& name, const QString& value) {
     qCWarning(lcMovie) << "movie variable without a name:" << name;
     return;
   }
+  if (m_asleep) {
+    std::erase_if(m_pending, [&key](const auto& write) { return write.first == key; });
+    m_pending.emplace_back(key, value);
+    return;
+  }
   m_variables->insert(key, value);
   emit variableSet(key, value);
 }
 
 QString MovieHost::Variable(const QString& key) const {
+  for (const auto& [pendingKey, value] : m_pending)
+    if (pendingKey == key) return value;
   return m_variables->value(key).toString();
+}
+
+void MovieHost::SetAsleep(bool asleep) {
+  if (asleep == m_asleep) return;
+  m_asleep = asleep;
+  if (!asleep) {
+    const auto pending = std::exchange(m_pending, {});
+    for (const auto& [key, value] : pending) {
+      m_variables->insert(key, value);
+      emit variableSet(key, value);
+    }
+  }
+  emit asleepChanged();
 }
 
 void MovieHost::fsCommand(const QString& command, const QString& args) {

@@ -10,6 +10,8 @@
 #include <QQmlPropertyMap>
 #include <QQuickWidget>
 #include <QString>
+#include <utility>
+#include <vector>
 
 #include "movie.h"
 
@@ -24,6 +26,9 @@ void ChooseSceneGraphBackend();
 
 class MovieHost : public QQuickWidget, public IMovie {
   Q_OBJECT
+  // True while nobody can see the movie (the window minimised or covered): the movie stops its
+  // animations, and variables written meanwhile reach it only when it wakes.
+  Q_PROPERTY(bool asleep READ Asleep NOTIFY asleepChanged)
 
  public:
   explicit MovieHost(QWidget* parent = nullptr);
@@ -37,6 +42,11 @@ class MovieHost : public QQuickWidget, public IMovie {
   // The value last written under a variable's own name ("VersionNo"); empty when never written.
   QString Variable(const QString& key) const;
 
+  bool Asleep() const { return m_asleep; }
+  // Puts the movie to sleep or wakes it; waking hands over the variables written meanwhile,
+  // the last value of each, in the order of their last writes.
+  void SetAsleep(bool asleep);
+
  public slots:
   // Called by the movie (or its fsCommand signal); re-emitted as FSCommand.
   void fsCommand(const QString& command, const QString& args);
@@ -44,10 +54,13 @@ class MovieHost : public QQuickWidget, public IMovie {
  signals:
   void variableSet(const QString& name, const QString& value);
   void FSCommand(const QString& command, const QString& args);
+  void asleepChanged();
 
  private:
   // A child of the QML engine: it goes only when the engine that reads it has gone.
   QQmlPropertyMap* m_variables = nullptr;
+  bool m_asleep = false;
+  std::vector<std::pair<QString, QString>> m_pending;  // key, value; held while asleep
 };
 
 }  // namespace qm::skin

@@ -1,10 +1,34 @@
 #include "skinengine.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPalette>
 #include <QStyle>
 #include <QWidget>
 
 namespace qm::skin {
+
+QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(0x16, 0x1b, 0x25), base(0x0f, 0x13, 0x1b), text(0xe8, 0xec, 0xf4);
+  const QColor button(0x1e, 0x25, 0x33), accent(0x3e, 0xe0, 0xc5), dim(0x9a, 0xa3, 0xb5);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, QColor(0x13, 0x18, 0x22));
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, button);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::Highlight, QColor(0x1f, 0x42, 0x50));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::ToolTipBase, button);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, dim);
+  p.setColor(QPalette::Link, accent);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, dim);
+  return p;
+}
 namespace {
 
 bool Fail(QString* error, const QString& text) {
@@ -80,6 +104,11 @@ bool SkinEngine::ApplySkin(QString* error) {
     // Dynamic properties take part in selectors only after a re-polish.
     r.widget->style()->unpolish(r.widget);
     r.widget->style()->polish(r.widget);
+  }
+  // Message boxes, the ripping dialog and the folder chooser wear the same look.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (m_scheme == 2) QApplication::setPalette(DarkPalette());
+    app->setStyleSheet(m_styleSheet);
   }
   m_applied = true;
   return true;

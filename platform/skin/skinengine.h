@@ -10,6 +10,7 @@
 #include <QString>
 #include <vector>
 
+class QPalette;
 class QWidget;
 
 namespace qm::skin {
@@ -17,6 +18,9 @@ namespace qm::skin {
 // Dynamic properties set on the skinned widgets, for the style sheet's selectors.
 inline constexpr char kKindProperty[] = "skinKind";      // SkinWindow's kind, or "list"
 inline constexpr char kSchemeProperty[] = "skinScheme";  // SkinSetupA's colour scheme
+
+// The dark scheme's palette, for the windows that a style sheet does not reach.
+QPalette DarkPalette();
 
 class SkinEngine {
  public:

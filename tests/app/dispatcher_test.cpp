@@ -3,6 +3,7 @@
 
 #include <QGroupBox>
 #include <QSignalSpy>
+#include <QTextBrowser>
 
 #include "appfixture.h"
 #include "moviehost.h"
@@ -99,27 +100,31 @@ TEST_F(Dispatch, NearMissesDoNothing) {
   EXPECT_FALSE(window->ShutDown());
 }
 
-TEST_F(Dispatch, PanelsComeToTheFrontAndShowingOneHidesNoOther) {
+TEST_F(Dispatch, ShowingAPanelHidesTheOthersAndBringsItToTheFront) {
   EXPECT_EQ(Front(), window->Flash()->objectName());  // at start the movie covers all
-  Raise(QStringLiteral("IDC_FS_ShowExtract"));
-  EXPECT_EQ(Front(), QStringLiteral("frMain"));
-  Raise(QStringLiteral("IDC_FS_CD Drive"));
-  EXPECT_EQ(Front(), QStringLiteral("frCDInfo"));
-  EXPECT_TRUE(window->Controls().frMain->isVisibleTo(window.get()));
-  Raise(QStringLiteral("IDC_FS_output format"));
-  EXPECT_EQ(Front(), QStringLiteral("frFileFormat"));
-  Raise(QStringLiteral("IDC_FS_ShowSettings"));
-  EXPECT_EQ(Front(), QStringLiteral("frGeneralOptions"));
-  log.clear();
-  Raise(QStringLiteral("IDC_FS_ShowExtract"));
-  EXPECT_EQ(Front(), QStringLiteral("frMain"));
+  struct Case {
+    const char* command;
+    const char* panel;
+    const char* key;  // what the skin's navigation is told
+  };
+  const Case cases[] = {
+      {"IDC_FS_ShowExtract", "frMain", "tracks"},
+      {"IDC_FS_CD Drive", "frCDInfo", "drive"},
+      {"IDC_FS_output format", "frFileFormat", "format"},
+      {"IDC_FS_ShowSettings", "frGeneralOptions", "folder"},
+      {"IDC_FS_General", "frGeneralOptions", "folder"},
+      {"IDC_FS_ShowExtract", "frMain", "tracks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    log.clear();
+    Raise(QLatin1String(c.command));
+    EXPECT_EQ(Front(), QLatin1String(c.panel));
+    EXPECT_EQ(Panels(), std::vector<QString>{QLatin1String(c.panel)});
+    EXPECT_EQ(window->Flash()->Variable(QStringLiteral("PanelShown")), QLatin1String(c.key));
+  }
+  // The track panel reloads the settings once it is in front.
   EXPECT_EQ(log, Log{"LoadSettings"});
-}
-
-TEST_F(Dispatch, GeneralIsTheSameAsShowSettings) {
-  Raise(QStringLiteral("IDC_FS_CD Drive"));
-  Raise(QStringLiteral("IDC_FS_General"));
-  EXPECT_EQ(Front(), QStringLiteral("frGeneralOptions"));
 }
 
 TEST_F(Dispatch, HideAndExtractHideEveryPanel) {
@@ -128,9 +133,10 @@ TEST_F(Dispatch, HideAndExtractHideEveryPanel) {
     for (const char* show :
          {"IDC_FS_ShowExtract", "IDC_FS_CD Drive", "IDC_FS_output format", "IDC_FS_ShowSettings"})
       Raise(QLatin1String(show));
-    EXPECT_EQ(Panels().size(), 4u);
+    EXPECT_EQ(Panels().size(), 1u);
     Raise(QLatin1String(hide));
     EXPECT_TRUE(Panels().empty());
+    EXPECT_EQ(window->Flash()->Variable(QStringLiteral("PanelShown")), QString());
     Raise(QLatin1String(hide));  // hiding nothing changes nothing
     EXPECT_TRUE(Panels().empty());
     EXPECT_EQ(Front(), window->Flash()->objectName());
@@ -192,6 +198,21 @@ TEST_F(Dispatch, HelpOpensTheHelpPage) {
   EXPECT_TRUE(url.isLocalFile());
   EXPECT_EQ(url.toLocalFile(), QStringLiteral(QM_SKIN_DIR "/Help.html"));
   EXPECT_TRUE(QFileInfo::exists(url.toLocalFile()));
+  EXPECT_EQ(window->HelpWindow(), nullptr);  // the desktop showed it
+}
+
+TEST_F(Dispatch, HelpThatTheDesktopCannotOpenShowsInAWindowOfItsOwn) {
+  dialogs.openUrlResult = false;
+  Raise(QStringLiteral("IDC_FS_Help"));
+  auto* browser = qobject_cast<QTextBrowser*>(window->HelpWindow());
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->isWindow());
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_EQ(browser->source().toLocalFile(), QStringLiteral(QM_SKIN_DIR "/Help.html"));
+  EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Quillmere")));
+  // Asking again shows the same window, not a second one.
+  Raise(QStringLiteral("IDC_FS_Help"));
+  EXPECT_EQ(window->HelpWindow(), browser);
 }
 
 TEST_F(Dispatch, DragMovesTheWindowThroughTheSystem) {

@@ -14,8 +14,7 @@ std::vector<QString> g_qmlWarnings;
 QtMessageHandler g_previousHandler = nullptr;
 
 void CatchQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type != QtDebugMsg && text.contains(QStringLiteral("Main.qml")))
-    g_qmlWarnings.push_back(text);
+  if (type != QtDebugMsg && text.contains(QStringLiteral(".qml"))) g_qmlWarnings.push_back(text);
   if (g_previousHandler) g_previousHandler(type, context, text);
 }
 
@@ -141,6 +140,75 @@ TEST_F(Movie, TransportFollowsTheEnabledValuesAtEachChangeStatus) {
   host.SetVariable(QStringLiteral("_root.ChangeStatus"), QStringLiteral("1"));
   Click("playButton");
   EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(Movie, AsleepTheMovieHearsNothingUntilItWakesThenTheLastValuesInOrder) {
+  QSignalSpy spy(&host, &skin::MovieHost::variableSet);
+  host.SetAsleep(true);
+  EXPECT_TRUE(host.property("asleep").toBool());
+  host.SetVariable(QStringLiteral("_root.PositionText"), QStringLiteral("00:01"));
+  host.SetVariable(QStringLiteral("_root.PlayState"), QStringLiteral("playing"));
+  host.SetVariable(QStringLiteral("_root.PositionText"), QStringLiteral("00:02"));
+  EXPECT_TRUE(spy.isEmpty());
+  // The program still reads back what it wrote.
+  EXPECT_EQ(host.Variable(QStringLiteral("PositionText")), QStringLiteral("00:02"));
+  EXPECT_EQ(Item("timeText")->property("text").toString(), QStringLiteral("--:-- / --:--"));
+
+  host.SetAsleep(false);
+  ASSERT_EQ(spy.count(), 2);
+  EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("PlayState"));
+  EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("PositionText"));
+  EXPECT_EQ(spy.at(1).at(1).toString(), QStringLiteral("00:02"));
+  EXPECT_TRUE(Item("timeText")->property("text").toString().startsWith(QStringLiteral("00:02")));
+}
+
+TEST_F(Movie, TheSkinShowsThePlayStateItIsToldAndSpaceFollowsIt) {
+  QSignalSpy spy(&host, &skin::MovieHost::FSCommand);
+  SetTransport("1");
+  host.SetVariable(QStringLiteral("_root.ChangeStatus"), QStringLiteral("1"));
+  struct Case {
+    const char* state;
+    const char* shown;
+    bool pauseLit;
+    bool discTurns;
+    const char* space;  // the command Space raises
+  };
+  const Case cases[] = {
+      {"playing", "Playing", false, true, "IDC_FS_Pause"},
+      {"paused", "Paused", true, false, "IDC_FS_Play"},
+      {"stopped", "Stopped", false, false, "IDC_FS_Play"},
+  };
+  host.setFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    spy.clear();
+    host.SetVariable(QStringLiteral("_root.PlayState"), QLatin1String(c.state));
+    EXPECT_EQ(Item("playStateText")->property("text").toString(), QLatin1String(c.shown));
+    EXPECT_EQ(Item("pauseButton")->property("active").toBool(), c.pauseLit);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&host, &press);
+    EXPECT_EQ(Commands(spy), QStringList{QLatin1String(c.space)});
+  }
+}
+
+TEST_F(Movie, TheNavigationLightsThePanelItIsTold) {
+  struct Case {
+    const char* shown;
+    const char* lit;
+  };
+  const char* tabs[] = {"homeTab", "tracksTab", "driveTab", "formatTab", "folderTab"};
+  const Case cases[] = {{"tracks", "tracksTab"},
+                        {"folder", "folderTab"},
+                        {"drive", "driveTab"},
+                        {"format", "formatTab"},
+                        {"", "homeTab"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    host.SetVariable(QStringLiteral("_root.PanelShown"), QLatin1String(c.shown));
+    for (const char* tab : tabs)
+      EXPECT_EQ(Item(tab)->property("current").toBool(), QLatin1String(tab) == QLatin1String(c.lit))
+          << tab;
+  }
 }
 
 }  // namespace

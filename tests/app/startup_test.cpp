@@ -48,9 +48,13 @@ TEST_F(Startup, WindowPanelsAndStateAreSetUp) {
   EXPECT_EQ(w.size(), QSize(700, 603));
   EXPECT_EQ(w.Flash()->geometry(), QRect(0, 0, 700, 603));
   const MainControls& c = w.Controls();
-  EXPECT_EQ(c.frMain->pos(), QPoint(12, 15));
-  for (QGroupBox* panel : {c.frCDInfo, c.frFileFormat, c.frGeneralOptions})
-    EXPECT_EQ(panel->pos(), QPoint(12, 12)) << panel->objectName().toStdString();
+  // Places in pixels: the track panel a little lower than the three settings panels.
+  EXPECT_EQ(c.frMain->pos(), QPoint(180, 235));
+  for (QGroupBox* panel : {c.frCDInfo, c.frFileFormat, c.frGeneralOptions}) {
+    EXPECT_EQ(panel->pos(), QPoint(180, 180)) << panel->objectName().toStdString();
+    EXPECT_TRUE(w.rect().contains(panel->geometry())) << panel->objectName().toStdString();
+  }
+  EXPECT_TRUE(w.rect().contains(c.frMain->geometry()));
   // The movie lies over every panel: it is the topmost child widget.
   QWidget* top = nullptr;
   for (QObject* child : w.children())
@@ -228,7 +232,7 @@ TEST_F(Startup, NoSkinningComponentSkipsTheVersionAndTheSkin) {
   EXPECT_TRUE(dialogs.boxes[1].text.startsWith(QStringLiteral("Error while loading:")));
   // The movie is loaded and the panels placed, but nothing is skinned and no version is shown.
   EXPECT_TRUE(window->Flash()->rootObject() != nullptr);
-  EXPECT_EQ(window->Controls().frCDInfo->pos(), QPoint(12, 12));
+  EXPECT_EQ(window->Controls().frCDInfo->pos(), QPoint(180, 180));
   EXPECT_TRUE(window->Controls().frCDInfo->styleSheet().isEmpty());
   EXPECT_TRUE(window->Flash()->Variable(QStringLiteral("VersionNo")).isEmpty());
   EXPECT_EQ(log, kLoadOrder);

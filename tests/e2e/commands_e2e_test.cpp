@@ -63,8 +63,7 @@ TEST_F(Commands, ExtractRipsTheTickedRowsToWaveFiles) {
   C().txtExtractPath->setText(out);
   // Nothing ticked yet: a warning, and nothing written.
   Command("IDC_FS_ExtractBtn");
-  ASSERT_EQ(BoxTexts(),
-            (std::vector<QString>{"No Tracks Selected. Please, Select tracks first"}));
+  ASSERT_EQ(BoxTexts(), (std::vector<QString>{"No Tracks Selected. Please, Select tracks first"}));
   EXPECT_FALSE(QDir(out).exists());
   dialogs.boxes.clear();
 

@@ -1,7 +1,11 @@
 #include "windowfixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -62,6 +66,7 @@ frmMain& WindowTest::OpenWindow(bool chooseImage) {
   options.dataFolder = QStringLiteral(QM_SKIN_DIR);
   options.programFolder = QString::fromStdString(dir.File("program"));
   options.startSystemMove = [](QWindow*) { return true; };
+  options.quit = [this] { ++quitCalls; };
   window = std::make_unique<frmMain>(options);
   EXPECT_TRUE(window->Create());
   QComboBox* chooser = window->Controls().cmbCDDrives;
@@ -85,6 +90,29 @@ void WindowTest::Tick(int ticks) {
   for (int i = 0; i < ticks; ++i) emit C().tmrPlaybackPosition->timeout({});
 }
 
+bool WindowTest::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+    Tick(1);
+  }
+  return true;
+}
+
+QString WindowTest::Variable(const char* name) const {
+  return window->Flash()->Variable(QLatin1String(name));
+}
+
+QVariant WindowTest::SkinProperty(const char* item, const char* property) const {
+  QQuickItem* root = window->Flash()->rootObject();
+  QObject* found = root ? root->findChild<QObject*>(QLatin1String(item)) : nullptr;
+  EXPECT_NE(found, nullptr) << item;
+  return found ? found->property(property) : QVariant();
+}
+
 std::vector<QString> WindowTest::BoxTexts() const {
   std::vector<QString> texts;
   for (const auto& box : dialogs.boxes) texts.push_back(box.text);
@@ -94,7 +122,8 @@ std::vector<QString> WindowTest::BoxTexts() const {
 std::vector<QString> WindowTest::RowTexts() const {
   std::vector<QString> rows;
   QTreeWidget* list = window->Controls().lsTracks;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) rows.push_back(list->topLevelItem(i)->text(0));
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    rows.push_back(list->topLevelItem(i)->text(0));
   return rows;
 }
 

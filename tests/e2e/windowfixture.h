@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,12 @@ class WindowTest : public ::testing::Test {
   void Command(const char* command);
   // Runs the 50 ms poller `ticks` times.
   void Tick(int ticks);
+  // Handles events and ticks the poller until `done` holds; false when it never did.
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 8000);
+  // A movie variable by its own name ("PlayState").
+  QString Variable(const char* name) const;
+  // A property of a named item of the skin.
+  QVariant SkinProperty(const char* item, const char* property) const;
 
   std::vector<QString> BoxTexts() const;
   // The track list's first-column texts, top to bottom.
@@ -59,6 +67,8 @@ class WindowTest : public ::testing::Test {
   FixtureImage image;
   RecordingDialogService dialogs;
   std::unique_ptr<frmMain> window;
+  // Times the window asked the program to end.
+  int quitCalls = 0;
 
  private:
   ScopedEnv m_config;

@@ -84,6 +84,42 @@ TEST(MixTest, ShortBlockLeavesTheRestUntouched) {
   EXPECT_EQ(mix, (std::vector<int32_t>{107, 207, 7, 7}));
 }
 
+TEST(MixTest, PeakLevelsAreWhatIsHeardOnEachSide) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> frames;
+    Gains gains;
+    uint32_t left, right;
+  };
+  const Case cases[] = {
+      {"silence", Frames({0, 0, 0, 0}), {1.0f, 1.0f}, 0, 0},
+      {"the largest magnitude wins", Frames({1000, -3000, -2000, 500}), {1.0f, 1.0f}, 2000, 3000},
+      {"volume and pan scale each side", Frames({10000, 10000}), {0.5f, 0.25f}, 5000, 2500},
+      {"full scale is 32768", Frames({-32768, 32767}), {1.0f, 1.0f}, 32768, 32767},
+      {"a muted side is 0", Frames({12000, 12000}), {1.0f, 0.0f}, 12000, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t left = 99, right = 99;
+    engine::PeakLevels(c.frames.data(), c.frames.size(), c.gains, &left, &right);
+    EXPECT_EQ(left, c.left) << c.name;
+    EXPECT_EQ(right, c.right) << c.name;
+  }
+}
+
+TEST(StreamLevelTest, TheLevelIsThatOfTheBlockHeardNow) {
+  engine::Stream stream(1, BASS_STREAM_AUTOFREE, std::make_unique<NoSource>(), 100);
+  EXPECT_EQ(stream.LevelAt(0), 0u) << "nothing mixed yet";
+  stream.RecordLevel(3528, 100, 200);    // bytes 0 to 3528
+  stream.RecordLevel(7056, 3000, 4000);  // 3528 to 7056
+  EXPECT_EQ(stream.LevelAt(0), 100u | (200u << 16));
+  EXPECT_EQ(stream.LevelAt(3527), 100u | (200u << 16));
+  EXPECT_EQ(stream.LevelAt(3528), 3000u | (4000u << 16));
+  EXPECT_EQ(stream.LevelAt(7056), 0u) << "not mixed yet";
+  // After a seek back the newest block that holds the position counts.
+  stream.RecordLevel(1000, 7, 8);
+  EXPECT_EQ(stream.LevelAt(500), 7u | (8u << 16));
+}
+
 TEST(NullOutputTest, ConsumesAudioAtTheSampleRate) {
   auto output = engine::CreateNullOutput();
   int error = BASS_OK;

@@ -65,6 +65,33 @@ TEST_F(PlaybackTest, StopReleasesTheStream) {
   EXPECT_FALSE(BASS_StreamFree(stream));
 }
 
+TEST_F(PlaybackTest, LevelsAreThoseOfThePlayingTrackAndFollowTheVolume) {
+  const HSTREAM stream = Play(3.0);
+  // The generated tone peaks a little above 6000 on each side.
+  DWORD level = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    level = BASS_ChannelGetLevel(stream);
+    return level != 0 && level != static_cast<DWORD>(-1);
+  }));
+  EXPECT_NEAR(double(level & 0xffff), 6000.0, 300.0);
+  EXPECT_NEAR(double(level >> 16), 6000.0, 300.0);
+
+  ASSERT_TRUE(BASS_ChannelSetAttributes(stream, -1, 50, 100));  // half volume, all right
+  ASSERT_TRUE(WaitUntil([&] {
+    level = BASS_ChannelGetLevel(stream);
+    return (level & 0xffff) == 0;
+  }));
+  EXPECT_NEAR(double(level >> 16), 3000.0, 200.0);
+
+  ASSERT_TRUE(BASS_ChannelPause(stream));
+  EXPECT_EQ(BASS_ChannelGetLevel(stream), static_cast<DWORD>(-1));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
+  ASSERT_TRUE(BASS_ChannelStop(stream));
+  EXPECT_EQ(BASS_ChannelGetLevel(stream), static_cast<DWORD>(-1));
+  EXPECT_EQ(BASS_ChannelGetLevel(0), static_cast<DWORD>(-1));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
 TEST_F(PlaybackTest, EndSyncFiresOnceAndTheStreamIsReleased) {
   const DWORD drive = AddDisc(AudioDisc({0.5}));
   const HSTREAM stream = BASS_CD_StreamCreate(drive, 0, kPlay);

@@ -26,6 +26,15 @@ TEST_F(FolderChooserTest, CancelLeavesTheFolderAsItWas) {
             std::vector<QString>{"Please, Select a folder to be the extraction path."});
 }
 
+TEST_F(FolderChooserTest, TheChooserOpensAtTheFolderInTheBox) {
+  for (const QString& folder : {QString("/music/kept"), QString("/home/ann/Ripped Audio")}) {
+    m_c.txtExtractPath->setText(folder);
+    m_c.cmdBrowseFolder->click();
+    ASSERT_FALSE(m_dialogs.folderStarts.empty());
+    EXPECT_EQ(m_dialogs.folderStarts.back(), folder);
+  }
+}
+
 TEST_F(FolderChooserTest, ChosenFolderIsTakenExactlyAsGiven) {
   for (const QString& folder : {QString("/media/music/rips/"), QString("/home/ann/Ripped Audio"),
                                 QString("/tmp/with  two spaces")}) {
@@ -37,10 +46,10 @@ TEST_F(FolderChooserTest, ChosenFolderIsTakenExactlyAsGiven) {
 
 class OwnerRecordingService : public RecordingDialogService {
  public:
-  QString ChooseFolder(QWidget* owner, const QString& prompt) override {
+  QString ChooseFolder(QWidget* owner, const QString& prompt, const QString& startFolder) override {
     owners.push_back(owner);
     if (fail) throw std::runtime_error("chooser broke");
-    return RecordingDialogService::ChooseFolder(owner, prompt);
+    return RecordingDialogService::ChooseFolder(owner, prompt, startFolder);
   }
   std::vector<QWidget*> owners;
   bool fail = false;

@@ -133,6 +133,10 @@ float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
 // Decoding channels only. Bytes copied (at most length), or (DWORD)-1 on error.
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc, DWORD user);
+// Peak levels of what is heard now (after volume and pan): left in the low word, right in the
+// high word, each 0 to 32768. (DWORD)-1 when the channel is not playing (BASS_ERROR_NOPLAY), is
+// a decoding channel (BASS_ERROR_DECODE) or is not a channel (BASS_ERROR_HANDLE).
+DWORD BASS_ChannelGetLevel(DWORD handle);
 
 // --- CD drives ------------------------------------------------------------------------------
 
@@ -208,7 +212,8 @@ typedef struct BASS_CD_TOC {
 
 // mode: BASS_CD_TOC_LBA (the only one). FALSE with BASS_ERROR_NOCD when no disc can be read.
 BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc);
-// flags: BASS_STREAM_DECODE and/or BASS_STREAM_AUTOFREE (other bits ignored). 16-bit stereo 44100 Hz.
+// flags: BASS_STREAM_DECODE and/or BASS_STREAM_AUTOFREE (other bits ignored). 16-bit stereo 44100
+// Hz.
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
 
 // Opens a disc image (CUE, TOC or NRG) as a further virtual drive. Returns its drive index, or
@@ -238,7 +243,8 @@ void BASS_WMA_EncodeClose(HWMENCODE handle);
 
 // --- External encoders ------------------------------------------------------------------------
 
-typedef void ENCODEPROC(HENCODE handle, DWORD channel, const void* buffer, DWORD length, void* user);
+typedef void ENCODEPROC(HENCODE handle, DWORD channel, const void* buffer, DWORD length,
+                        void* user);
 
 // Starts an encoder process on a channel: it gets a WAVE header, then every block that
 // BASS_ChannelGetData returns for the channel, on its standard input. The command text is split
@@ -248,8 +254,8 @@ HENCODE BASS_Encode_Start(DWORD handle, const char* cmdline, DWORD flags, ENCODE
                           void* user);
 // As BASS_Encode_Start with the arguments given one by one (argv[0] is the program), ended by
 // NULL. Nothing is split or unquoted.
-HENCODE BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags,
-                              ENCODEPROC* proc, void* user);
+HENCODE BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags, ENCODEPROC* proc,
+                              void* user);
 // Errors of both: BASS_ERROR_HANDLE (no live channel), BASS_ERROR_FILEOPEN (the program is not
 // found, in the executable's folder first, then along PATH, a ".exe" ending dropped when needed,
 // or cannot be executed), BASS_ERROR_ILLPARAM (no program), BASS_ERROR_NOTAVAIL (a proc is given:

@@ -151,6 +151,15 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos) {
   return TRUE;
 }
 
+DWORD BASS_ChannelGetLevel(DWORD handle) {
+  auto stream = Lookup(handle);
+  if (!stream) return static_cast<DWORD>(-1);
+  if (stream->IsDecode()) return Fail(BASS_ERROR_DECODE, static_cast<DWORD>(-1));
+  if (stream->State() != StreamState::Playing)
+    return Fail(BASS_ERROR_NOPLAY, static_cast<DWORD>(-1));
+  return stream->LevelAt(stream->HeardPosition(Engine::Get().QueuedBytes()));
+}
+
 float BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
   if (!Lookup(handle)) return -1.0f;
   return static_cast<float>(static_cast<double>(pos) / kBytesPerSecond);

@@ -1,6 +1,7 @@
 // The output thread: mixes the playing streams into 16-bit stereo and writes it to the output.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine.h"
 #include "events.h"
@@ -25,6 +26,17 @@ void AddScaled(std::vector<int32_t>& mix, const uint8_t* pcm, size_t bytes, Gain
     mix[2 * i] += static_cast<int32_t>(SampleAt(frame) * gains.left);
     mix[2 * i + 1] += static_cast<int32_t>(SampleAt(frame + 2) * gains.right);
   }
+}
+
+void PeakLevels(const uint8_t* pcm, size_t bytes, Gains gains, uint32_t* left, uint32_t* right) {
+  int32_t peakLeft = 0, peakRight = 0;
+  for (size_t i = 0; i < bytes / kFrameBytes; ++i) {
+    const uint8_t* frame = pcm + i * kFrameBytes;
+    peakLeft = std::max(peakLeft, std::abs(static_cast<int32_t>(SampleAt(frame))));
+    peakRight = std::max(peakRight, std::abs(static_cast<int32_t>(SampleAt(frame + 2))));
+  }
+  *left = std::min<uint32_t>(32768, static_cast<uint32_t>(peakLeft * gains.left + 0.5f));
+  *right = std::min<uint32_t>(32768, static_cast<uint32_t>(peakRight * gains.right + 0.5f));
 }
 
 void ClipTo16(const std::vector<int32_t>& mix, std::vector<int16_t>& out) {
@@ -87,7 +99,13 @@ bool Engine::MixOnce(AudioOutput* output, std::vector<int32_t>& mix, std::vector
   const auto now = Clock::now();
   for (auto& stream : playing) {
     const PullResult got = stream->Pull(pcm.data(), pcm.size());
-    AddScaled(mix, pcm.data(), got.bytes, stream->CurrentGains(now));
+    const Gains gains = stream->CurrentGains(now);
+    AddScaled(mix, pcm.data(), got.bytes, gains);
+    if (got.bytes > 0) {
+      uint32_t left = 0, right = 0;
+      PeakLevels(pcm.data(), got.bytes, gains, &left, &right);
+      stream->RecordLevel(stream->ReadPosition(), left, right);
+    }
     if (got.ended) ended.push_back(stream);
     if (got.failed) failed.emplace_back(stream, got.error);
   }

@@ -128,6 +128,22 @@ void Stream::StopByCaller(StreamState state) {
   if (state == StreamState::Freed) m_syncs.clear();
 }
 
+void Stream::RecordLevel(uint64_t end, uint32_t left, uint32_t right) {
+  std::lock_guard lock(m_mutex);
+  const uint64_t start = m_levels.empty() || m_levels.back().end > end ? 0 : m_levels.back().end;
+  if (m_levels.size() >= kLevelHistory) m_levels.erase(m_levels.begin());
+  m_levels.push_back({start, end, left, right});
+}
+
+DWORD Stream::LevelAt(uint64_t position) const {
+  std::lock_guard lock(m_mutex);
+  for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+    if (position >= it->start && position < it->end)
+      return static_cast<DWORD>(it->left | (it->right << 16));
+  }
+  return 0;
+}
+
 uint64_t Stream::StopGeneration() const {
   std::lock_guard lock(m_mutex);
   return m_stopGeneration;

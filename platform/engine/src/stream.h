@@ -81,6 +81,12 @@ class Stream {
   bool CompleteSlide(uint64_t serial, Clock::time_point now);
   Gains CurrentGains(Clock::time_point now) const;
 
+  // The peaks (0 to 32768 a side) of the mixed block that ends at byte `end` of the track.
+  void RecordLevel(uint64_t end, uint32_t left, uint32_t right);
+  // The peaks of the block that holds byte `position`, as a level word (left low, right high);
+  // 0 when no block recorded lately holds it.
+  DWORD LevelAt(uint64_t position) const;
+
   void AddSync(HSYNC sync, DWORD type, SYNCPROC* proc, DWORD user);
   // The syncs of this type to call for an event now; one-time syncs are removed.
   std::vector<SyncCall> TakeSyncs(DWORD type, DWORD data = 0);
@@ -128,6 +134,16 @@ class Stream {
   Slide m_slide;
   uint64_t m_nextSlideSerial = 1;
   std::vector<Sync> m_syncs;
+  // The peaks of the last blocks mixed, oldest first: enough to cover what the output still
+  // holds.
+  struct Level {
+    uint64_t start = 0;
+    uint64_t end = 0;
+    uint32_t left = 0;
+    uint32_t right = 0;
+  };
+  static constexpr size_t kLevelHistory = 128;
+  std::vector<Level> m_levels;
 };
 
 }  // namespace qm::engine

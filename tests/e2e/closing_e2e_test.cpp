@@ -1,0 +1,142 @@
+// Ending the program: a close asked for during a ripping job, and a window destroyed by the
+// window system.
+#include <xcb/xcb.h>
+
+#include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "bass.h"
+#include "modfunctions.h"
+#include "windowfixture.h"
+
+namespace qm::test {
+namespace {
+
+using Closing = WindowTest;
+
+const QString kCancelQuestion =
+    QStringLiteral("Are you sure that you want to cancel the ripping process?");
+
+uint32_t LittleEndian32(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+         uint32_t(bytes[at + 3]) << 24;
+}
+
+TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
+  struct Case {
+    const char* name;
+    DlgAnswer answer;
+    bool closed;
+  };
+  for (const Case& c : {Case{"yes: stop and close", DlgAnswer::Yes, true},
+                        Case{"no: go on ripping", DlgAnswer::No, false}}) {
+    SCOPED_TRACE(c.name);
+    OpenWindow();
+    dialogs.boxes.clear();
+    const QString out = QString::fromStdString(dir.File(c.closed ? "closed" : "kept"));
+    C().txtExtractPath->setText(out);
+    C().optExtractMode[1]->setChecked(true);  // WAV
+    for (int row = 0; row < 3; ++row)
+      C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    dialogs.answers = {c.answer};
+    // The close comes from the window system once the first track has been read from.
+    bool asked = false;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (asked || !RippingActive) return;
+      const QWORD at = BASS_ChannelGetPosition(window->State().CurrentChannel);
+      if (at == 0 || at == static_cast<QWORD>(-1)) return;
+      asked = true;
+      window->close();
+    });
+    closer.start();
+    Command("IDC_FS_ExtractBtn");
+    closer.stop();
+    ASSERT_TRUE(asked);
+
+    ASSERT_GE(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].text, kCancelQuestion);
+    EXPECT_EQ(dialogs.boxes[0].buttons, DlgButtons::YesNo);
+    EXPECT_EQ(window->ShutDown(), c.closed);
+    EXPECT_FALSE(RippingActive);
+    const std::vector<uint8_t> first = ReadFileBytes((out + "/TRACK1.WAV").toStdString());
+    ASSERT_GT(first.size(), 44u);
+    // Valid either way: the header's sizes match what the file holds.
+    EXPECT_EQ(LittleEndian32(first, 4), first.size() - 8);
+    EXPECT_EQ(LittleEndian32(first, 40), first.size() - 44);
+    const size_t full = ExpectedTrackPcm(disc, 0).size();
+    if (c.closed) {
+      EXPECT_LT(first.size() - 44, full);
+      EXPECT_FALSE(QFile::exists(out + "/TRACK2.WAV"));
+      EXPECT_EQ(dialogs.boxes.back().text, "0 Tracks have been Ripped to " + out);
+    } else {
+      EXPECT_EQ(first.size() - 44, full);
+      EXPECT_TRUE(QFile::exists(out + "/TRACK3.WAV"));
+      EXPECT_EQ(dialogs.boxes.back().text, "3 Tracks have been Ripped to " + out);
+    }
+    EXPECT_EQ(quitCalls, 0);
+  }
+}
+
+// A DestroyNotify of the window, as the X server sends it when another program destroys it.
+xcb_destroy_notify_event_t DestroyNotify(uint32_t window) {
+  xcb_destroy_notify_event_t event{};
+  event.response_type = XCB_DESTROY_NOTIFY;
+  event.event = window;
+  event.window = window;
+  return event;
+}
+
+TEST_F(Closing, AWindowDestroyedFromOutsideShutsTheProgramDown) {
+  OpenWindow();
+  Command("IDC_FS_Play");
+  ASSERT_TRUE(WaitUntil([this] { return Variable("PlayState") == QLatin1String("playing"); }));
+  const DWORD channel = window->State().CurrentChannel;
+  const auto id = static_cast<uint32_t>(window->winId());
+
+  // Another window's end means nothing here.
+  xcb_destroy_notify_event_t other = DestroyNotify(id + 1);
+  qintptr result = 0;
+  QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &other, &result);
+  EXPECT_FALSE(window->ShutDown());
+
+  xcb_destroy_notify_event_t mine = DestroyNotify(id);
+  EXPECT_TRUE(QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &mine,
+                                                                      &result));
+  EXPECT_TRUE(window->ShutDown());
+  EXPECT_EQ(quitCalls, 1);
+  // The shut-down sequence stopped and freed the engine: nothing plays on.
+  EXPECT_NE(BASS_ChannelIsActive(channel), DWORD(BASS_ACTIVE_PLAYING));
+}
+
+TEST_F(Closing, AWindowLostDuringAJobStopsTheJobThenShutsDown) {
+  OpenWindow();
+  const QString out = QString::fromStdString(dir.File("lost"));
+  C().txtExtractPath->setText(out);
+  C().optExtractMode[1]->setChecked(true);
+  for (int row = 0; row < 3; ++row) C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
+  bool lost = false;
+  QTimer loser;
+  loser.setInterval(0);
+  QObject::connect(&loser, &QTimer::timeout, [&] {
+    if (lost || !RippingActive) return;
+    lost = true;
+    window->WindowLost();
+  });
+  loser.start();
+  Command("IDC_FS_ExtractBtn");
+  loser.stop();
+  ASSERT_TRUE(lost);
+  // Nobody was asked: the job stopped at once and the program ended after it.
+  for (const auto& box : dialogs.boxes) EXPECT_NE(box.text, kCancelQuestion);
+  EXPECT_TRUE(window->ShutDown());
+  EXPECT_EQ(quitCalls, 1);
+  EXPECT_FALSE(QFile::exists(out + "/TRACK3.WAV"));
+}
+
+}  // namespace
+}  // namespace qm::test
