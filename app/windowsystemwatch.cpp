@@ -1,5 +1,6 @@
 #include "windowsystemwatch.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>

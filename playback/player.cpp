@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTreeWidget>
 
 #include "dialogservice.h"
@@ -17,15 +19,36 @@ namespace qm::playback {
 namespace {
 
 // A press on a slider's groove moves the handle to the press, as desktop players do, instead
-// of stepping a page towards it; the drag goes on from there.
+// of stepping a page towards it; the drag goes on from there. A press on the handle itself
+// grabs it where it is.
 class JumpToClickStyle : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returnData) const override {
-    if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+    if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return jump ? Qt::LeftButton : Qt::NoButton;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
+  bool jump = true;
 };
+
+bool OnHandle(const QSlider* slider, const QPoint& at) {
+  QStyleOptionSlider option;
+  option.initFrom(slider);
+  option.orientation = slider->orientation();
+  option.minimum = slider->minimum();
+  option.maximum = slider->maximum();
+  option.sliderPosition = slider->sliderPosition();
+  option.sliderValue = slider->value();
+  option.singleStep = slider->singleStep();
+  option.pageStep = slider->pageStep();
+  option.upsideDown = slider->orientation() == Qt::Horizontal
+                          ? slider->invertedAppearance() != (slider->isRightToLeft())
+                          : !slider->invertedAppearance();
+  option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+  return slider->style()
+      ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+      .contains(at);
+}
 
 // The playing CD stream: auto-free plus the bit 0x10000 the player has always passed.
 constexpr DWORD kPlayStreamFlags = 0x50000;
@@ -48,9 +71,9 @@ Player::Player(MainControls& controls, MainState& state) : m_c(controls), m_s(st
           [this] { OnBalanceScroll(); });
   // Presses anywhere on the position slider, not only on its handle, hold the poller off.
   m_c.SliderPosition->installEventFilter(this);
-  auto* jump = new JumpToClickStyle;
-  jump->setParent(m_c.SliderPosition);
-  m_c.SliderPosition->setStyle(jump);
+  m_jumpStyle = new JumpToClickStyle;
+  m_jumpStyle->setParent(m_c.SliderPosition);
+  m_c.SliderPosition->setStyle(m_jumpStyle);
   connect(m_c.cmdButton[1], &QPushButton::clicked, this, [this] { PauseOrResume(); });
   connect(m_c.cmdButton[2], &QPushButton::clicked, this, [this] { Stop(); });
   connect(m_c.cmdButton[8], &QPushButton::clicked, this, [this] { FadeOut(); });
@@ -186,6 +209,9 @@ bool Player::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_c.SliderPosition) {
     if (event->type() == QEvent::MouseButtonPress) {
       m_s.SeekDragging = true;
+      const auto* press = static_cast<QMouseEvent*>(event);
+      static_cast<JumpToClickStyle*>(m_jumpStyle)->jump =
+          !OnHandle(m_c.SliderPosition, press->position().toPoint());
     } else if (event->type() == QEvent::MouseButtonRelease) {
       // The slider has its final value by now: tracking moved it while the button was down.
       m_s.SeekDragging = false;

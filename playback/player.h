@@ -10,6 +10,8 @@
 #include "navigation.h"
 #include "syncrelay.h"
 
+class QProxyStyle;
+
 namespace qm {
 struct MainControls;
 struct MainState;
@@ -75,6 +77,8 @@ class Player : public QObject, private SyncReceiver {
   // The stream whose read error has been reported (or is being reported), so that one error
   // shows one message even while the message box is open.
   DWORD m_reportedErrorStream = 0;
+  // The position slider's style: a press on its groove jumps there.
+  QProxyStyle* m_jumpStyle = nullptr;
 };
 
 }  // namespace qm::playback

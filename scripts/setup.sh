@@ -9,7 +9,7 @@ PKGS=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev ffmpeg
   lame vorbis-tools libcli11-dev
   libgtest-dev libgmock-dev googletest
-  pulseaudio xvfb xauth fonts-dejavu-core libxcb1-dev openbox xdotool wmctrl
+  pulseaudio xvfb xauth fonts-dejavu-core libxcb1-dev openbox xdotool wmctrl scrot
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -4,19 +4,19 @@ import QtQuick
 
 Column {
     id: meter
-    property int left: 0   // 0 to 100
-    property int right: 0
+    property int levelLeft: 0   // 0 to 100
+    property int levelRight: 0
     property int segments: 16
     spacing: 3
     Accessible.role: Accessible.Indicator
     Accessible.name: "Levels"
-    Accessible.description: "Left " + left + "%, right " + right + "%"
+    Accessible.description: "Left " + levelLeft + "%, right " + levelRight + "%"
 
     Repeater {
         model: 2
         Row {
             required property int index
-            readonly property int level: index === 0 ? meter.left : meter.right
+            readonly property int level: index === 0 ? meter.levelLeft : meter.levelRight
             spacing: 2
             Text {
                 text: index === 0 ? "L" : "R"

@@ -85,8 +85,8 @@ Rectangle {
             LevelMeter {
                 objectName: "levelMeter"
                 anchors.verticalCenter: parent.verticalCenter
-                left: face.playing ? Number(_root.LevelLeft) : 0
-                right: face.playing ? Number(_root.LevelRight) : 0
+                levelLeft: face.playing ? Number(_root.LevelLeft) : 0
+                levelRight: face.playing ? Number(_root.LevelRight) : 0
             }
         }
     }

@@ -57,13 +57,13 @@ Rectangle {
             height: button.iconSize
             anchors.verticalCenter: parent.verticalCenter
             tint: !button.enabledState ? theme.inkDisabled
-                : button.accented ? theme.onAccent : (button.active ? theme.accent : theme.ink)
+                : button.accented ? theme.inkOnAccent : (button.active ? theme.accent : theme.ink)
         }
         Text {
             visible: button.label !== ""
             text: button.label
             color: !button.enabledState ? theme.inkDisabled
-                 : button.accented ? theme.onAccent : (button.active ? theme.accent : theme.ink)
+                 : button.accented ? theme.inkOnAccent : (button.active ? theme.accent : theme.ink)
             font.pixelSize: 13
             font.bold: button.accented || button.active
             anchors.verticalCenter: parent.verticalCenter

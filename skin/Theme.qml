@@ -21,7 +21,7 @@ QtObject {
     readonly property color accentHover: "#5ef0d8"
     readonly property color accentPressed: "#2bc4ab"
     readonly property color accentLine: "#2c6a70"
-    readonly property color onAccent: "#0b0e14"
+    readonly property color inkOnAccent: "#0b0e14"
 
     readonly property color button: "#1e2533"
     readonly property color buttonHover: "#2a3347"

@@ -84,6 +84,7 @@ TEST_F(Movie, AMissingOrBrokenDocumentFailsWithADescription) {
   g_qmlWarnings.clear();
   EXPECT_FALSE(host.LoadMovie(0, broken.fileName(), &error));
   EXPECT_TRUE(error.contains(QStringLiteral("Broken.qml"))) << error.toStdString();
+  g_qmlWarnings.clear();  // the broken document's own complaints
   EXPECT_FALSE(host.LoadMovie(1, QStringLiteral(QM_SKIN_DIR "/Main.qml"), &error));
 }
 
@@ -178,7 +179,9 @@ TEST_F(Movie, TheSkinShowsThePlayStateItIsToldAndSpaceFollowsIt) {
       {"paused", "Paused", true, false, "IDC_FS_Play"},
       {"stopped", "Stopped", false, false, "IDC_FS_Play"},
   };
-  host.setFocus();
+  // The window has the keyboard, as when it is the active window.
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(&host, &focusIn);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     spy.clear();

@@ -240,8 +240,10 @@ TEST_F(Startup, NoSkinningComponentSkipsTheVersionAndTheSkin) {
 
 TEST_F(Startup, AMissingStyleSheetFailsTheSkinStep) {
   TempDir data;
-  QFile::copy(QStringLiteral(QM_SKIN_DIR "/Main.qml"),
-              QString::fromStdString(data.File("Main.qml")));
+  // The skin and its components, without the style sheet.
+  const QDir skin(QStringLiteral(QM_SKIN_DIR));
+  for (const QString& name : skin.entryList({QStringLiteral("*.qml")}, QDir::Files))
+    QFile::copy(skin.filePath(name), QString::fromStdString(data.File(name.toStdString())));
   options.dataFolder = QString::fromStdString(data.path());
   ASSERT_TRUE(CreateWindow());
   ASSERT_EQ(dialogs.boxes.size(), 1u);

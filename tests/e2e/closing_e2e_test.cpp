@@ -4,7 +4,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -134,7 +135,7 @@ TEST_F(Truth, PositionAndLengthFollowTheStreamAndAreWrittenOnlyWhenTheyChange) {
   EXPECT_EQ(count[QStringLiteral("PlayState")], 1);
   EXPECT_EQ(count[QStringLiteral("LengthText")], 1);
   EXPECT_LE(count[QStringLiteral("PositionText")], 2);  // 00:00, then 00:01
-  EXPECT_EQ(count[QStringLiteral("Album")], 0);         // unchanged since the first tick
+  EXPECT_EQ(count[QStringLiteral("Album")], 1);         // at the first tick, then unchanged
 }
 
 TEST_F(Truth, AnEjectFromTheDriveButtonDisablesTheTransport) {

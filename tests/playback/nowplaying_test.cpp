@@ -2,6 +2,7 @@
 #include "nowplaying.h"
 
 #include <QLineEdit>
+#include <QSlider>
 #include <QTreeWidget>
 
 #include "playbackfixture.h"
@@ -78,12 +79,13 @@ TEST_F(NowPlayingTest, TellsTheTrackTheStateAndTheTimesAndWritesOnlyChanges) {
   EXPECT_EQ(last["_root.Artist"], QStringLiteral("Band"));
   EXPECT_EQ(last["_root.Album"], QStringLiteral("Album"));
 
+  m_c.SliderVolume->setValue(-100);  // full volume: the levels are those of the disc
   SelectRow(2);
   player.Play();
   ASSERT_TRUE(WaitFor([&] {
     now.Refresh();
     return Last()["_root.LevelLeft"].toInt() > 0;
-  }));
+  })) << Last()["_root.PlayState"].toStdString();
   last = Last();
   EXPECT_EQ(last["_root.PlayState"], QStringLiteral("playing"));
   EXPECT_EQ(last["_root.TrackNumber"], QStringLiteral("2"));
