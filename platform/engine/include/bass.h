@@ -216,6 +216,21 @@ BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc);
 // Hz.
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
 
+// A drive's read offset in samples (stereo frames), for the streams created after it is set:
+// sample i of a track is the disc's sample (track start + i + samples), so the stream reads past
+// the track's boundaries into its neighbours; where the disc has nothing (before its first
+// sector, past the lead-out, data tracks and the gap before them) it gives silence. Every drive
+// starts at 0, and BASS_CD_ResetDrives sets them back to 0. FALSE with BASS_ERROR_DEVICE for an
+// unknown drive, BASS_ERROR_ILLPARAM beyond +-BASS_CD_OFFSET_MAX.
+#define BASS_CD_OFFSET_MAX 44100
+BOOL BASS_CD_SetOffset(DWORD drive, int samples);
+// The drive's read offset; 0 for an unknown drive.
+int BASS_CD_GetOffset(DWORD drive);
+// Sector reads of a CD stream's track that the drive's error correction had to repair or skip so
+// far (re-read mismatches fixed, dropped or duplicated bytes, skipped positions); always 0 on
+// disc images. (DWORD)-1 with BASS_ERROR_HANDLE for a handle that is not a CD stream.
+DWORD BASS_CD_StreamGetProblems(HSTREAM handle);
+
 // Opens a disc image (CUE, TOC or NRG) as a further virtual drive. Returns its drive index, or
 // (DWORD)-1 on error.
 DWORD BASS_CD_AddImage(const char* path);

@@ -4,6 +4,7 @@
 #include "cddrive.h"
 #include "drivelist.h"
 #include "enginecore.h"
+#include "shiftedsource.h"
 
 using namespace qm::engine;
 
@@ -134,6 +135,7 @@ DWORD BASS_CD_AddImage(const char* path) {
 
 void BASS_CD_ResetDrives(void) {
   ResetDriveList();
+  ResetReadOffsets();
   SetError(BASS_OK);
 }
 

@@ -28,6 +28,8 @@ class SectorSource {
   // end), or -1 on a read error with the engine error code in *error. A virtual drive whose
   // tray has been opened fails every read with BASS_ERROR_NOCD.
   virtual int Read(uint32_t first, uint32_t count, uint8_t* out, int* error) = 0;
+  // Reads that error correction had to repair or skip so far; images never need it.
+  virtual uint32_t Problems() const { return 0; }
 };
 
 // One CD drive, physical or virtual. Every method may be called from any thread.

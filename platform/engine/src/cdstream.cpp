@@ -2,14 +2,16 @@
 #include "cddrive.h"
 #include "engine.h"
 #include "enginecore.h"
+#include "shiftedsource.h"
+#include "stream.h"
 
 using namespace qm::engine;
 
 namespace {
 
 // Finds the track's length in sectors; false with an error code when it cannot be streamed.
-bool AudioTrackSectors(CdDrive& drive, DWORD track, uint32_t* sectors, int* error) {
-  std::vector<TrackEntry> toc;
+bool AudioTrackSectors(CdDrive& drive, DWORD track, std::vector<TrackEntry>& toc, uint32_t* sectors,
+                       int* error) {
   if (!drive.ReadToc(toc, error)) return false;
   if (track >= toc.size()) {
     *error = BASS_ERROR_CDTRACK;
@@ -34,10 +36,20 @@ extern "C" HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags) {
   if (!cd) return Fail(BASS_ERROR_DEVICE, HSTREAM{0});
   int error = BASS_ERROR_UNKNOWN;
   uint32_t sectors = 0;
-  if (!AudioTrackSectors(*cd, track, &sectors, &error)) return Fail(error, HSTREAM{0});
+  std::vector<TrackEntry> toc;
+  if (!AudioTrackSectors(*cd, track, toc, &sectors, &error)) return Fail(error, HSTREAM{0});
   error = BASS_ERROR_UNKNOWN;
-  std::unique_ptr<SectorSource> source = cd->OpenTrack(track, &error);
+  const int offset = ReadOffset(drive);
+  std::unique_ptr<SectorSource> source =
+      offset ? OpenShiftedTrack(*cd, std::move(toc), track, offset, &error)
+             : cd->OpenTrack(track, &error);
   if (!source) return Fail(error, HSTREAM{0});
   const HSTREAM handle = CreateSourceStream(std::move(source), sectors, flags, generation, &error);
   return handle ? Fail(BASS_OK, handle) : Fail(error, HSTREAM{0});
+}
+
+extern "C" DWORD BASS_CD_StreamGetProblems(HSTREAM handle) {
+  auto stream = Engine::Get().Find(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, static_cast<DWORD>(-1));
+  return Fail(BASS_OK, stream->SourceProblems());
 }

@@ -4,6 +4,7 @@
 #include <cdio/paranoia/paranoia.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,26 @@ namespace {
 
 // Retries of one sector before paranoia gives up on it.
 constexpr int kMaxRetries = 20;
+
+// Paranoia's callback carries no user data: the reading source points this at its counter for
+// the length of one read. Runs on the thread that reads the stream.
+thread_local std::atomic<uint32_t>* t_problems = nullptr;
+
+// Re-read mismatches it had to settle by dropping or duplicating bytes, read errors and
+// skipped positions are suspicious; plain verification and jitter fixes are not.
+void CountProblem(long, paranoia_cb_mode_t mode) {
+  switch (mode) {
+    case PARANOIA_CB_READERR:
+    case PARANOIA_CB_SKIP:
+    case PARANOIA_CB_FIXUP_DROPPED:
+    case PARANOIA_CB_FIXUP_DUPED:
+    case PARANOIA_CB_SCRATCH:
+    case PARANOIA_CB_REPAIR:
+      if (t_problems) ++*t_problems;
+      break;
+    default: break;
+  }
+}
 
 struct ParanoiaDeleter {
   void operator()(cdrom_paranoia_t* p) const { cdio_paranoia_free(p); }
@@ -47,11 +68,14 @@ class ParanoiaSource : public SectorSource {
       cdio_paranoia_seek(m_paranoia.get(), m_firstLsn + static_cast<int32_t>(first), SEEK_SET);
       m_position = first;
     }
+    t_problems = &m_problems;
     for (uint32_t i = 0; i < count; ++i) {
-      const int16_t* sector = cdio_paranoia_read_limited(m_paranoia.get(), nullptr, kMaxRetries);
+      const int16_t* sector =
+          cdio_paranoia_read_limited(m_paranoia.get(), CountProblem, kMaxRetries);
       if (!sector) {
         // Paranoia's position is unknown now: seek again before the next read.
         m_position = UINT32_MAX;
+        t_problems = nullptr;
         if (i > 0) return static_cast<int>(i);
         *error = BASS_ERROR_NOCD;
         return -1;
@@ -59,8 +83,11 @@ class ParanoiaSource : public SectorSource {
       std::memcpy(out + size_t{i} * kSectorBytes, sector, kSectorBytes);
       ++m_position;
     }
+    t_problems = nullptr;
     return static_cast<int>(count);
   }
+
+  uint32_t Problems() const override { return m_problems; }
 
  private:
   // Declared in release order: paranoia, then the drive, then the libcdio handle.
@@ -70,6 +97,7 @@ class ParanoiaSource : public SectorSource {
   int32_t m_firstLsn;
   uint32_t m_sectors;
   uint32_t m_position = 0;
+  std::atomic<uint32_t> m_problems{0};
 };
 
 }  // namespace

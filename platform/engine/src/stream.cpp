@@ -236,4 +236,9 @@ std::vector<SyncCall> Stream::TakeSyncs(DWORD type, DWORD data) {
   return calls;
 }
 
+uint32_t Stream::SourceProblems() {
+  std::lock_guard lock(m_ioMutex);
+  return m_source->Problems();
+}
+
 }  // namespace qm::engine

@@ -1,0 +1,172 @@
+// The rip log and cue sheet of a CD-TEXT disc: the texts they carry, and the cue sheet opened as
+// a disc image by the engine gives back each track byte for byte.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "bass.h"
+#include "discfixture.h"
+#include "ripreport.h"
+
+namespace {
+
+using qm::test::FixtureDisc;
+using qm::verify::ArStatus;
+using qm::verify::RippedTrack;
+using qm::verify::RipReport;
+
+void PutLe(QByteArray& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A 44-byte RIFF header for 16-bit stereo 44100 Hz, then the PCM.
+void WriteWave(const QString& path, const std::vector<uint8_t>& pcm) {
+  QByteArray out("RIFF");
+  PutLe(out, 36 + pcm.size(), 4);
+  out += "WAVEfmt ";
+  PutLe(out, 16, 4);
+  PutLe(out, 1, 2);
+  PutLe(out, 2, 2);
+  PutLe(out, 44100, 4);
+  PutLe(out, 44100 * 4, 4);
+  PutLe(out, 4, 2);
+  PutLe(out, 16, 2);
+  out += "data";
+  PutLe(out, pcm.size(), 4);
+  out.append(reinterpret_cast<const char*>(pcm.data()), pcm.size());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(out);
+}
+
+std::vector<uint8_t> DecodeTrack(DWORD drive, DWORD index) {
+  std::vector<uint8_t> pcm;
+  const HSTREAM stream = BASS_CD_StreamCreate(drive, index, BASS_STREAM_DECODE);
+  EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
+  std::vector<uint8_t> block(20000);
+  for (;;) {
+    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()));
+    if (got == 0 || got == DWORD(-1)) break;
+    pcm.insert(pcm.end(), block.begin(), block.begin() + got);
+  }
+  BASS_StreamFree(stream);
+  return pcm;
+}
+
+qm::metadata::Text Cd(const char* text) {
+  return {QString::fromUtf8(text), qm::metadata::Source::CdText};
+}
+
+class RipLogFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_disc = qm::test::AudioDisc({2, 3, 1.5});
+    m_disc.tracks[1].pregapSectors = 40;  // delivered at the end of track 1
+    m_report.program = QStringLiteral("Quillmere 1.0.0.0");
+    m_report.date = QDateTime::fromString(QStringLiteral("2026-12-16T06:30:00Z"), Qt::ISODate);
+    m_report.drive = QStringLiteral("Virtual drive (disc.cue)");
+    m_report.readOffset = 6;
+    m_report.readMode = QStringLiteral("disc image");
+    m_report.disc.album = Cd("Ünïcode \"Album\"");
+    m_report.disc.albumArtist = Cd("The Artist");
+    m_report.disc.catalog = Cd("0123456789012");
+    m_report.haveIds = true;
+    m_report.ids.audioTracks = 3;
+    m_report.ids.id1 = 0x1234;
+    m_report.ids.id2 = 0x5678;
+    m_report.ids.cddb = 0x0a000b03;
+    m_report.database = QStringLiteral("2 entries in database");
+    const char* titles[] = {"First ☆", "Second", "Third"};
+    for (int i = 0; i < 3; ++i) {
+      qm::metadata::TrackMetadata meta;
+      meta.number = i + 1;
+      meta.title = Cd(titles[i]);
+      if (i == 2) meta.artist = Cd("Guest");
+      if (i == 0) meta.isrc = Cd("GBAYE0000001");
+      m_report.disc.tracks.append(meta);
+      const std::vector<uint8_t> pcm = TrackPcm(i);
+      RippedTrack t;
+      t.number = i + 1;
+      t.file = QStringLiteral("TRACK%1.WAV").arg(i + 1);
+      t.sectors = uint32_t(pcm.size() / 2352);
+      t.pregapSectors = m_disc.tracks[i].pregapSectors;
+      t.sums.crc32 = 0xDEADBEEF - i;
+      t.sums.arV1 = 0x100 + i;
+      t.sums.arV2 = 0x200 + i;
+      t.sums.peak = 16384;
+      t.accurateRip.status = i == 1 ? ArStatus::NotAccurate : ArStatus::Accurate;
+      t.accurateRip.confidence = 12;
+      t.accurateRip.version = 2;
+      m_report.tracks.push_back(t);
+      WriteWave(Folder() + "/" + t.file, pcm);
+    }
+  }
+  void TearDown() override { BASS_CD_ResetDrives(); }
+
+  QString Folder() const { return QString::fromStdString(m_dir.path()); }
+  // What the engine gives for the track on the original disc: INDEX 01 to the next INDEX 01.
+  std::vector<uint8_t> TrackPcm(int i) const {
+    std::vector<uint8_t> pcm = qm::test::ExpectedTrackPcm(m_disc, i);
+    if (size_t(i + 1) < m_disc.tracks.size()) {
+      const size_t gap = m_disc.tracks[i + 1].pregapSectors * 2352;
+      for (size_t b = 0; b < gap; ++b) pcm.push_back(uint8_t(b * 7 + i));
+    }
+    return pcm;
+  }
+
+  qm::test::TempDir m_dir;
+  FixtureDisc m_disc;
+  RipReport m_report;
+};
+
+TEST_F(RipLogFiles, LogNamesEverythingAndSumsUp) {
+  const QString log = qm::verify::RipLogText(m_report);
+  for (const char* expected :
+       {"Quillmere 1.0.0.0", "2026-12-16T06:30:00Z", "Virtual drive (disc.cue)", "+6 samples",
+        "disc image", "The Artist", "Ünïcode \"Album\"", "003-00001234-00005678-0a000b03",
+        "0a000b03", "2 entries in database", "TRACK2.WAV", "DEADBEEF", "00000101", "00000202",
+        "50.0 %", "accurately ripped (confidence 12, v2)", "not accurate", "0:02.00"})
+    EXPECT_TRUE(log.contains(QString::fromUtf8(expected))) << expected << "\n" << log.toStdString();
+  EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("Not accurately ripped: track 2 (✗)")))
+      << log.toStdString();
+
+  m_report.tracks[1].accurateRip.status = ArStatus::Accurate;
+  EXPECT_TRUE(qm::verify::RipLogText(m_report).trimmed().endsWith(
+      QString::fromUtf8(qm::verify::kAllAccurate)));
+  m_report.tracks[2].written = false;
+  m_report.tracks[2].problem = QStringLiteral("read error");
+  m_report.tracks[2].suspicious = 4;
+  const QString failed = qm::verify::RipLogText(m_report);
+  EXPECT_TRUE(failed.contains(QStringLiteral("read error; 4 suspicious positions")));
+  EXPECT_TRUE(failed.trimmed().endsWith(QStringLiteral("track 3 (read error)")));
+}
+
+TEST_F(RipLogFiles, CueSheetCarriesTheDiscTexts) {
+  const QString cue = qm::verify::CueSheetText(m_report);
+  for (const char* expected :
+       {"CATALOG 0123456789012", "PERFORMER \"The Artist\"", "TITLE \"Ünïcode 'Album'\"",
+        "FILE \"TRACK1.WAV\" WAVE", "  TRACK 01 AUDIO", "TITLE \"First ☆\"", "ISRC GBAYE0000001",
+        "PERFORMER \"Guest\"", "REM DISCID 0A000B03"})
+    EXPECT_TRUE(cue.contains(QString::fromUtf8(expected))) << expected << "\n" << cue.toStdString();
+  // Track 2's pregap is the last 40 sectors of TRACK1.WAV.
+  const uint32_t gapAt = m_report.tracks[0].sectors - 40;
+  const QString index00 = QStringLiteral("    INDEX 00 00:%1:%2\nFILE \"TRACK2.WAV\" WAVE")
+                              .arg(gapAt / 75, 2, 10, QLatin1Char('0'))
+                              .arg(gapAt % 75, 2, 10, QLatin1Char('0'));
+  EXPECT_TRUE(cue.contains(index00)) << cue.toStdString();
+}
+
+TEST_F(RipLogFiles, CueSheetOpensAsADiscWithTheSameTracks) {
+  const QString path = Folder() + "/" + QString::fromUtf8(qm::verify::kCueSheetName);
+  QString error;
+  ASSERT_TRUE(qm::verify::WriteTextFile(path, qm::verify::CueSheetText(m_report), &error))
+      << error.toStdString();
+  const DWORD drive = BASS_CD_AddImage(path.toUtf8().constData());
+  ASSERT_NE(drive, DWORD(-1)) << BASS_ErrorGetCode();
+  ASSERT_EQ(BASS_CD_GetTracks(drive), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(DecodeTrack(drive, i) == TrackPcm(i)) << "track " << i + 1;
+}
+
+}  // namespace

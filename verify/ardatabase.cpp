@@ -1,0 +1,126 @@
+#include "ardatabase.h"
+
+#include <algorithm>
+
+namespace qm::verify {
+
+namespace {
+
+constexpr size_t kHeaderBytes = 13;
+constexpr size_t kTrackBytes = 9;
+
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+
+QString Rejected(const QString& why, size_t at) {
+  return QStringLiteral("AccurateRip file rejected: %1 at byte %2").arg(why).arg(at);
+}
+
+}  // namespace
+
+ArParseResult ParseArDatabase(const uint8_t* data, size_t size) {
+  ArParseResult result;
+  if (size == 0) {
+    result.error = QStringLiteral("AccurateRip file rejected: it is empty");
+    return result;
+  }
+  size_t at = 0;
+  while (at < size) {
+    if (size - at < kHeaderBytes) {
+      result.error = Rejected(QStringLiteral("truncated entry header"), at);
+      result.entries.clear();
+      return result;
+    }
+    ArEntry entry;
+    entry.trackCount = data[at];
+    entry.id1 = Le32(data + at + 1);
+    entry.id2 = Le32(data + at + 5);
+    entry.cddb = Le32(data + at + 9);
+    if (entry.trackCount == 0 || entry.trackCount > 99) {
+      result.error = Rejected(QStringLiteral("%1 tracks").arg(entry.trackCount), at);
+      result.entries.clear();
+      return result;
+    }
+    at += kHeaderBytes;
+    if ((size - at) / kTrackBytes < entry.trackCount) {
+      result.error = Rejected(QStringLiteral("truncated track list"), at);
+      result.entries.clear();
+      return result;
+    }
+    for (int i = 0; i < entry.trackCount; ++i, at += kTrackBytes)
+      entry.tracks.push_back({data[at], Le32(data + at + 1), Le32(data + at + 5)});
+    result.entries.push_back(std::move(entry));
+  }
+  result.ok = true;
+  return result;
+}
+
+bool EntriesMatchDisc(const std::vector<ArEntry>& entries, const DiscIds& ids, QString* error) {
+  for (const ArEntry& e : entries) {
+    if (e.id1 != ids.id1 || e.id2 != ids.id2 || e.cddb != ids.cddb) {
+      *error = QStringLiteral("AccurateRip file rejected: an entry belongs to another disc");
+      return false;
+    }
+  }
+  return true;
+}
+
+ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
+                         const ChecksumValues& values) {
+  ArTrackResult result;
+  int best = 0;
+  for (const ArEntry& e : entries) {
+    if (number < 1 || number > static_cast<int>(e.tracks.size())) continue;
+    const ArTrackEntry& t = e.tracks[number - 1];
+    if (t.confidence == 0) continue;
+    best = std::max<int>(best, t.confidence);
+    const bool v2 = t.checksum == values.arV2;
+    if (v2 || t.checksum == values.arV1) {
+      result.status = ArStatus::Accurate;
+      result.confidence += t.confidence;
+      result.version = std::max(result.version, v2 ? 2 : 1);
+    }
+  }
+  if (result.status == ArStatus::Accurate) return result;
+  result.status = best > 0 ? ArStatus::NotAccurate : ArStatus::NotInDatabase;
+  result.confidence = best;
+  return result;
+}
+
+QString ArStatusShort(const ArTrackResult& result) {
+  switch (result.status) {
+    case ArStatus::Accurate: return QStringLiteral("✓ %1").arg(result.confidence);
+    case ArStatus::NotAccurate: return QStringLiteral("✗");
+    case ArStatus::NotInDatabase: return QStringLiteral("not in database");
+    case ArStatus::NotVerified: break;
+  }
+  return QStringLiteral("not verified");
+}
+
+QString ArStatusText(const ArTrackResult& result) {
+  switch (result.status) {
+    case ArStatus::Accurate:
+      return QStringLiteral("accurately ripped (confidence %1, v%2)")
+          .arg(result.confidence)
+          .arg(result.version);
+    case ArStatus::NotAccurate:
+      return QStringLiteral("not accurate (best confidence in database %1)").arg(result.confidence);
+    case ArStatus::NotInDatabase: return QStringLiteral("not in database");
+    case ArStatus::NotVerified: break;
+  }
+  return result.reason.isEmpty() ? QStringLiteral("not verified")
+                                 : QStringLiteral("not verified: %1").arg(result.reason);
+}
+
+QString ArStatusKey(ArStatus status) {
+  switch (status) {
+    case ArStatus::Accurate: return QStringLiteral("accurate");
+    case ArStatus::NotAccurate: return QStringLiteral("not_accurate");
+    case ArStatus::NotInDatabase: return QStringLiteral("not_in_database");
+    case ArStatus::NotVerified: break;
+  }
+  return QStringLiteral("not_verified");
+}
+
+}  // namespace qm::verify

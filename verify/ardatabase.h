@@ -1,0 +1,69 @@
+// The disc files of the AccurateRip database and the comparison of a rip with them. A file holds
+// one or more entries (pressings, and the v1 and v2 checksums of each), each a 13-byte header
+// (track count, id1, id2, CDDB id, little-endian) and 9 bytes per track (confidence, track
+// checksum, sector-450 checksum).
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "discids.h"
+#include "trackchecksums.h"
+
+namespace qm::verify {
+
+struct ArTrackEntry {
+  uint8_t confidence = 0;
+  uint32_t checksum = 0;  // v1 or v2: the file does not say which
+  uint32_t frame450 = 0;
+};
+
+struct ArEntry {
+  uint8_t trackCount = 0;
+  uint32_t id1 = 0;
+  uint32_t id2 = 0;
+  uint32_t cddb = 0;
+  std::vector<ArTrackEntry> tracks;
+};
+
+struct ArParseResult {
+  bool ok = false;
+  QString error;  // why the file was rejected
+  std::vector<ArEntry> entries;
+};
+
+// Reads every entry of a disc file of exactly `size` bytes. An empty, truncated or malformed
+// file is rejected as a whole; nothing past `size` is read.
+ArParseResult ParseArDatabase(const uint8_t* data, size_t size);
+
+enum class ArStatus {
+  Accurate,       // a database checksum equals the rip's
+  NotAccurate,    // the disc is known, this track's checksums are not among its entries
+  NotInDatabase,  // no file for the disc, or no entry with a confidence for this track
+  NotVerified,    // the database could not be asked or answered nonsense
+};
+
+struct ArTrackResult {
+  ArStatus status = ArStatus::NotVerified;
+  int confidence = 0;  // Accurate: summed over the matching entries; otherwise the best found
+  int version = 0;     // Accurate: 2 when a v2 checksum matched, else 1
+  QString reason;      // NotVerified: why
+};
+
+// Compares one track (1-based disc number; entries list tracks in disc order) with the entries.
+ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
+                         const ChecksumValues& values);
+
+// The entries that belong to the disc; false with an error text when one does not.
+bool EntriesMatchDisc(const std::vector<ArEntry>& entries, const DiscIds& ids, QString* error);
+
+// Short words for a result: "✓ 12", "✗", "not in database", "not verified".
+QString ArStatusShort(const ArTrackResult& result);
+// Words for logs and the command line: "accurately ripped (confidence 12, v2)", ...
+QString ArStatusText(const ArTrackResult& result);
+// "accurate", "not_accurate", "not_in_database", "not_verified"
+QString ArStatusKey(ArStatus status);
+
+}  // namespace qm::verify

@@ -1,0 +1,75 @@
+#include <vector>
+
+#include "ripreport.h"
+
+namespace qm::verify {
+
+namespace {
+
+// Double quotes cannot be escaped in a cue sheet; they become single quotes.
+QString Quoted(const QString& text) {
+  QString clean = text;
+  clean.replace(QLatin1Char('"'), QLatin1Char('\''));
+  clean.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return QLatin1Char('"') + clean + QLatin1Char('"');
+}
+
+QString Msf(uint32_t sectors) {
+  return QStringLiteral("%1:%2:%3")
+      .arg(sectors / 75 / 60, 2, 10, QLatin1Char('0'))
+      .arg(sectors / 75 % 60, 2, 10, QLatin1Char('0'))
+      .arg(sectors % 75, 2, 10, QLatin1Char('0'));
+}
+
+QString FileType(const QString& file) {
+  const QString lower = file.toLower();
+  if (lower.endsWith(QLatin1String(".wav"))) return QStringLiteral("WAVE");
+  if (lower.endsWith(QLatin1String(".mp3"))) return QStringLiteral("MP3");
+  return QStringLiteral("WAVE");  // players read the other formats by their content
+}
+
+void AddText(QString& out, const char* indent, const char* key, const QString& value) {
+  if (!value.isEmpty())
+    out +=
+        QStringLiteral("%1%2 %3\n").arg(QLatin1String(indent), QLatin1String(key), Quoted(value));
+}
+
+}  // namespace
+
+// A track's file runs from its INDEX 01 to the next track's INDEX 01, so a pregap lies at the
+// end of the previous file: its INDEX 00 is written there, before the next FILE line. A pregap
+// whose previous track was not ripped is in no file and is left out.
+QString CueSheetText(const RipReport& r) {
+  QString out;
+  if (r.haveIds) out += QStringLiteral("REM DISCID %1\n").arg(r.ids.CddbText().toUpper());
+  out += QStringLiteral("REM COMMENT %1\n").arg(Quoted(r.program));
+  if (r.disc.catalog.Known()) out += QStringLiteral("CATALOG %1\n").arg(r.disc.catalog.value);
+  AddText(out, "", "PERFORMER", r.disc.albumArtist.value);
+  AddText(out, "", "TITLE", r.disc.album.value);
+  std::vector<RippedTrack> written;
+  for (const RippedTrack& t : r.tracks)
+    if (t.written) written.push_back(t);
+  for (size_t i = 0; i < written.size(); ++i) {
+    const RippedTrack& t = written[i];
+    const auto* meta = r.disc.Track(t.number);
+    const bool gapInPrevious = t.pregapSectors > 0 && i > 0 &&
+                               written[i - 1].number == t.number - 1 &&
+                               t.pregapSectors < written[i - 1].sectors;
+    if (!gapInPrevious) out += QStringLiteral("FILE %1 %2\n").arg(Quoted(t.file), FileType(t.file));
+    out += QStringLiteral("  TRACK %1 AUDIO\n").arg(t.number, 2, 10, QLatin1Char('0'));
+    if (meta) {
+      AddText(out, "    ", "TITLE", meta->title.value);
+      AddText(out, "    ", "PERFORMER", meta->artist.value);
+      if (meta->isrc.Known()) out += QStringLiteral("    ISRC %1\n").arg(meta->isrc.value);
+    }
+    if (gapInPrevious) {
+      const RippedTrack& prev = written[i - 1];
+      out += QStringLiteral("    INDEX 00 %1\n").arg(Msf(prev.sectors - t.pregapSectors));
+      out += QStringLiteral("FILE %1 %2\n").arg(Quoted(t.file), FileType(t.file));
+    }
+    out += QStringLiteral("    INDEX 01 00:00:00\n");
+  }
+  return out;
+}
+
+}  // namespace qm::verify

@@ -1,0 +1,105 @@
+#include <QSaveFile>
+#include <QStringList>
+
+#include "ripreport.h"
+
+namespace qm::verify {
+
+namespace {
+
+QString Signed(int value) {
+  return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
+}
+
+QString PeakText(uint16_t peak) {
+  return QStringLiteral("%1 %").arg(peak * 100.0 / 32768.0, 0, 'f', 1);
+}
+
+QString ProblemsText(const RippedTrack& t) {
+  QStringList problems;
+  if (!t.written) problems << (t.problem.isEmpty() ? QStringLiteral("not written") : t.problem);
+  if (t.suspicious > 0) problems << QStringLiteral("%1 suspicious positions").arg(t.suspicious);
+  return problems.isEmpty() ? QStringLiteral("none") : problems.join(QStringLiteral("; "));
+}
+
+QString TrackBlock(const RippedTrack& t) {
+  QString out = QStringLiteral("Track %1\n").arg(t.number, 2, 10, QLatin1Char('0'));
+  auto line = [&out](const char* label, const QString& value) {
+    out += QStringLiteral("  %1 %2\n").arg(QLatin1String(label), -16).arg(value);
+  };
+  line("File:", t.file);
+  line("Length:", SectorsText(t.sectors));
+  line("Peak level:", PeakText(t.sums.peak));
+  line("CRC32:", Hex32(t.sums.crc32).toUpper());
+  line("AccurateRip v1:", Hex32(t.sums.arV1));
+  line("AccurateRip v2:", Hex32(t.sums.arV2));
+  line("Result:", ArStatusText(t.accurateRip));
+  line("Problems:", ProblemsText(t));
+  return out;
+}
+
+QString DiscBlock(const RipReport& r) {
+  QString out;
+  auto line = [&out](const char* label, const QString& value) {
+    out += QStringLiteral("%1 %2\n").arg(QLatin1String(label), -20).arg(value);
+  };
+  line("Date:", r.date.toString(Qt::ISODate));
+  line("Drive:", r.drive);
+  line("Read offset:", QStringLiteral("%1 samples").arg(Signed(r.readOffset)));
+  line("Read mode:", r.readMode);
+  line("Artist:", r.disc.albumArtist.value);
+  line("Album:", r.disc.album.value);
+  if (r.haveIds) {
+    line("AccurateRip disc id:", r.ids.ArDiscId());
+    line("CDDB id:", r.ids.CddbText());
+  }
+  line("AccurateRip:", r.database);
+  return out;
+}
+
+}  // namespace
+
+QString Hex32(uint32_t value) {
+  return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0'));
+}
+
+QString SectorsText(uint32_t sectors) {
+  const uint32_t seconds = sectors / 75;
+  return QStringLiteral("%1:%2.%3")
+      .arg(seconds / 60)
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+      .arg(sectors % 75, 2, 10, QLatin1Char('0'));
+}
+
+QString RipSummary(const RipReport& report) {
+  QStringList notAccurate;
+  for (const RippedTrack& t : report.tracks) {
+    if (t.written && t.accurateRip.status == ArStatus::Accurate) continue;
+    const QString why = t.written
+                            ? ArStatusShort(t.accurateRip)
+                            : (t.problem.isEmpty() ? QStringLiteral("not written") : t.problem);
+    notAccurate << QStringLiteral("track %1 (%2)").arg(t.number).arg(why);
+  }
+  if (report.tracks.empty()) return QStringLiteral("No tracks ripped");
+  if (notAccurate.isEmpty()) return QString::fromUtf8(kAllAccurate);
+  return QStringLiteral("Not accurately ripped: %1").arg(notAccurate.join(QStringLiteral(", ")));
+}
+
+QString RipLogText(const RipReport& report) {
+  QString out = QStringLiteral("%1 rip log\n\n").arg(report.program);
+  out += DiscBlock(report);
+  for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(t);
+  out += QLatin1Char('\n') + RipSummary(report) + QLatin1Char('\n');
+  return out;
+}
+
+bool WriteTextFile(const QString& path, const QString& text, QString* error) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qm::verify

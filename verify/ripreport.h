@@ -1,0 +1,58 @@
+// What a finished rip proves, track by track: the record the rip log, the cue sheet, the command
+// line's report and the track list are written from.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+#include "ardatabase.h"
+#include "discids.h"
+#include "discmetadata.h"
+#include "trackchecksums.h"
+
+namespace qm::verify {
+
+inline constexpr char kRipLogName[] = "Quillmere rip.log";
+inline constexpr char kCueSheetName[] = "Quillmere rip.cue";
+inline constexpr char kAllAccurate[] = "All tracks accurately ripped";
+
+struct RippedTrack {
+  int number = 0;              // 1-based disc track number
+  QString file;                // the file's name, relative to the rip's folder
+  uint32_t sectors = 0;        // the track's length on the disc
+  uint32_t pregapSectors = 0;  // INDEX 00 to INDEX 01, at the end of the previous track's file
+  ChecksumValues sums;
+  ArTrackResult accurateRip;
+  int suspicious = 0;   // positions the drive's error correction repaired or skipped
+  bool written = true;  // false: the file is missing, damaged or cut short
+  QString problem;      // why it was not written completely
+};
+
+struct RipReport {
+  QString program;  // "Quillmere 1.0.0.0"
+  QDateTime date;
+  QString drive;       // description and device, or the image's path
+  int readOffset = 0;  // samples
+  QString readMode;    // "secure (paranoia)", "disc image"
+  qm::metadata::DiscMetadata disc;
+  bool haveIds = false;
+  DiscIds ids;
+  QString database;  // what the database said for the disc
+  std::vector<RippedTrack> tracks;
+};
+
+// "All tracks accurately ripped", or the tracks that were not and why.
+QString RipSummary(const RipReport& report);
+// The rip log, UTF-8 text with '\n' line ends.
+QString RipLogText(const RipReport& report);
+// A cue sheet for the ripped files: one FILE per track, CD-TEXT, catalog, ISRC and pregaps.
+QString CueSheetText(const RipReport& report);
+// "m:ss.ff" (minutes, seconds, sectors)
+QString SectorsText(uint32_t sectors);
+QString Hex32(uint32_t value);
+
+// Writes text as UTF-8 to <folder>/<name> atomically; false with a reason.
+bool WriteTextFile(const QString& path, const QString& text, QString* error);
+
+}  // namespace qm::verify
