@@ -52,6 +52,7 @@ class OffsetTest : public DriveTest {
  protected:
   void SetUp() override {
     DriveTest::SetUp();
+    setenv("QUILLMERE_AUDIO_OUTPUT", "null", 1);
     BASS_Free();
     ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
   }

@@ -103,6 +103,10 @@ struct MatchCase {
   int version;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ArMatchTable : public ::testing::TestWithParam<MatchCase> {};
 
 constexpr uint32_t kV1 = 0xA1A1A1A1, kV2 = 0xB2B2B2B2;

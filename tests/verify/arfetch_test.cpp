@@ -53,6 +53,10 @@ struct ServedCase {
   int version;
 };
 
+void PrintTo(const ServedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ArServed : public ArFetch, public ::testing::WithParamInterface<ServedCase> {};
 
 TEST_P(ArServed, TrackResultFromTheServedFile) {

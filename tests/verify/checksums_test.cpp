@@ -70,6 +70,10 @@ struct Case {
   size_t piece;                 // bytes per Add call
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ChecksumTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ChecksumTable, StreamedSumsEqualTheReference) {

@@ -50,6 +50,10 @@ struct Case {
   DiscToc toc;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DiscIdTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DiscIdTable, IdsFollowTheDefinitions) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 
 #include "bass.h"
 #include "discfixture.h"
@@ -61,6 +62,9 @@ qm::metadata::Text Cd(const char* text) {
 class RipLogFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("QUILLMERE_AUDIO_OUTPUT", "null", 1);
+    BASS_Free();
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
     m_disc = qm::test::AudioDisc({2, 3, 1.5});
     m_disc.tracks[1].pregapSectors = 40;  // delivered at the end of track 1
     m_report.program = QStringLiteral("Quillmere 1.0.0.0");
@@ -102,7 +106,10 @@ class RipLogFiles : public ::testing::Test {
       WriteWave(Folder() + "/" + t.file, pcm);
     }
   }
-  void TearDown() override { BASS_CD_ResetDrives(); }
+  void TearDown() override {
+    BASS_CD_ResetDrives();
+    BASS_Free();
+  }
 
   QString Folder() const { return QString::fromStdString(m_dir.path()); }
   // What the engine gives for the track on the original disc: INDEX 01 to the next INDEX 01.
@@ -126,7 +133,7 @@ TEST_F(RipLogFiles, LogNamesEverythingAndSumsUp) {
        {"Quillmere 1.0.0.0", "2026-12-16T06:30:00Z", "Virtual drive (disc.cue)", "+6 samples",
         "disc image", "The Artist", "Ünïcode \"Album\"", "003-00001234-00005678-0a000b03",
         "0a000b03", "2 entries in database", "TRACK2.WAV", "DEADBEEF", "00000101", "00000202",
-        "50.0 %", "accurately ripped (confidence 12, v2)", "not accurate", "0:02.00"})
+        "50.0 %", "accurately ripped (confidence 12, v2)", "not accurate", "0:03.00"})
     EXPECT_TRUE(log.contains(QString::fromUtf8(expected))) << expected << "\n" << log.toStdString();
   EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("Not accurately ripped: track 2 (✗)")))
       << log.toStdString();
