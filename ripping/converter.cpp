@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "dialogservice.h"
@@ -36,6 +38,30 @@ void ReportMissingEncoder(RipContext& ctx, const QString& program) {
                                       "(apt install %2) and rip again.")
                            .arg(program, package),
                        kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
+}
+
+// What is known of the output file before the encoder runs: a file it wrote must differ.
+struct FileStamp {
+  bool exists = false;
+  struct stat info {};
+};
+
+FileStamp StampOf(const QString& path) {
+  FileStamp stamp;
+  stamp.exists = ::stat(path.toUtf8().constData(), &stamp.info) == 0;
+  return stamp;
+}
+
+// An encoder that exits 0 may still have written nothing: no file, an empty one, or the file of
+// an earlier rip left untouched.
+bool EncoderWroteFile(const FileStamp& before, const QString& path) {
+  const FileStamp after = StampOf(path);
+  if (!after.exists || after.info.st_size == 0) return false;
+  if (!before.exists) return true;
+  return after.info.st_ino != before.info.st_ino || after.info.st_dev != before.info.st_dev ||
+         after.info.st_mtim.tv_sec != before.info.st_mtim.tv_sec ||
+         after.info.st_mtim.tv_nsec != before.info.st_mtim.tv_nsec ||
+         after.info.st_size != before.info.st_size;
 }
 
 TrackOutcome Failure(int32_t code, const QString& source, const QString& what) {
@@ -80,6 +106,7 @@ TrackOutcome Converter(RipContext& ctx, const QString& origfile, const QString& 
   argv.push_back(nullptr);
   qCDebug(lcRipping) << "starting" << EncoderCommandLine(toencoder, bitrate, outfile);
 
+  const FileStamp before = StampOf(outfile);
   ctx.EncoderStarting();
   const HENCODE encoder = BASS_Encode_StartArgv(stream.get(), argv.data(), 0, nullptr, nullptr);
   const int startCode = BASS_ErrorGetCode();
@@ -108,10 +135,18 @@ TrackOutcome Converter(RipContext& ctx, const QString& origfile, const QString& 
   stream.Free();
 
   if (readCode != 0) return Failure(readCode, origfile, QStringLiteral("The CD could not be read"));
+  // A stop ends an encoder that does not finish by itself: the track is stopped, not failed.
+  if (stopped && !encoderOk && stopCode == BASS_ERROR_TIMEOUT) {
+    qCWarning(lcRipping) << "the encoder" << program << "had to be ended after the stop";
+    return {TrackResult::Stopped, {}};
+  }
   if (!encoderOk)
     return Failure(
         stopCode, origfile,
         QStringLiteral("The encoder %1 ended with an error writing %2").arg(program, outfile));
+  if (!EncoderWroteFile(before, outfile))
+    return Failure(BASS_ERROR_CREATE, origfile,
+                   QStringLiteral("The encoder %1 wrote no audio to %2").arg(program, outfile));
   return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
 }
 

@@ -1,8 +1,11 @@
 #include "trackloop.h"
 
+#include <QDir>
+
 #include "dialogservice.h"
 #include "extraction.h"
 #include "ripping_log.h"
+#include "sourceguard.h"
 
 namespace qm::ripping {
 
@@ -17,6 +20,21 @@ TrackOutcome NoWmaRates(RipContext& ctx) {
     Dialogs().MessageBox(nullptr, text, kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
   }
   return {TrackResult::Failed, QStringLiteral("no WMA bitrate is available")};
+}
+
+// The file a track would be written to is one the disc image is read from.
+TrackOutcome ImageSourceFailure(RipContext& ctx, const QString& source) {
+  const QString text = QStringLiteral(
+                           "%1 is a file of the disc image being ripped; it is not overwritten.\r\n"
+                           "Please choose another extraction folder.")
+                           .arg(QDir::toNativeSeparators(source));
+  if (!ctx.reportedOnce.contains(source)) {
+    ctx.reportedOnce.insert(source);
+    Dialogs().MessageBox(nullptr, text, kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
+  }
+  qCWarning(lcRipping) << "refused to write onto the image's file" << source;
+  return {TrackResult::Failed,
+          source + QStringLiteral(" is a file of the disc image being ripped")};
 }
 
 TrackOutcome RunConverter(RipContext& ctx, int32_t index, const char* code, int kbps,
@@ -36,10 +54,20 @@ int BitrateValue(const QString& entryText) {
   return value;
 }
 
+QString TrackFileName(int mode, int number) {
+  static const char* const kExtensions[] = {".mp3", ".WAV", ".WMA", ".mp3", ".ogg"};
+  const char* extension = mode >= 0 && mode < 5 ? kExtensions[mode] : "";
+  return QStringLiteral("TRACK") + QString::number(number) + QLatin1String(extension);
+}
+
 TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex) {
   const RipFormat format = ctx.Format();
   const QString base =
       ctx.ExtractFolder() + QStringLiteral("/TRACK") + QString::number(trackIndex + 1);
+  const QString source = ImageSourceAt(
+      static_cast<DWORD>(ctx.State().CurrentDrive),
+      ctx.ExtractFolder() + QLatin1Char('/') + TrackFileName(format.mode, trackIndex + 1));
+  if (!source.isEmpty()) return ImageSourceFailure(ctx, source);
   switch (format.mode) {
     case 0:  // iPod Default: MP3 at 128 kbit/s whatever the MP3 panel says
       return RunConverter(ctx, trackIndex, "MP3C", 128, base + ".mp3");

@@ -1,6 +1,5 @@
 #include "wavewriter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,10 +17,6 @@ void Put16(QByteArray& out, uint16_t value) {
 void Put32(QByteArray& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8)
     out.append(static_cast<char>((value >> shift) & 0xFF));
-}
-
-FileError ErrnoError(int number) {
-  return FileError{number, QString::fromLocal8Bit(std::strerror(number))};
 }
 
 void SetError(FileError* error, int number) {
@@ -70,22 +65,12 @@ QByteArray WaveHeaderDataPart(const WaveHeaderRecord& header) {
   return out;
 }
 
-WaveFile::~WaveFile() {
-  if (m_fd >= 0) ::close(m_fd);
-}
-
 bool WaveFile::Open(const QString& path, FileError* error) {
-  const QByteArray name = path.toUtf8();
-  m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (m_fd < 0) {
-    SetError(error, errno);
-    return false;
-  }
-  return true;
+  return m_file.Create(path, error);
 }
 
 bool WaveFile::WriteHeader(const WaveHeaderRecord& header, FileError* error) {
-  if (::lseek(m_fd, 0, SEEK_SET) < 0) {
+  if (::lseek(m_file.Fd(), 0, SEEK_SET) < 0) {
     SetError(error, errno);
     return false;
   }
@@ -99,7 +84,7 @@ bool WaveFile::WriteHeader(const WaveHeaderRecord& header, FileError* error) {
 bool WaveFile::Append(const void* data, size_t bytes, FileError* error) {
   const char* p = static_cast<const char*>(data);
   while (bytes > 0) {
-    const ssize_t n = ::write(m_fd, p, bytes);
+    const ssize_t n = ::write(m_file.Fd(), p, bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       SetError(error, errno);
@@ -118,7 +103,7 @@ bool WaveFile::Append(const void* data, size_t bytes, FileError* error) {
 bool WaveFile::WriteAt(const void* data, size_t bytes, int64_t offset, FileError* error) {
   const char* p = static_cast<const char*>(data);
   while (bytes > 0) {
-    const ssize_t n = ::pwrite(m_fd, p, bytes, offset);
+    const ssize_t n = ::pwrite(m_file.Fd(), p, bytes, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       SetError(error, n < 0 ? errno : ENOSPC);
@@ -139,15 +124,8 @@ bool WaveFile::PatchSizes(uint32_t dataBytes, FileError* error) {
   return WriteAt(riff.constData(), 4, 4, error) && WriteAt(data.constData(), 4, 40, error);
 }
 
-bool WaveFile::Close(FileError* error) {
-  if (m_fd < 0) return true;
-  const int rc = ::close(m_fd);
-  m_fd = -1;
-  if (rc != 0 && errno != EINTR) {
-    SetError(error, errno);
-    return false;
-  }
-  return true;
+bool WaveFile::Commit(FileError* error) {
+  return m_file.Commit(error);
 }
 
 }  // namespace qm::ripping

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "mainstate.h"
+#include "outputfile.h"
 
 namespace qm::ripping {
 
@@ -20,17 +21,11 @@ QByteArray WaveHeaderRiffPart(const WaveHeaderRecord& header);    // offsets 0..
 QByteArray WaveHeaderFormatPart(const WaveHeaderRecord& header);  // offsets 12..35
 QByteArray WaveHeaderDataPart(const WaveHeaderRecord& header);    // offsets 36..43
 
-struct FileError {
-  int number = 0;  // errno
-  QString description;
-};
-
-// A file opened for writing from its first byte; an existing file is cut to length, so no tail
-// of an earlier, longer file stays behind the new data.
+// A WAVE file written under a temporary name and put in place by Commit; one that is never
+// committed is removed, and an older file of the same name stays as it was.
 class WaveFile {
  public:
   WaveFile() = default;
-  ~WaveFile();
   WaveFile(const WaveFile&) = delete;
   WaveFile& operator=(const WaveFile&) = delete;
 
@@ -41,12 +36,13 @@ class WaveFile {
   bool Append(const void* data, size_t bytes, FileError* error);
   // Sets RIFF size (offset 4) to dataBytes + 36 and data size (offset 40) to dataBytes.
   bool PatchSizes(uint32_t dataBytes, FileError* error);
-  // Closes the file; false when the system reports that data could not be stored.
-  bool Close(FileError* error);
+  // Stores the file under its name; false when the system reports that data could not be
+  // stored (the file is then gone).
+  bool Commit(FileError* error);
 
  private:
   bool WriteAt(const void* data, size_t bytes, int64_t offset, FileError* error);
-  int m_fd = -1;
+  OutputFile m_file;
 };
 
 }  // namespace qm::ripping

@@ -77,7 +77,7 @@ TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack) {
   stream.Free();
 
   // A file whose sizes could not be set is not a valid WAVE file: report it, never count it.
-  if (!file.PatchSizes(dataBytes, &error) || !file.Close(&error)) return FileFailure(error, path);
+  if (!file.PatchSizes(dataBytes, &error) || !file.Commit(&error)) return FileFailure(error, path);
   state.StopRequested = false;
   return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
 }

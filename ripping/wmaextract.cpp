@@ -7,6 +7,7 @@
 #include "extraction.h"
 #include "maincontrols.h"
 #include "modfunctions.h"
+#include "outputfile.h"
 #include "ripping_log.h"
 
 namespace qm::ripping {
@@ -21,9 +22,12 @@ class WmaEncoder {
   WmaEncoder(const WmaEncoder&) = delete;
   WmaEncoder& operator=(const WmaEncoder&) = delete;
   HWMENCODE get() const { return m_handle; }
-  void Close() {
-    if (m_handle) BASS_WMA_EncodeClose(m_handle);
+  // False when the file could not be completed (the engine's error code says why).
+  bool Close() {
+    if (!m_handle) return true;
+    BASS_WMA_EncodeClose(m_handle);
     m_handle = 0;
+    return BASS_ErrorGetCode() == BASS_OK;
   }
 
  private:
@@ -35,6 +39,14 @@ TrackOutcome CodeFailure(const QString& text, int code) {
   ShowErrorCode(text, code);
   return {TrackResult::Failed,
           QStringLiteral("%1 (%2 %3)").arg(text, BassErrorText(code)).arg(code)};
+}
+
+TrackOutcome FileFailure(const FileError& error, const QString& path) {
+  const QString text = path + QStringLiteral(": ") + error.description;
+  qCWarning(lcRipping) << "WMA file failed:" << text;
+  ShowRoutineError(QStringLiteral("frmDemo"), QStringLiteral("ExtractAudioTrackToWMA"),
+                   error.number, text);
+  return {TrackResult::Failed, text};
 }
 
 void SetTags(RipContext& ctx, HWMENCODE encoder) {
@@ -76,8 +88,14 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
   WindowDisabled windowOff(ctx);
   TransferBufferLease buffer(state, kWaveReadBytes);
 
-  WmaEncoder encoder(BASS_WMA_EncodeOpenFile(
-      44100, BASS_WMA_ENCODE_STANDARD, static_cast<DWORD>(lngBitrate), path.toUtf8().constData()));
+  // The encoder writes the file by name; it goes in place only when it is complete.
+  OutputFile file;
+  FileError fileError;
+  if (!file.Create(path, &fileError) || !file.Close(&fileError))
+    return FileFailure(fileError, path);
+  WmaEncoder encoder(BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD,
+                                             static_cast<DWORD>(lngBitrate),
+                                             file.TempPath().toUtf8().constData()));
   if (!encoder.get()) {
     TrackOutcome outcome = CodeFailure(
         QStringLiteral("An error occured while opening output file."), BASS_ErrorGetCode());
@@ -111,8 +129,14 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
       break;
     }
   }
-  encoder.Close();
   state.StopRequested = false;
+  if (!encoder.Close()) {
+    TrackOutcome outcome = CodeFailure(
+        QStringLiteral("An error occured while writing the WMA file."), BASS_ErrorGetCode());
+    outcome.reason += QStringLiteral(": ") + path;
+    return outcome;
+  }
+  if (!file.Commit(&fileError)) return FileFailure(fileError, path);
   return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
 }
 

@@ -81,6 +81,23 @@ WaveParts ReadWave(const QString& path) {
   return w;
 }
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  getrlimit(RLIMIT_FSIZE, &m_old);
+  m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = m_old;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &m_old);
+  signal(SIGXFSZ, m_oldHandler);
+}
+
+QStringList LeftoverTempFiles(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden);
+}
+
 void RipJobFixture::SetUp() {
   static bool engineReady = BASS_Init(1, 44100, 0, nullptr, nullptr);
   ASSERT_TRUE(engineReady) << "engine code " << BASS_ErrorGetCode();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QJsonObject>
 #include <QString>
@@ -42,6 +44,22 @@ struct WaveParts {
   std::vector<uint8_t> data;
 };
 WaveParts ReadWave(const QString& path);
+
+// Sets a file-size limit for its life; writes past it fail with EFBIG instead of a signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler;
+};
+
+// The names in a folder that are not finished files: temporary files left behind.
+QStringList LeftoverTempFiles(const QString& folder);
 
 class RipJobFixture : public ::testing::Test {
  protected:

@@ -1,8 +1,5 @@
 // The ripping job through the real dialog: which tracks, which files, progress, cancel and the
 // completion message. WAV output, compared byte for byte with the disc image.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -217,26 +214,6 @@ TEST_F(WavJob, AnUnwritableFolderIsReportedAndNotCounted) {
   EXPECT_FALSE(BASS_CD_DoorIsLocked(DWORD(m_state.CurrentDrive)));
 }
 
-// Sets a file-size limit for its life; writes past it fail with EFBIG instead of a signal.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_oldHandler);
-  }
-
- private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler;
-};
-
 TEST_F(WavJob, AFullDiskIsReportedAndNotCounted) {
   CheckRows({2, 4});  // 141120 and 88200 data bytes
   {
@@ -247,6 +224,7 @@ TEST_F(WavJob, AFullDiskIsReportedAndNotCounted) {
   EXPECT_TRUE(m_dialogs.boxes[0].text.contains(QStringLiteral("Error #%1").arg(EFBIG)))
       << m_dialogs.boxes[0].text.toStdString();
   ExpectTrackFile(4);
+  EXPECT_FALSE(QFile::exists(Out("TRACK2.WAV")));  // no cut file under the track's name
   EXPECT_EQ(LastBox(), CompletionFor(1));
 }
 

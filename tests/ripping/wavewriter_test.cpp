@@ -94,7 +94,7 @@ TEST_F(WaveFileTest, WritesHeaderDataAndPatchedSizes) {
   const std::vector<uint8_t> pcm = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   ASSERT_TRUE(file.Append(pcm.data(), pcm.size(), &error));
   ASSERT_TRUE(file.PatchSizes(uint32_t(pcm.size()), &error));
-  ASSERT_TRUE(file.Close(&error));
+  ASSERT_TRUE(file.Commit(&error));
   const auto bytes = test::ReadFileBytes(dir.File("TRACK1.WAV"));
   ASSERT_EQ(bytes.size(), 44u + pcm.size());
   EXPECT_EQ(Le32(bytes, 4), 36u + pcm.size());
@@ -114,7 +114,7 @@ TEST_F(WaveFileTest, CutsALongerEarlierFileToLength) {
   ASSERT_TRUE(file.Open(Path(), &error));
   ASSERT_TRUE(file.WriteHeader(header, &error));
   ASSERT_TRUE(file.PatchSizes(0, &error));
-  ASSERT_TRUE(file.Close(&error));
+  ASSERT_TRUE(file.Commit(&error));
   EXPECT_EQ(test::ReadFileBytes(dir.File("TRACK1.WAV")).size(), 44u);
 }
 

@@ -19,7 +19,9 @@ std::string Msf(uint32_t sectors) {
   return text;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 void AppendAudio(std::vector<uint8_t>& out, size_t track, uint64_t firstFrame, uint64_t frames,
                  bool bigEndian) {
@@ -45,7 +47,8 @@ void AppendDataSectors(std::vector<uint8_t>& out, uint32_t sectors) {
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
@@ -93,7 +96,8 @@ FixtureDisc AudioDisc(const std::vector<double>& seconds) {
 int16_t FixtureSample(size_t trackIndex, uint64_t frame, int channel) {
   const double freq = 220.0 * (1.0 + 0.25 * static_cast<double>(trackIndex));
   const double phase = channel == 0 ? 0.0 : 1.0;
-  const double tone = 6000.0 * std::sin(2.0 * M_PI * freq * static_cast<double>(frame) / 44100.0 + phase);
+  const double tone =
+      6000.0 * std::sin(2.0 * M_PI * freq * static_cast<double>(frame) / 44100.0 + phase);
   uint64_t h = (frame * 2 + static_cast<uint64_t>(channel)) * 0x9E3779B97F4A7C15ull ^
                (static_cast<uint64_t>(trackIndex) + 1) * 0xC2B2AE3D27D4EB4Full;
   h ^= h >> 29;
@@ -111,7 +115,8 @@ std::vector<uint8_t> ExpectedTrackPcm(const FixtureDisc& disc, size_t index) {
   return out;
 }
 
-FixtureImage WriteFixture(const std::string& dir, const std::string& name, const FixtureDisc& disc) {
+FixtureImage WriteFixture(const std::string& dir, const std::string& name,
+                          const FixtureDisc& disc) {
   FixtureImage image;
   image.cuePath = dir + "/" + name + ".cue";
   std::string cue;
@@ -136,7 +141,8 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name, const
     }
     const uint32_t start = static_cast<uint32_t>(out.size() / kSectorBytes);
     char header[64];
-    std::snprintf(header, sizeof header, "  TRACK %02zu %s\n", i + 1, t.data ? "MODE1/2352" : "AUDIO");
+    std::snprintf(header, sizeof header, "  TRACK %02zu %s\n", i + 1,
+                  t.data ? "MODE1/2352" : "AUDIO");
     cue += header;
     AppendCdText(cue, "    ", t.title, t.performer);
     const bool bigEndian = disc.layout == FixtureLayout::MotorolaBin;
@@ -163,6 +169,20 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name, const
     for (const std::string& f : image.dataFiles) fs::remove(f);
   std::ofstream(image.cuePath) << cue;
   return image;
+}
+
+void NameWaveFilesLikeTracks(FixtureImage& image) {
+  std::ifstream in(image.cuePath);
+  std::string cue{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (size_t i = 0; i < image.dataFiles.size(); ++i) {
+    const fs::path old = image.dataFiles[i];
+    const std::string name = "TRACK" + std::to_string(i + 1) + ".WAV";
+    fs::rename(old, old.parent_path() / name);
+    const std::string quotedOld = "\"" + old.filename().string() + "\"";
+    cue.replace(cue.find(quotedOld), quotedOld.size(), "\"" + name + "\"");
+    image.dataFiles[i] = (old.parent_path() / name).string();
+  }
+  std::ofstream(image.cuePath, std::ios::trunc) << cue;
 }
 
 TempDir::TempDir() {

@@ -6,9 +6,9 @@
 // every sample depends on the track number and its position (a tone plus a hash), so a wrong
 // track or a shifted byte never compares equal. A track runs from its INDEX 01 to the next
 // track's INDEX 01, so the next track's pregap is delivered at the end of the track before it;
-// ExpectedTrackPcm gives only the track's own INDEX 01 sectors. MotorolaBin stores the same samples big-endian;
-// WavePerTrack writes "<name>-NN.wav" per track (pregaps not supported there).
-// The sheet carries the disc's and the tracks' TITLE and PERFORMER when they are not empty.
+// ExpectedTrackPcm gives only the track's own INDEX 01 sectors. MotorolaBin stores the same samples
+// big-endian; WavePerTrack writes "<name>-NN.wav" per track (pregaps not supported there). The
+// sheet carries the disc's and the tracks' TITLE and PERFORMER when they are not empty.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,9 @@ constexpr uint32_t kSectorBytes = 2352;
 constexpr uint32_t kSectorsPerSecond = 75;
 
 struct FixtureTrack {
-  uint32_t sectors = 75;        // INDEX 01 to the end of the track
-  bool data = false;            // a MODE1/2352 data track
-  uint32_t pregapSectors = 0;   // audio between INDEX 00 and INDEX 01
+  uint32_t sectors = 75;       // INDEX 01 to the end of the track
+  bool data = false;           // a MODE1/2352 data track
+  uint32_t pregapSectors = 0;  // audio between INDEX 00 and INDEX 01
   std::string title;
   std::string performer;
 };
@@ -64,6 +64,10 @@ std::vector<uint8_t> ExpectedTrackPcm(const FixtureDisc& disc, size_t index);
 
 // The 16-bit sample of a track at a frame and channel.
 int16_t FixtureSample(size_t trackIndex, uint64_t frame, int channel);
+
+// Renames the data files of a WavePerTrack image to TRACK<n>.WAV, the names a WAV rip gives its
+// files, and rewrites the sheet to match.
+void NameWaveFilesLikeTracks(FixtureImage& image);
 
 // A fresh temporary folder, removed with its contents when the object goes.
 class TempDir {

@@ -66,6 +66,7 @@ typedef DWORD HWMENCODE;
 #define BASS_ERROR_PLAYING 35
 #define BASS_ERROR_NOTAVAIL 37
 #define BASS_ERROR_DECODE 38
+#define BASS_ERROR_TIMEOUT 40
 #define BASS_ERROR_UNKNOWN (-1)
 
 // BASS_SetConfig options.
@@ -168,6 +169,7 @@ typedef struct BASS_CD_INFO {
 #define BASS_CD_DOOR_UNLOCK 3
 
 #define BASS_CDID_TEXT 4
+#define BASS_CDID_SOURCES 0x10000
 
 // NULL past the last drive.
 const char* BASS_CD_GetDriveDescription(DWORD drive);
@@ -185,7 +187,9 @@ DWORD BASS_CD_GetTracks(DWORD drive);
 // Bytes (sectors x 2352); (DWORD)-1 for a track that is not audio, or on error.
 DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track);
 // BASS_CDID_TEXT: NUL-terminated "TAGn=value" texts ended by an empty one, UTF-8; NULL when the
-// disc has none. Valid until the next BASS_CD_GetID call for the same drive.
+// disc has none. BASS_CDID_SOURCES: the paths of the files a virtual drive reads (its image and
+// the image's data files), each NUL-terminated, ended by an empty one; only the empty one for a
+// physical drive. Valid until the next BASS_CD_GetID call for the same drive.
 const char* BASS_CD_GetID(DWORD drive, DWORD id);
 // The table of contents in logical block addresses (sector 0 is the first sector after the
 // 2-second lead-in gap). tracks[0..count-1] are the tracks in disc order, tracks[count] is the
@@ -262,9 +266,10 @@ typedef void ENCODEPROC(HENCODE handle, DWORD channel, const void* buffer, DWORD
                         void* user);
 
 // Starts an encoder process on a channel: it gets a WAVE header, then every block that
-// BASS_ChannelGetData returns for the channel, on its standard input. The command text is split
-// into arguments at blanks; a run in double quotes keeps its blanks (the quotes are removed).
-// Never run through a shell.
+// BASS_ChannelGetData returns for the channel, on its standard input. While the encoder has not
+// taken the blocks given so far, BASS_ChannelGetData waits briefly and returns 0 bytes. The command
+// text is split into arguments at blanks; a run in double quotes keeps its blanks (the quotes are
+// removed). Never run through a shell.
 HENCODE BASS_Encode_Start(DWORD handle, const char* cmdline, DWORD flags, ENCODEPROC* proc,
                           void* user);
 // As BASS_Encode_Start with the arguments given one by one (argv[0] is the program), ended by
@@ -278,10 +283,13 @@ HENCODE BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags
 // BASS_Encode_Stop; the channel goes on being read without it.
 
 // Stops every encoder of the channel (handle is the channel's): closes its input and waits for
-// it. False with an error code when an encoder failed (could not take all the data, was killed,
-// or exited with a non-zero status): BASS_ERROR_CREATE; BASS_ERROR_HANDLE when the channel has
-// no encoder. Encoders of a channel that was freed (an auto-free stream at its end) are finished
-// then, and the next stop call for that channel still reports how they ended.
+// it, for a limited time: after all of the channel's data the encoder gets time to finish its
+// file; before (a stop), it gets a moment, and is then ended (SIGTERM, later SIGKILL). False
+// with an error code when an encoder failed (could not take all the data, was killed, or exited
+// with a non-zero status): BASS_ERROR_CREATE; BASS_ERROR_TIMEOUT when it had to be ended;
+// BASS_ERROR_HANDLE when the channel has no encoder. Encoders of a channel that was freed (an
+// auto-free stream at its end) are finished then, and the next stop call for that channel still
+// reports how they ended.
 BOOL BASS_Encode_Stop(DWORD handle);
 
 #ifdef __cplusplus

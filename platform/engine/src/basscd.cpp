@@ -119,6 +119,11 @@ BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc) {
 const char* BASS_CD_GetID(DWORD drive, DWORD id) {
   CdDrive* d = DriveOrFail(drive);
   if (!d) return nullptr;
+  if (id == BASS_CDID_SOURCES) {
+    std::string block;
+    for (const std::string& path : d->SourceFiles()) block += path + '\0';
+    return KeepIdBlock(drive, std::move(block));
+  }
   if (id != BASS_CDID_TEXT) return Fail(BASS_ERROR_ILLPARAM, nullptr);
   if (!d->IsReady()) return Fail(BASS_ERROR_NOCD, nullptr);
   std::string block = d->CdTextBlock();

@@ -13,8 +13,8 @@ namespace qm::engine {
 constexpr uint32_t kSectorBytes = 2352;
 
 struct TrackEntry {
-  int32_t firstLsn = 0;   // first sector of the track (INDEX 01)
-  uint32_t sectors = 0;   // length in sectors
+  int32_t firstLsn = 0;  // first sector of the track (INDEX 01)
+  uint32_t sectors = 0;  // length in sectors
   bool audio = true;
 };
 
@@ -49,6 +49,8 @@ class CdDrive {
   // The CD-TEXT block ("TITLE0=...\0...\0\0", UTF-8), or empty when the disc has none.
   virtual std::string CdTextBlock() = 0;
   virtual std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) = 0;
+  // The files the drive's disc is read from: none for a physical drive.
+  virtual std::vector<std::string> SourceFiles() { return {}; }
 };
 
 // The drive list: physical drives, then the images of QUILLMERE_DISC_IMAGES, then those added

@@ -114,6 +114,12 @@ class CueImage : public DiscImage {
     return std::make_unique<CueTrackSource>(std::move(file), span.start, m_tracks[track].sectors);
   }
 
+  std::vector<std::string> DataFiles() const override {
+    std::vector<std::string> paths;
+    for (const DataFile& file : m_files) paths.push_back(file.path);
+    return paths;
+  }
+
   bool Load(const std::string& sheetPath, std::string* why);
 
  private:

@@ -18,6 +18,8 @@ class DiscImage {
   virtual const std::string& CdTextBlock() const = 0;
   // A reader of an audio track's sectors; `track` is in range and an audio track.
   virtual std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) const = 0;
+  // The data files the tracks are read from, besides the image file itself.
+  virtual std::vector<std::string> DataFiles() const { return {}; }
 };
 
 enum class ImageKind { Cue, CdrdaoToc, Nrg, Unknown };

@@ -124,4 +124,12 @@ std::unique_ptr<SectorSource> VirtualDrive::OpenTrack(uint32_t track, int* error
   return std::make_unique<TrayGuardedSource>(std::move(inner), m_openings, m_openings->load());
 }
 
+std::vector<std::string> VirtualDrive::SourceFiles() {
+  std::vector<std::string> files{m_path};
+  if (m_image) {
+    for (const std::string& file : m_image->DataFiles()) files.push_back(file);
+  }
+  return files;
+}
+
 }  // namespace qm::engine

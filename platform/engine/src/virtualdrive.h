@@ -27,6 +27,7 @@ class VirtualDrive : public CdDrive {
   bool ReadToc(std::vector<TrackEntry>& tracks, int* error) override;
   std::string CdTextBlock() override;
   std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) override;
+  std::vector<std::string> SourceFiles() override;
 
   // Why the image could not be loaded, "" when it was.
   const std::string& LoadError() const { return m_loadError; }

@@ -281,12 +281,16 @@ bool WmaEncoder::FlushGroup(int* errorCode) {
   av_packet_rescale_ts(out.get(), m_codec->time_base, m_format->streams[0]->time_base);
   m_group.clear();
   m_groupFrames = 0;
-  if (av_write_frame(m_format.get(), out.get()) < 0) {
+  if (av_write_frame(m_format.get(), out.get()) < 0 || OutputFailed()) {
     m_broken = true;
     *errorCode = BASS_ERROR_CREATE;
     return false;
   }
   return true;
+}
+
+bool WmaEncoder::OutputFailed() const {
+  return m_format->pb && m_format->pb->error < 0;
 }
 
 bool WmaEncoder::Close(int* errorCode) {
@@ -299,6 +303,12 @@ bool WmaEncoder::Close(int* errorCode) {
   bool ok = !m_broken && (m_headerWritten || WriteHeader(errorCode)) &&
             EncodeFifo(true, errorCode) && SendFrame(nullptr, errorCode) && FlushGroup(errorCode);
   if (ok && av_write_trailer(m_format.get()) < 0) {
+    *errorCode = BASS_ERROR_CREATE;
+    ok = false;
+  }
+  // avio_close does not report a buffered write that failed, so flush and ask first.
+  if (m_format->pb) avio_flush(m_format->pb);
+  if (OutputFailed() && ok) {
     *errorCode = BASS_ERROR_CREATE;
     ok = false;
   }

@@ -65,6 +65,8 @@ class WmaEncoder {
   bool SendFrame(AVFrame* frame, int* errorCode);
   bool MuxPacket(const AVPacket& packet, int* errorCode);
   bool FlushGroup(int* errorCode);
+  // A write to the file failed (avio keeps the error to itself until asked).
+  bool OutputFailed() const;
 
   FfmpegPtr<AVFormatContext> m_format;
   FfmpegPtr<AVCodecContext> m_codec;
