@@ -203,8 +203,8 @@ TEST_F(EncoderProcess, FreeingTheChannelFinishesItsEncodersAndStopReportsHowThey
   const std::vector<uint8_t> pcm = GeneratedPcm(0.5);
   Feed(good, pcm);
   Feed(bad, pcm);
-  EncodersChannelFreed(good);
-  EncodersChannelFreed(bad);
+  EncodersChannelFreed(good, true);
+  EncodersChannelFreed(bad, true);
   EXPECT_EQ(qm::test::ReadFileBytes(out).size(), qm::engine::kWaveHeaderBytes + pcm.size());
   Feed(good, pcm);  // a freed channel feeds nobody
   EXPECT_TRUE(BASS_Encode_Stop(good));

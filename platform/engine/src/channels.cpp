@@ -19,6 +19,11 @@ bool ChannelFormat(DWORD channel, BASS_CHANNELINFO* info) {
   return true;
 }
 
+bool ChannelEnded(DWORD channel) {
+  auto stream = Engine::Get().Find(channel);
+  return !stream || stream->State() == StreamState::Ended;
+}
+
 }  // namespace qm::engine
 
 namespace {

@@ -18,6 +18,9 @@ extern "C" DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   if (!buffer && length > 0) return Fail(BASS_ERROR_ILLPARAM, kFailed);
   if (stream->State() == StreamState::Ended && stream->IsAutoFree()) engine.FreeStream(handle);
   if (stream->State() != StreamState::Playing || length == 0) return Fail(BASS_OK, DWORD{0});
+  // An encoder still busy with earlier blocks: nothing is read, so the caller's loop goes on
+  // (and can stop) instead of waiting for the encoder.
+  if (!EncodersReady(handle)) return Fail(BASS_OK, DWORD{0});
   const PullResult got = stream->Pull(static_cast<uint8_t*>(buffer), length);
   if (got.failed) return Fail(got.error, kFailed);
   const auto bytes = static_cast<DWORD>(got.bytes);

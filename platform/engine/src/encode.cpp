@@ -8,8 +8,13 @@
 // BASS_ERROR_ILLPARAM for an empty command, BASS_ERROR_NOTAVAIL when an ENCODEPROC is given
 // (encoder output is not passed back), BASS_ERROR_FORMAT for a channel without samples,
 // BASS_ERROR_FILEOPEN when the program is not found or cannot be executed. BASS_Encode_Stop
-// gives BASS_ERROR_HANDLE when the channel has no encoder, and BASS_ERROR_CREATE when an encoder
-// failed: it did not take all the data, it was killed, or it exited with a non-zero status.
+// gives BASS_ERROR_HANDLE when the channel has no encoder, BASS_ERROR_TIMEOUT when an encoder
+// had to be ended (it stopped taking data, or did not exit in time), and BASS_ERROR_CREATE when
+// an encoder failed otherwise: it did not take all the data, it was killed, or it exited with a
+// non-zero status.
+//
+// No call waits on a process without a time limit: a block the encoder does not take at once
+// waits in the encoder, and BASS_ChannelGetData reads nothing more until it is taken.
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -96,10 +101,15 @@ EncoderRegistry& Registry() {
 
 // Finishes every encoder (each one, even after a failure); true when all succeeded. An encoder
 // that another thread is finishing is waited for, and its result reused.
-bool FinishAll(const EncoderList& encoders) {
+bool FinishAll(const EncoderList& encoders, FinishMode mode) {
   bool success = true;
-  for (const auto& encoder : encoders) success = encoder->Finish() && success;
+  for (const auto& encoder : encoders) success = encoder->Finish(mode) && success;
   return success;
+}
+
+bool AnyTerminated(const EncoderList& encoders) {
+  return std::any_of(encoders.begin(), encoders.end(),
+                     [](const auto& encoder) { return encoder->Terminated(); });
 }
 
 std::string ChildName(const std::string& given, const std::string& program) {
@@ -130,8 +140,14 @@ void EncodersFeed(DWORD channel, const void* data, DWORD bytes) {
   for (const auto& encoder : Registry().Of(channel)) encoder->Feed(data, bytes);
 }
 
-void EncodersChannelFreed(DWORD channel) {
-  FinishAll(Registry().TakeForFreed(channel));
+bool EncodersReady(DWORD channel) {
+  bool ready = true;
+  for (const auto& encoder : Registry().Of(channel)) ready = encoder->Ready() && ready;
+  return ready;
+}
+
+void EncodersChannelFreed(DWORD channel, bool complete) {
+  FinishAll(Registry().TakeForFreed(channel), complete ? FinishMode::Complete : FinishMode::Stop);
 }
 
 }  // namespace qm::engine
@@ -163,5 +179,7 @@ extern "C" BOOL BASS_Encode_Stop(DWORD handle) {
   EncoderList encoders = Registry().Take(handle);
   if (encoders.empty()) encoders = Registry().TakeFreed(handle);
   if (encoders.empty()) return Fail(BASS_ERROR_HANDLE, FALSE);
-  return FinishAll(encoders) ? Fail(BASS_OK, TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
+  const FinishMode mode = ChannelEnded(handle) ? FinishMode::Complete : FinishMode::Stop;
+  if (FinishAll(encoders, mode)) return Fail(BASS_OK, TRUE);
+  return Fail(AnyTerminated(encoders) ? BASS_ERROR_TIMEOUT : BASS_ERROR_CREATE, FALSE);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace qm::engine {
 
@@ -16,6 +17,18 @@ void PutLe16(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value);
   at[1] = static_cast<uint8_t>(value >> 8);
 }
+
+// One wait for a process to take data, short enough for a caller's event loop to stay lively.
+constexpr int kFeedWaitMs = 100;
+// A process that takes no data for this long is stuck, and is ended.
+constexpr int kStalledMs = 30000;
+// When the channel is complete: how long the process may go without reading before it counts as
+// stuck, and how long it may take to exit once it has read everything.
+constexpr int kDrainStallMs = 5000;
+constexpr int kCompleteExitMs = 30000;
+// When the track is cut short: the same, shorter, as the user is waiting.
+constexpr int kStopDrainStallMs = 1000;
+constexpr int kStopExitMs = 2000;
 
 }  // namespace
 
@@ -51,25 +64,89 @@ bool ExternalEncoder::Start(const std::string& program, const std::vector<std::s
     return false;
   }
   const auto header = WaveHeader(format);
-  if (!m_process.WriteAll(header.data(), header.size(), &error)) m_failed = true;
+  m_pending.assign(header.begin(), header.end());
+  m_lastProgress = std::chrono::steady_clock::now();
+  Flush(0);
   return true;
+}
+
+// Writes what is pending for up to waitMs; true when nothing is left. Runs under m_mutex.
+bool ExternalEncoder::Flush(int waitMs) {
+  if (m_pending.empty() || m_failed) return true;
+  size_t written = 0;
+  int error = 0;
+  const bool ok = m_process.WriteSome(m_pending.data(), m_pending.size(), waitMs, &written, &error);
+  m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(written));
+  if (written > 0) m_lastProgress = std::chrono::steady_clock::now();
+  if (!ok) Fail();
+  return m_pending.empty();
+}
+
+// The process takes nothing more: what is pending is dropped. Runs under m_mutex.
+void ExternalEncoder::Fail() {
+  m_failed = true;
+  m_pending.clear();
 }
 
 void ExternalEncoder::Feed(const void* data, size_t bytes) {
   std::lock_guard lock(m_mutex);
   if (m_failed || m_finished || bytes == 0) return;
-  int error = 0;
-  // A failure is reported by Finish; the decoding goes on without this encoder.
-  if (!m_process.WriteAll(data, bytes, &error)) m_failed = true;
+  const auto* p = static_cast<const uint8_t*>(data);
+  m_pending.insert(m_pending.end(), p, p + bytes);
+  Flush(kFeedWaitMs);
 }
 
-bool ExternalEncoder::Finish() {
+bool ExternalEncoder::Ready() {
+  std::lock_guard lock(m_mutex);
+  if (m_failed || m_finished || Flush(kFeedWaitMs)) return true;
+  if (std::chrono::steady_clock::now() - m_lastProgress < std::chrono::milliseconds(kStalledMs))
+    return false;
+  std::fprintf(stderr, "quillmere engine: the encoder took no data for %d s; it is ended\n",
+               kStalledMs / 1000);
+  Fail();
+  m_terminated = m_process.Finish(0).terminated;
+  return true;
+}
+
+bool ExternalEncoder::Finish(FinishMode mode) {
   std::lock_guard lock(m_mutex);
   if (m_finished) return m_result;
   m_finished = true;
-  const ChildExit exit = m_process.CloseAndWait();
-  m_result = !m_failed && exit.Success();
+  const bool stuck = !Drain(mode);
+  const bool allTaken = m_pending.empty();
+  m_pending.clear();
+  const int exitWaitMs = stuck ? 0 : mode == FinishMode::Complete ? kCompleteExitMs : kStopExitMs;
+  const ChildExit exit = m_process.Finish(exitWaitMs);
+  m_terminated = m_terminated || exit.terminated;
+  m_result = !m_failed && allTaken && exit.Success();
   return m_result;
+}
+
+// Gives the process what is pending and, after all the data, waits until it has read all of it,
+// as long as it keeps taking data. False when it stopped taking any. Runs under m_mutex.
+bool ExternalEncoder::Drain(FinishMode mode) {
+  const int stallMs = mode == FinishMode::Complete ? kDrainStallMs : kStopDrainStallMs;
+  m_lastProgress = std::chrono::steady_clock::now();
+  size_t unread = m_process.Unread();
+  for (;;) {
+    const bool flushed = Flush(kFeedWaitMs);
+    const size_t nowUnread = m_process.Unread();
+    if (nowUnread < unread) m_lastProgress = std::chrono::steady_clock::now();
+    unread = nowUnread;
+    if (m_failed || m_process.ReaderGone()) return true;  // nothing more can reach it
+    if (flushed && (mode == FinishMode::Stop || unread == 0)) return true;
+    if (std::chrono::steady_clock::now() - m_lastProgress > std::chrono::milliseconds(stallMs))
+      return false;
+    if (flushed) {
+      const timespec slice{0, 10 * 1000 * 1000};
+      ::nanosleep(&slice, nullptr);
+    }
+  }
+}
+
+bool ExternalEncoder::Terminated() {
+  std::lock_guard lock(m_mutex);
+  return m_terminated;
 }
 
 }  // namespace qm::engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -19,7 +20,13 @@ constexpr size_t kWaveHeaderBytes = 44;
 // advance, so both size fields hold 0xFFFFFFFF, which encoders read as "until the input ends".
 std::array<uint8_t, kWaveHeaderBytes> WaveHeader(const BASS_CHANNELINFO& format);
 
+// How an encoder is finished: after all its data (wait for it to write its file), or cut short
+// (it gets a moment to finish what it has, then it is ended).
+enum class FinishMode { Complete, Stop };
+
 // Thread-safe: blocks may be fed on the decoding thread while another thread stops the encoder.
+// No call waits for the process for long: data it does not take at once waits here, and the
+// channel is not read further until the process has taken it (Ready).
 class ExternalEncoder {
  public:
   // Starts the process (program already resolved to a path) and writes the WAVE header. False
@@ -27,18 +34,31 @@ class ExternalEncoder {
   // refuses is not a start failure but is reported by Finish.
   bool Start(const std::string& program, const std::vector<std::string>& argv,
              const BASS_CHANNELINFO& format, int* errorCode);
-  // Writes one block; after the first failed write the encoder takes nothing more.
+  // Writes one block, or keeps what the process does not take within a short wait; after the
+  // first failed write the encoder takes nothing more.
   void Feed(const void* data, size_t bytes);
+  // Whether the process has taken every block fed so far, after a short wait for it. A process
+  // that takes nothing for kStalledMs is ended and counts as failed.
+  bool Ready();
   // Closes the input, waits for the process and tells whether everything went well: all data
   // taken, and a zero exit status. Only the first call does the work.
-  bool Finish();
+  bool Finish(FinishMode mode);
+  // Whether Finish had to end the process itself.
+  bool Terminated();
 
  private:
+  bool Flush(int waitMs);
+  bool Drain(FinishMode mode);
+  void Fail();
+
   std::mutex m_mutex;
   ChildProcess m_process;
+  std::vector<uint8_t> m_pending;  // fed but not yet taken by the process
+  std::chrono::steady_clock::time_point m_lastProgress;
   bool m_failed = false;
   bool m_finished = false;
   bool m_result = false;
+  bool m_terminated = false;
 };
 
 }  // namespace qm::engine

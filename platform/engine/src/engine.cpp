@@ -93,7 +93,7 @@ int Engine::Free() {
   m_delayFrames = 0;
   for (auto& [handle, stream] : streams) {
     stream->StopByCaller(StreamState::Freed);
-    EncodersChannelFreed(handle);
+    EncodersChannelFreed(handle, false);
   }
   return BASS_OK;
 }
@@ -145,8 +145,9 @@ std::shared_ptr<Stream> Engine::Unregister(DWORD handle) {
 bool Engine::FreeStream(DWORD handle) {
   auto stream = Unregister(handle);
   if (!stream) return false;
+  const bool ended = stream->State() == StreamState::Ended;
   stream->StopByCaller(StreamState::Freed);
-  EncodersChannelFreed(handle);
+  EncodersChannelFreed(handle, ended);
   return true;
 }
 
@@ -200,16 +201,18 @@ void Engine::FreeAfterEvents(const std::shared_ptr<Stream>& stream) {
 // Runs on the event thread: frees an auto-free stream that ended or failed, unless the caller
 // has already freed it or played it again.
 void Engine::RemoveFinished(const std::shared_ptr<Stream>& stream) {
+  bool ended = false;
   {
     std::lock_guard lock(m_mutex);
     auto it = m_streams.find(stream->Handle());
     if (it == m_streams.end() || it->second != stream) return;
     const StreamState state = stream->State();
     if (state == StreamState::Playing || state == StreamState::Paused) return;
+    ended = state == StreamState::Ended;
     m_streams.erase(it);
   }
   stream->SetState(StreamState::Freed);
-  EncodersChannelFreed(stream->Handle());
+  EncodersChannelFreed(stream->Handle(), ended);
 }
 
 }  // namespace qm::engine

@@ -1,13 +1,16 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 extern char** environ;
@@ -106,6 +109,30 @@ class SigpipeGuard {
   bool m_raised = false;
 };
 
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Reaps the child if it has ended within `waitMs`; false while it still runs. Polls, since a
+// blocking waitpid could not be given a time limit.
+bool ReapWithin(pid_t pid, int waitMs, int* status) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    const pid_t got = ::waitpid(pid, status, WNOHANG);
+    if (got == pid) return true;
+    if (got < 0 && errno != EINTR) {
+      *status = -1;  // reaped elsewhere: the outcome is unknown
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    const timespec slice{0, 5 * 1000 * 1000};
+    ::nanosleep(&slice, nullptr);
+  }
+}
+
 }  // namespace
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& argv,
@@ -118,6 +145,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   UniqueFd readEnd(fds[0]);
   UniqueFd writeEnd(fds[1]);
   ::fcntl(writeEnd.Get(), F_SETPIPE_SZ, kPipeBytes);
+  ::fcntl(writeEnd.Get(), F_SETFL, ::fcntl(writeEnd.Get(), F_GETFL) | O_NONBLOCK);
 
   SpawnAttributes attributes;
   int rc = attributes.Prepare(readEnd.Get());
@@ -144,7 +172,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 }
 
 ChildProcess::~ChildProcess() {
-  if (Running()) CloseAndWait();
+  if (Running()) Finish(0);
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -152,45 +180,74 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
-    if (Running()) CloseAndWait();
+    if (Running()) Finish(0);
     m_input = std::move(other.m_input);
     m_pid = std::exchange(other.m_pid, -1);
   }
   return *this;
 }
 
-bool ChildProcess::WriteAll(const void* data, size_t bytes, int* error) {
+bool ChildProcess::WriteSome(const void* data, size_t bytes, int waitMs, size_t* written,
+                             int* error) {
   if (!m_input.Valid()) {
     *error = EBADF;
     return false;
   }
   SigpipeGuard guard;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
   const char* next = static_cast<const char*>(data);
   while (bytes > 0) {
-    ssize_t written = ::write(m_input.Get(), next, bytes);
-    if (written < 0) {
-      if (errno == EINTR) continue;
+    const ssize_t n = ::write(m_input.Get(), next, bytes);
+    if (n > 0) {
+      next += n;
+      bytes -= static_cast<size_t>(n);
+      *written += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
       *error = errno;
       if (errno == EPIPE) guard.Raised();
       return false;
     }
-    next += written;
-    bytes -= static_cast<size_t>(written);
+    // The pipe is full: wait for room, but only as long as allowed, and never past a signal.
+    const int left = MsLeft(deadline);
+    if (left == 0) return true;
+    pollfd room{m_input.Get(), POLLOUT, 0};
+    if (::poll(&room, 1, left) <= 0) return true;
   }
   return true;
 }
 
-ChildExit ChildProcess::CloseAndWait() {
+size_t ChildProcess::Unread() const {
+  int bytes = 0;
+  if (!m_input.Valid() || ::ioctl(m_input.Get(), FIONREAD, &bytes) != 0 || bytes < 0) return 0;
+  return static_cast<size_t>(bytes);
+}
+
+bool ChildProcess::ReaderGone() const {
+  if (!m_input.Valid()) return true;
+  pollfd state{m_input.Get(), POLLOUT, 0};
+  return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+ChildExit ChildProcess::Finish(int waitMs) {
   ChildExit result;
   m_input.Reset();
   if (!Running()) return result;
   int status = 0;
-  pid_t got;
-  do {
-    got = ::waitpid(m_pid, &status, 0);
-  } while (got < 0 && errno == EINTR);
+  if (!ReapWithin(m_pid, waitMs, &status)) {
+    result.terminated = true;
+    ::kill(m_pid, SIGTERM);
+    if (!ReapWithin(m_pid, kTerminateGraceMs, &status)) {
+      ::kill(m_pid, SIGKILL);
+      status = -1;
+      while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
   m_pid = -1;
-  if (got < 0) return result;  // reaped elsewhere: the outcome is unknown, so not a success
+  if (status == -1) return result;
   if (WIFEXITED(status)) {
     result.exited = true;
     result.status = WEXITSTATUS(status);

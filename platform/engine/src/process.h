@@ -34,12 +34,17 @@ struct ChildExit {
   bool exited = false;  // ended by exit(); else killed by `signal`
   int status = 0;       // exit status when `exited`
   int signal = 0;
+  bool terminated = false;  // this program had to end it
   bool Success() const { return exited && status == 0; }
 };
 
+// How long a child gets after SIGTERM before SIGKILL.
+constexpr int kTerminateGraceMs = 2000;
+
 // A running child whose standard input is the write end of a pipe. Its standard output goes to
 // /dev/null (the encoders write their files themselves); its standard error is the program's.
-// The destructor closes the input and reaps the child, so no zombie is ever left behind.
+// Writes never wait longer than asked, so a child that stops reading cannot hold the caller.
+// The destructor ends the child and reaps it, so no zombie is ever left behind.
 class ChildProcess {
  public:
   // Starts `program` (a path) with `argv` (argv[0] included). False with `error` set to an errno
@@ -56,12 +61,17 @@ class ChildProcess {
 
   pid_t Pid() const { return m_pid; }
   bool Running() const { return m_pid > 0; }
-  // Writes all bytes to the child's input, across short writes and interruptions. A child that
-  // closed its input (or died) gives false with EPIPE in `error`; SIGPIPE never reaches the
-  // program for it.
-  bool WriteAll(const void* data, size_t bytes, int* error);
-  // Closes the input (the child sees the end of its data) and waits for the child to end.
-  ChildExit CloseAndWait();
+  // Writes as much as the child takes within `waitMs` (0: what fits at once) and adds the count
+  // to `written`. A signal ends the wait early. A child that closed its input (or died) gives
+  // false with EPIPE in `error`; SIGPIPE never reaches the program for it.
+  bool WriteSome(const void* data, size_t bytes, int waitMs, size_t* written, int* error);
+  // Bytes written but not yet read by the child; 0 once the input is closed.
+  size_t Unread() const;
+  // The child no longer has its input open (it closed it, or ended): nothing more reaches it.
+  bool ReaderGone() const;
+  // Closes the input (the child sees the end of its data) and waits up to `waitMs` for the
+  // child to end; then sends SIGTERM, and SIGKILL after kTerminateGraceMs.
+  ChildExit Finish(int waitMs);
 
  private:
   UniqueFd m_input;
