@@ -42,14 +42,14 @@ class CdioImage : public DiscImage {
  public:
   CdioImage(std::string path, ImageKind kind)
       : m_toc(kind == ImageKind::Nrg ? std::string() : path),
-        m_path(kind == ImageKind::Nrg ? std::move(path) : m_toc.Path()),
+        m_path(std::move(path)),
         m_kind(kind) {}
 
   const std::vector<TrackEntry>& Tracks() const override { return m_tracks; }
   const std::string& CdTextBlock() const override { return m_cdText; }
 
   std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) const override {
-    CdioPtr cdio(cdio_open(m_path.c_str(), DriverFor(m_kind)));
+    CdioPtr cdio = Open();
     if (!cdio) {
       *error = BASS_ERROR_FILEOPEN;
       return nullptr;
@@ -60,7 +60,7 @@ class CdioImage : public DiscImage {
 
   bool Load(std::string* why) {
     InstallCdioLogHandler();
-    CdioPtr cdio(cdio_open(m_path.c_str(), DriverFor(m_kind)));
+    CdioPtr cdio = Open();
     int error = 0;
     if (!cdio || !ReadCdioToc(cdio.get(), &m_tracks, &error)) {
       *why = "libcdio cannot read the image " + m_path;
@@ -71,7 +71,14 @@ class CdioImage : public DiscImage {
   }
 
  private:
-  ResolvedToc m_toc;  // before m_path, which may name its copy
+  // libcdio reads the TOC only while it opens it: its copy can go right after.
+  CdioPtr Open() const {
+    if (m_kind == ImageKind::Nrg) return CdioPtr(cdio_open(m_path.c_str(), DriverFor(m_kind)));
+    const ResolvedToc::OpenCopy toc(m_toc);
+    return CdioPtr(cdio_open(toc.Path().c_str(), DriverFor(m_kind)));
+  }
+
+  ResolvedToc m_toc;
   std::string m_path;
   ImageKind m_kind;
   std::vector<TrackEntry> m_tracks;

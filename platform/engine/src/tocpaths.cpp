@@ -35,13 +35,18 @@ ResolvedToc::ResolvedToc(const std::string& tocPath) : m_original(tocPath) {
   text << in.rdbuf();
   const std::string folder =
       std::filesystem::absolute(std::filesystem::path(tocPath)).parent_path().string();
-  const std::string resolved = ResolveTocFileNames(text.str(), folder);
-  if (resolved == text.str()) return;
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-toc-XXXXXX.toc").string();
+  std::string resolved = ResolveTocFileNames(text.str(), folder);
+  if (resolved != text.str()) m_resolved = std::move(resolved);
+}
+
+ResolvedToc::OpenCopy::OpenCopy(const ResolvedToc& toc) : m_original(toc.m_original) {
+  if (toc.m_resolved.empty()) return;
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "quillmere-toc-XXXXXX.toc").string();
   const int fd = mkstemps(pattern.data(), 4);
   if (fd < 0) return;
-  const bool written = write(fd, resolved.data(), resolved.size()) ==
-                       static_cast<ssize_t>(resolved.size());
+  const std::string& text = toc.m_resolved;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
   if (written)
     m_copy = pattern;
@@ -49,7 +54,7 @@ ResolvedToc::ResolvedToc(const std::string& tocPath) : m_original(tocPath) {
     std::remove(pattern.c_str());
 }
 
-ResolvedToc::~ResolvedToc() {
+ResolvedToc::OpenCopy::~OpenCopy() {
   if (!m_copy.empty()) std::remove(m_copy.c_str());
 }
 
