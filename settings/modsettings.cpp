@@ -158,6 +158,7 @@ bool ModSettings::SaveSettings(QString* error) {
 }
 
 bool ModSettings::LoadSettings(QString* error) {
+  const reg::StoreSnapshot snapshot(reg::HKEY_LOCAL_MACHINE);  // one read for all the values
   MainControls& c = m_controls;
   Loader load(*this, c, error);
   load.ApplyText(kExtractPathValue, c.txtExtractPath, DefaultExtractPath());

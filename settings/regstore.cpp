@@ -1,15 +1,20 @@
 #include "regstore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "registry.h"
@@ -22,11 +27,15 @@ namespace {
 
 // Another running copy holds the lock only for one small file write.
 constexpr int kLockWaitMs = 10000;
+constexpr int kLockPollMs = 10;
+// Larger files are not settings files; reading one would only cost memory.
+constexpr qint64 kMaxStoreBytes = 64 * 1024 * 1024;
 
 std::mutex g_hooksMutex;
 StoreHooks g_hooks;
 thread_local QString t_lastError;
 thread_local StoreBatch* t_batch = nullptr;
+thread_local StoreSnapshot* t_snapshot = nullptr;
 
 StoreHooks CurrentHooks() {
   std::lock_guard lock(g_hooksMutex);
@@ -73,6 +82,58 @@ int32_t Fail(int32_t code, const QString& text) {
   return code;
 }
 
+QString ErrnoText(int number) {
+  return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Owns a descriptor for one read.
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+enum class ReadResult { Missing, Read, Refused };
+
+// Reads a settings file whole. Opened without waiting (a FIFO would block an ordinary open for
+// ever) and read only when it is a regular file.
+ReadResult ReadRegularFile(const QString& path, QByteArray* bytes) {
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    qCWarning(lcSettings).noquote() << "Cannot read" << path << ":" << ErrnoText(errno);
+    return ReadResult::Refused;
+  }
+  FdCloser closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    qCWarning(lcSettings).noquote() << path << "is not a regular file; it is not used";
+    return ReadResult::Refused;
+  }
+  if (info.st_size > kMaxStoreBytes) {
+    qCWarning(lcSettings).noquote() << path << "is too large for a settings file; it is not used";
+    return ReadResult::Refused;
+  }
+  bytes->clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      qCWarning(lcSettings).noquote() << "Cannot read" << path << ":" << ErrnoText(errno);
+      return ReadResult::Refused;
+    }
+    if (n == 0) return ReadResult::Read;
+    if (bytes->size() + n > kMaxStoreBytes) {
+      qCWarning(lcSettings).noquote() << path << "is too large for a settings file";
+      return ReadResult::Refused;
+    }
+    bytes->append(buffer, n);
+  }
+}
+
 }  // namespace
 
 void SetStoreHooks(StoreHooks hooks) {
@@ -94,14 +155,15 @@ void SetLastErrorText(const QString& text) {
 }
 
 RootStore::LoadState RootStore::Load(ParsedStore& parsed) const {
-  QFile file(m_path);
-  if (!file.exists()) return LoadState::Missing;
-  if (!file.open(QIODevice::ReadOnly)) {
-    qCWarning(lcSettings) << "Cannot read" << m_path << ":" << file.errorString();
-    return LoadState::Unreadable;
+  QByteArray bytes;
+  switch (ReadRegularFile(m_path, &bytes)) {
+    case ReadResult::Missing: return LoadState::Missing;
+    case ReadResult::Refused: return LoadState::Unreadable;
+    case ReadResult::Read: break;
   }
-  parsed = ParseStore(file.readAll());
-  if (parsed.damaged && FirstSightOfDamage(m_path, QFileInfo(file)))
+  parsed = ParseStore(bytes);
+  if (const StoreHooks hooks = CurrentHooks(); hooks.parsed) hooks.parsed(m_path);
+  if (parsed.damaged && FirstSightOfDamage(m_path, QFileInfo(m_path)))
     qCWarning(lcSettings) << m_path << "is damaged at line" << parsed.damagedLine
                           << "; the lines before it are used";
   return LoadState::Read;
@@ -109,6 +171,9 @@ RootStore::LoadState RootStore::Load(ParsedStore& parsed) const {
 
 RegTree RootStore::Read() const {
   if (t_batch && t_batch->m_store.m_path == m_path) return t_batch->m_parsed.tree;
+  for (const StoreSnapshot* s = t_snapshot; s; s = s->m_outer) {
+    if (s->m_path == m_path) return s->m_tree;
+  }
   ParsedStore parsed;
   Load(parsed);
   return std::move(parsed.tree);
@@ -124,7 +189,10 @@ int32_t RootStore::Modify(const TreeChange& change) {
   if (t_batch && t_batch->m_store.m_path == m_path) {
     bool changed = false;
     const int32_t rc = change(t_batch->m_parsed.tree, changed);
-    if (rc == ERROR_SUCCESS && changed) t_batch->m_dirty = true;
+    if (rc == ERROR_SUCCESS && changed) {
+      t_batch->m_dirty = true;
+      t_batch->m_changes.push_back(change);
+    }
     return rc;
   }
   {  // A change that changes nothing needs neither the lock nor a write.
@@ -137,21 +205,21 @@ int32_t RootStore::Modify(const TreeChange& change) {
   }
   const QString dir = QFileInfo(m_path).absolutePath();
   if (!QDir().mkpath(dir)) return Fail(ERROR_ACCESS_DENIED, "Cannot create the folder " + dir);
-  QLockFile lock(m_path + QStringLiteral(".lock"));
-  if (!lock.tryLock(kLockWaitMs)) {
-    if (lock.error() == QLockFile::LockFailedError)
-      return Fail(ERROR_LOCK_VIOLATION, "Another program keeps " + m_path + " locked");
-    if (lock.error() == QLockFile::PermissionError)
-      return Fail(ERROR_ACCESS_DENIED, "No permission to lock " + m_path);
-    return Fail(ERROR_WRITE_FAULT, "Cannot lock " + m_path);
-  }
+  StoreLock lock(m_path);
+  if (const int32_t locked = lock.Acquire(); locked != ERROR_SUCCESS) return locked;
   ParsedStore parsed;
   if (Load(parsed) == LoadState::Unreadable)
     return Fail(ERROR_ACCESS_DENIED, "Cannot read " + m_path + " before changing it");
   bool changed = false;
   const int32_t rc = change(parsed.tree, changed);
   if (rc != ERROR_SUCCESS || !changed) return rc;
-  return Replace(SerializeStore(parsed.tree), parsed.damaged);
+  const int32_t written = Replace(SerializeStore(parsed.tree), parsed.damaged);
+  if (written == ERROR_SUCCESS) {
+    for (StoreSnapshot* s = t_snapshot; s; s = s->m_outer) {
+      if (s->m_path == m_path) s->m_tree = parsed.tree;
+    }
+  }
+  return written;
 }
 
 int32_t RootStore::Replace(const QByteArray& bytes, bool keepDamagedAside) {
@@ -190,17 +258,69 @@ bool RootStore::KeepAside() const {
   return kept;
 }
 
+StoreLock::~StoreLock() {
+  if (m_fd >= 0) ::close(m_fd);  // closing drops the flock
+}
+
+int32_t StoreLock::Acquire() {
+  if (m_fd >= 0) return ERROR_SUCCESS;
+  const int fd = ::open(QFile::encodeName(m_path).constData(),
+                        O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    const int number = errno;
+    return Fail(number == EACCES || number == EPERM || number == EROFS ? ERROR_ACCESS_DENIED
+                                                                       : ERROR_WRITE_FAULT,
+                "Cannot lock " + m_path + ": " + ErrnoText(number));
+  }
+  FdCloser closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    return Fail(ERROR_WRITE_FAULT, m_path + " is not a regular file; the settings are not saved");
+  QDeadlineTimer deadline(kLockWaitMs);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK)
+      return Fail(ERROR_WRITE_FAULT, "Cannot lock " + m_path + ": " + ErrnoText(errno));
+    if (deadline.hasExpired())
+      return Fail(ERROR_LOCK_VIOLATION, "Another program keeps " + m_path + " locked");
+    QThread::msleep(kLockPollMs);
+  }
+  m_fd = closer.fd;
+  closer.fd = -1;
+  return ERROR_SUCCESS;
+}
+
+StoreSnapshot::StoreSnapshot(uint32_t root) : m_path(StoreFilePath(root)), m_outer(t_snapshot) {
+  if (m_path.isEmpty()) return;
+  ParsedStore parsed;
+  RootStore(m_path).Load(parsed);
+  m_tree = std::move(parsed.tree);
+  t_snapshot = this;
+}
+
+StoreSnapshot::~StoreSnapshot() {
+  if (t_snapshot == this) t_snapshot = m_outer;
+}
+
 StoreBatch::StoreBatch(uint32_t root) : m_store(StoreFilePath(root)) {
   if (t_batch || m_store.m_path.isEmpty()) return;
-  const QString dir = QFileInfo(m_store.m_path).absolutePath();
-  auto lock = std::make_unique<QLockFile>(m_store.m_path + QStringLiteral(".lock"));
-  if (!QDir().mkpath(dir) || !lock->tryLock(kLockWaitMs)) {
-    qCWarning(lcSettings) << "Cannot lock" << m_store.m_path << "; each change is written alone";
-    return;
-  }
-  if (m_store.Load(m_parsed) == RootStore::LoadState::Unreadable) return;
-  m_lock = std::move(lock);
   t_batch = this;
+  const QString dir = QFileInfo(m_store.m_path).absolutePath();
+  auto lock = std::make_unique<StoreLock>(m_store.m_path);
+  // Without the lock now, the changes still gather here; Commit tries again, and writes all of
+  // them or none.
+  if (QDir().mkpath(dir) && lock->Acquire() == ERROR_SUCCESS) m_lock = std::move(lock);
+  m_unreadable = m_store.Load(m_parsed) == RootStore::LoadState::Unreadable;
+}
+
+int32_t StoreBatch::ReplayOnFreshRead() {
+  m_parsed = ParsedStore();
+  m_unreadable = m_store.Load(m_parsed) == RootStore::LoadState::Unreadable;
+  for (const TreeChange& change : m_changes) {
+    bool changed = false;
+    if (const int32_t rc = change(m_parsed.tree, changed); rc != ERROR_SUCCESS) return rc;
+  }
+  return ERROR_SUCCESS;
 }
 
 StoreBatch::~StoreBatch() {
@@ -210,8 +330,18 @@ StoreBatch::~StoreBatch() {
 int32_t StoreBatch::Commit() {
   if (t_batch != this) return ERROR_SUCCESS;
   t_batch = nullptr;
-  const int32_t rc =
-      m_dirty ? m_store.Replace(SerializeStore(m_parsed.tree), m_parsed.damaged) : ERROR_SUCCESS;
+  int32_t rc = ERROR_SUCCESS;
+  if (m_dirty) {
+    if (!m_lock) {
+      // Read again under the lock, so a change another program made meanwhile is kept.
+      m_lock = std::make_unique<StoreLock>(m_store.m_path);
+      rc = m_lock->Acquire();
+      if (rc == ERROR_SUCCESS) rc = ReplayOnFreshRead();
+    }
+    if (rc == ERROR_SUCCESS && m_unreadable)
+      rc = Fail(ERROR_ACCESS_DENIED, "Cannot read " + m_store.m_path + " before changing it");
+    if (rc == ERROR_SUCCESS) rc = m_store.Replace(SerializeStore(m_parsed.tree), m_parsed.damaged);
+  }
   m_lock.reset();
   return rc;
 }

@@ -1,5 +1,6 @@
 // One root key's settings file: read without locking (it is only ever replaced whole), changed
-// under a lock file with the latest contents re-read first, replaced atomically.
+// under a lock (flock on "<file>.lock", which the kernel drops when its holder ends) with the
+// latest contents re-read first, replaced atomically. Only a regular file is ever read.
 #pragma once
 
 #include <QByteArray>
@@ -7,10 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "regformat.h"
-
-class QLockFile;
 
 namespace qm::reg {
 
@@ -21,6 +21,8 @@ struct StoreHooks {
   // Runs once the new contents sit flushed in the temporary file, just before they replace the
   // old file.
   std::function<void()> beforeReplace;
+  // Runs after each parse of a settings file.
+  std::function<void(const QString& filePath)> parsed;
 };
 
 // Installs hooks for every store of the process; a default StoreHooks puts the defaults back.
@@ -38,6 +40,24 @@ void SetLastErrorText(const QString& text);
 using TreeChange = std::function<int32_t(RegTree& tree, bool& changed)>;
 
 class StoreBatch;
+class StoreSnapshot;
+
+// An exclusive lock on a settings file, held for the object's life.
+class StoreLock {
+ public:
+  explicit StoreLock(const QString& filePath) : m_path(filePath + QStringLiteral(".lock")) {}
+  ~StoreLock();
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+  // Waits for the lock up to a few seconds; a registry error code, with LastErrorText() set.
+  int32_t Acquire();
+  bool Held() const { return m_fd >= 0; }
+
+ private:
+  QString m_path;
+  int m_fd = -1;
+};
 
 class RootStore {
  public:
@@ -54,6 +74,7 @@ class RootStore {
 
  private:
   friend class StoreBatch;
+  friend class StoreSnapshot;
   enum class LoadState { Missing, Read, Unreadable };
   LoadState Load(ParsedStore& parsed) const;
   int32_t Replace(const QByteArray& bytes, bool keepDamagedAside);
@@ -65,10 +86,26 @@ class RootStore {
 // The file that holds a predefined root key; empty for any other handle.
 QString StoreFilePath(uint32_t root);
 
+// Reads one root's file once for a pass over many values: until the object goes, reads of that
+// file on this thread see this copy (and the changes this thread makes).
+class StoreSnapshot {
+ public:
+  explicit StoreSnapshot(uint32_t root);
+  ~StoreSnapshot();
+  StoreSnapshot(const StoreSnapshot&) = delete;
+  StoreSnapshot& operator=(const StoreSnapshot&) = delete;
+
+ private:
+  friend class RootStore;
+  QString m_path;
+  RegTree m_tree;
+  StoreSnapshot* m_outer = nullptr;
+};
+
 // Gathers the changes that this thread makes to one root's file into a single replace of the
 // file, holding its lock meanwhile, so that a pass over many values is written all at once or
-// not at all. Without the lock (or inside another batch) it stands aside and every change is
-// written by itself.
+// not at all: when the lock cannot be had or the file cannot be read, nothing is written.
+// Inside another batch it stands aside.
 class StoreBatch {
  public:
   explicit StoreBatch(uint32_t root);
@@ -82,10 +119,14 @@ class StoreBatch {
 
  private:
   friend class RootStore;
+  int32_t ReplayOnFreshRead();
+
   RootStore m_store;
-  std::unique_ptr<QLockFile> m_lock;
+  std::unique_ptr<StoreLock> m_lock;
   ParsedStore m_parsed;
+  std::vector<TreeChange> m_changes;  // replayed when the file had to be read again under the lock
   bool m_dirty = false;
+  bool m_unreadable = false;  // the file could not be read: it must not be replaced
 };
 
 }  // namespace qm::reg

@@ -2,6 +2,7 @@
 
 #include "cregister.h"
 #include "defaults.h"
+#include "regstore.h"
 #include "settingslog.h"
 #include "settingvalues.h"
 
@@ -43,6 +44,7 @@ class Reader {
 }  // namespace
 
 StoredSettings ReadStoredSettings() {
+  const reg::StoreSnapshot snapshot(reg::HKEY_LOCAL_MACHINE);  // one read for all the values
   StoredSettings s;
   Reader read;
   s.extractPath = read.Text(kExtractPathValue, DefaultExtractPath());

@@ -174,7 +174,9 @@ TEST_F(Registry, KeyNamesNeverReachTheFileSystem) {
                   QDirIterator::Subdirectories);
   while (it.hasNext()) everything << QDir(m_store.ConfigHome()).relativeFilePath(it.next());
   everything.sort();
-  EXPECT_EQ(everything, QStringList({"Quillmere", "Quillmere/HKEY_LOCAL_MACHINE.conf"}));
+  // The lock file stays: removing it could let two programs lock two different files.
+  EXPECT_EQ(everything, QStringList({"Quillmere", "Quillmere/HKEY_LOCAL_MACHINE.conf",
+                                     "Quillmere/HKEY_LOCAL_MACHINE.conf.lock"}));
   EXPECT_FALSE(QFileInfo::exists("/tmp/escape"));
 }
 

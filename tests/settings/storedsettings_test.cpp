@@ -4,6 +4,7 @@
 
 #include "cregister.h"
 #include "defaults.h"
+#include "regstore.h"
 #include "settingsfixture.h"
 #include "settingvalues.h"
 
@@ -65,6 +66,27 @@ TEST_F(StoredSettingsTest, UnconvertibleValuesKeepTheirDefaults) {
   EXPECT_EQ(s.driveIndex, 0);
   EXPECT_EQ(s.wmaTags[3], "");
   EXPECT_EQ(s.wmaTags[4], "Rating");
+}
+
+TEST_F(StoredSettingsTest, EachLoadReadsTheFileOnce) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  // Many other values make a large file.
+  {
+    reg::StoreBatch batch(reg::HKEY_LOCAL_MACHINE);
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_TRUE(CRegister().REGSaveSetting(reg::HKEY_LOCAL_MACHINE, "Software\\Other",
+                                             QStringLiteral("Value%1").arg(i), "text"));
+  }
+  int parses = 0;
+  reg::StoreHooks hooks;
+  hooks.parsed = [&parses](const QString&) { ++parses; };
+  reg::SetStoreHooks(hooks);
+  EXPECT_EQ(FromStored(ReadStoredSettings()), Custom());
+  EXPECT_EQ(parses, 1);
+  parses = 0;
+  ASSERT_TRUE(m_settings.LoadSettings(nullptr));
+  EXPECT_EQ(parses, 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the program. Child processes are forked so that each has its own view of the store.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include "cregister.h"
 #include "registry.h"
+#include "regstore.h"
 #include "tempstore.h"
 
 namespace qm::settings {
@@ -148,6 +151,76 @@ TEST_F(StoreReliability, FileWithNothingSoundReadsAsEmpty) {
   EXPECT_EQ(Get("A"), "fresh");
   EXPECT_EQ(m_store.FolderFiles().filter("damaged").size(), 1);
 }
+
+struct LeftoverLock {
+  const char* what;
+  bool holderKilled;  // a process took the lock and was killed holding it
+};
+
+class StaleLock : public StoreReliability, public ::testing::WithParamInterface<LeftoverLock> {};
+
+TEST_P(StaleLock, NeverBlocksTheNextSave) {
+  ASSERT_TRUE(Save("A", "old"));
+  const QByteArray lockPath = QFile::encodeName(m_store.MachineFile() + ".lock");
+  if (GetParam().holderKilled) {
+    const int status = RunChild([&] {
+      const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
+      if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ::raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+  } else {
+    QFile::remove(QString::fromUtf8(lockPath));
+    QFile empty(QString::fromUtf8(lockPath));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  }
+  int replaces = 0;
+  reg::StoreHooks hooks;
+  hooks.beforeReplace = [&replaces] { ++replaces; };
+  reg::SetStoreHooks(hooks);
+  {
+    // A pass over many values is one replace of the file.
+    reg::StoreBatch batch(HKEY_LOCAL_MACHINE);
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(Save(QStringLiteral("V%1").arg(i), "x"));
+    EXPECT_EQ(batch.Commit(), reg::ERROR_SUCCESS) << reg::LastErrorText().toStdString();
+  }
+  EXPECT_EQ(replaces, 1);
+  EXPECT_EQ(Get("A"), "old");
+  EXPECT_EQ(Get("V15"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleLock,
+                         ::testing::Values(LeftoverLock{"EmptyFileLeftBehind", false},
+                                           LeftoverLock{"HolderKilled", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+struct FifoCase {
+  const char* what;
+  const char* suffix;  // appended to the settings file's name
+};
+
+class FifoInStore : public StoreReliability, public ::testing::WithParamInterface<FifoCase> {};
+
+// A FIFO in place of a file would block an ordinary open for ever; it is refused instead.
+TEST_P(FifoInStore, IsRefusedWithoutHanging) {
+  ASSERT_TRUE(Save("A", "1"));
+  const QString path = m_store.MachineFile() + GetParam().suffix;
+  QFile::remove(path);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const bool fifoIsTheStore = QString(GetParam().suffix).isEmpty();
+  const int status = RunChild([fifoIsTheStore] {
+    ::alarm(60);  // a hang ends the child, and the test fails
+    const bool readOk = Get("A") == (fifoIsTheStore ? "<missing>" : "1");
+    const bool saveRefused = !Save("A", "2");
+    ::_exit(readOk && saveRefused ? 0 : 1);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FifoInStore,
+                         ::testing::Values(FifoCase{"SettingsFile", ""},
+                                           FifoCase{"LockFile", ".lock"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace qm::settings
