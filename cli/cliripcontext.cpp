@@ -6,21 +6,28 @@
 #include <cstdio>
 
 #include "progressline.h"
+#include "trackloop.h"
 
 namespace qm::cli {
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_interrupted = 0;  // the signal's number
 
-void OnInterrupt(int) {
-  g_interrupted = 1;
+// A terminal's Ctrl-C, a kill, and the terminal going away all stop the job the same way.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The ones a terminal sends to its whole process group, the encoder included.
+constexpr int kGroupSignals[] = {SIGINT, SIGHUP};
+
+void OnInterrupt(int signal) {
+  if (!g_interrupted) g_interrupted = signal;
 }
 
-QString FileName(const ripping::RipFormat& format, int number) {
-  static const char* const kExtensions[] = {".mp3", ".WAV", ".WMA", ".mp3", ".ogg"};
-  const int mode = format.mode >= 0 && format.mode < 5 ? format.mode : 1;
-  return QStringLiteral("TRACK%1%2").arg(number).arg(QLatin1String(kExtensions[mode]));
+void SetGroupSignals(int how) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kGroupSignals) sigaddset(&set, signal);
+  pthread_sigmask(how, &set, nullptr);
 }
 
 }  // namespace
@@ -39,11 +46,20 @@ void CliRipContext::InstallInterruptHandler() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+  // Past a file-size limit a write fails with EFBIG, reported as a failed track.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool CliRipContext::Interrupted() {
   return g_interrupted != 0;
+}
+
+int CliRipContext::InterruptSignal() {
+  return g_interrupted;
 }
 
 void CliRipContext::ProcessEvents() {
@@ -67,7 +83,8 @@ void CliRipContext::TrackStarting(int number) {
 
 void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outcome) {
   ClearProgressLine();
-  const QByteArray file = (m_folder + '/' + FileName(m_format, number)).toLocal8Bit();
+  const QByteArray file =
+      (m_folder + '/' + ripping::TrackFileName(m_format.mode, number)).toLocal8Bit();
   switch (outcome.result) {
     case ripping::TrackResult::Written:
       std::fprintf(stderr, "Track %d: %s\n", number, file.constData());
@@ -84,26 +101,20 @@ void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outco
   std::fflush(stderr);
 }
 
-// A terminal's Ctrl-C goes to the whole process group. The encoder starts with SIGINT ignored
-// (an ignored signal stays ignored across exec), so only this program sees it and closes the
-// encoder's input cleanly. SIGINT stays blocked meanwhile, so none arriving then is lost.
+// A terminal's Ctrl-C and hang-up go to the whole process group. The encoder starts with them
+// ignored (an ignored signal stays ignored across exec), so only this program sees them and
+// closes the encoder's input cleanly. They stay blocked meanwhile, so none arriving then is lost.
 void CliRipContext::EncoderStarting() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  SetGroupSignals(SIG_BLOCK);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, nullptr);
+  for (int signal : kGroupSignals) sigaction(signal, &ignore, nullptr);
 }
 
 void CliRipContext::EncoderStarted() {
   InstallInterruptHandler();
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  SetGroupSignals(SIG_UNBLOCK);
 }
 
 }  // namespace qm::cli

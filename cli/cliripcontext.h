@@ -15,9 +15,12 @@ class CliRipContext : public ripping::RipContext {
   CliRipContext(MainState& state, QString folder, ripping::RipFormat format, bool tags,
                 std::array<QString, 8> tagTexts, std::vector<int32_t> trackIndexes);
 
-  // Installs the Ctrl-C handler; the first Ctrl-C stops the current track as a cancel does.
+  // Installs the handler of Ctrl-C, SIGTERM and SIGHUP: the first one stops the current track
+  // as a cancel does. SIGXFSZ is ignored, so a file-size limit is a write error.
   static void InstallInterruptHandler();
   static bool Interrupted();
+  // The signal that stopped the job, 0 when none did.
+  static int InterruptSignal();
 
   MainState& State() override { return m_state; }
   QString ExtractFolder() override { return m_folder; }

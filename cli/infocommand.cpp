@@ -8,6 +8,7 @@
 #include "disc.h"
 #include "drives.h"
 #include "seconds2hms.h"
+#include "terminaltext.h"
 
 namespace qm::cli {
 
@@ -31,7 +32,9 @@ QJsonObject TrackJson(const DiscTrack& t) {
 
 int RunDrivesCommand() {
   for (const DriveEntry& d : ListDrives())
-    PrintLine(QStringLiteral("%1\t%2\t%3").arg(d.index).arg(d.name, d.description));
+    PrintLine(QStringLiteral("%1\t%2\t%3")
+                  .arg(d.index)
+                  .arg(PrintableText(d.name), PrintableText(d.description)));
   return 0;
 }
 
@@ -54,8 +57,9 @@ int RunInfoCommand(const QString& driveSpec, bool json) {
     std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
     return 0;
   }
-  PrintLine(QStringLiteral("Artist: ") + disc.artist);
-  PrintLine(QStringLiteral("Album: ") + disc.album);
+  // Disc texts are printed as they are, but never a control character.
+  PrintLine(QStringLiteral("Artist: ") + PrintableText(disc.artist));
+  PrintLine(QStringLiteral("Album: ") + PrintableText(disc.album));
   for (const DiscTrack& t : disc.tracks) {
     PrintLine(QStringLiteral("Track %1\tAudio\t%2")
                   .arg(t.index + 1, 2, 10, QLatin1Char('0'))

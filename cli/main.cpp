@@ -6,6 +6,7 @@
 
 #include "bass.h"
 #include "dialogservice.h"
+#include "homefolder.h"
 #include "infocommand.h"
 #include "ripcommand.h"
 #include "stderrdialogs.h"
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
   // This program never plays: the engine gets the silent output unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QUILLMERE_AUDIO_OUTPUT"))
     qputenv("QUILLMERE_AUDIO_OUTPUT", "null");
+  QString why;
+  if (!qm::EnsureHomeFolder(&why)) {
+    std::fprintf(stderr, "quillmere-rip: %s\n", why.toLocal8Bit().constData());
+    return 1;
+  }
   QCoreApplication app(argc, argv);
 
   CLI::App cli{
@@ -76,7 +82,8 @@ int main(int argc, char** argv) {
       ->type_name("DIR");
   rip->add_flag("--no-tags", noTags, "Write no WMA tags (the saved tag texts otherwise)");
   rip->footer(
-      "Exit status: 0 all tracks written, 1 a track failed, 2 usage error, 130 after Ctrl-C.\n"
+      "Exit status: 0 all tracks written, 1 a track failed, 2 usage error, 130 after Ctrl-C (128 "
+      "plus the signal's number after SIGTERM or SIGHUP).\n"
       "Example: quillmere-rip rip -t 2,5 -f wav -o '/home/me/Ripped Audio'");
 
   try {

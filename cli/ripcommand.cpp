@@ -103,6 +103,10 @@ int RunRipCommand(const RipOptions& options) {
     std::fprintf(stderr, "quillmere-rip: %s\n", error.toLocal8Bit().constData());
     return 1;
   }
+  if (disc.tracks.empty()) {
+    std::fprintf(stderr, "quillmere-rip: the disc has no audio track\n");
+    return 1;
+  }
   bool all = false;
   const auto numbers = ParseTrackSpec(options.tracks, &all);
   if (!numbers)
@@ -130,7 +134,7 @@ int RunRipCommand(const RipOptions& options) {
   const ripping::JobSummary summary = ripping::RunTrackLoop(context);
   std::printf("%s\n", ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
   std::fflush(stdout);
-  if (CliRipContext::Interrupted()) return 130;
+  if (CliRipContext::Interrupted()) return 128 + CliRipContext::InterruptSignal();
   return summary.ripped == int(indexes.size()) ? 0 : 1;
 }
 

@@ -1,14 +1,18 @@
 // The real quillmere-rip executable on generated disc images.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <functional>
 
 #include "discfixture.h"
 
@@ -47,8 +51,9 @@ class CliTest : public ::testing::Test {
     p.start(ToolPath(), args);
     ASSERT_TRUE(p.waitForStarted()) << ToolPath().toStdString();
   }
-  RunResult Exec(const QStringList& args) {
+  RunResult Exec(const QStringList& args, std::function<void()> inChild = {}) {
     QProcess p;
+    if (inChild) p.setChildProcessModifier(inChild);
     Start(p, args);
     RunResult r;
     if (!p.waitForFinished(240000)) return r;
@@ -191,17 +196,28 @@ TEST_F(CliTest, AMissingEncoderFailsWithItsName) {
   EXPECT_TRUE(r.out.endsWith(QStringLiteral("0 Tracks have been Ripped to ") + m_out + '\n'));
 }
 
-TEST_F(CliTest, CtrlCLeavesAValidShorterWaveAndExits130) {
+struct StopSignalCase {
+  const char* name;
+  int signal;
+  int status;
+};
+
+class CliStopSignals : public CliTest, public ::testing::WithParamInterface<StopSignalCase> {};
+
+// Ctrl-C, a kill and a closed terminal all stop the job the same way.
+TEST_P(CliStopSignals, LeaveAValidShorterWaveAndExitWithTheSignal) {
   const QString cue = Image("long", AudioDisc({150, 150, 150}));
   QProcess p;
   Start(p, {"rip", "-d", cue, "-f", "wav", "-o", m_out});
-  // Waits for the first file to appear, then interrupts wherever the job is.
-  while (!QFileInfo(Out("TRACK1.WAV")).exists() && p.state() == QProcess::Running)
+  // Waits for the first file to be started, then interrupts wherever the job is.
+  while (QDir(m_out).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
+         p.state() == QProcess::Running)
     QThread::msleep(1);
   ASSERT_EQ(p.state(), QProcess::Running);
-  ::kill(pid_t(p.processId()), SIGINT);
+  ::kill(pid_t(p.processId()), GetParam().signal);
   ASSERT_TRUE(p.waitForFinished(240000));
-  EXPECT_EQ(p.exitCode(), 130) << p.readAllStandardError().toStdString();
+  ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), GetParam().status) << p.readAllStandardError().toStdString();
   int complete = 0, cut = 0;
   for (int n = 1; n <= 3; ++n) {
     const QString file = Out(QStringLiteral("TRACK%1.WAV").arg(n));
@@ -221,6 +237,153 @@ TEST_F(CliTest, CtrlCLeavesAValidShorterWaveAndExits130) {
   EXPECT_TRUE(
       QString::fromUtf8(p.readAllStandardOutput())
           .endsWith(QStringLiteral("%1 Tracks have been Ripped to ").arg(complete) + m_out + '\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliStopSignals,
+                         ::testing::Values(StopSignalCase{"Interrupt", SIGINT, 130},
+                                           StopSignalCase{"Terminate", SIGTERM, 143},
+                                           StopSignalCase{"HangUp", SIGHUP, 129}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, DiscTextsReachTheTerminalWithoutControlCharacters) {
+  FixtureDisc disc = AudioDisc({0.5});
+  disc.title = "Clear\x1b[2J\x07" "Album";
+  disc.performer = "Right\u202Etfel";
+  const RunResult r = Exec({"info", "-d", Image("ctl", disc)});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(
+      r.out.startsWith(QStringLiteral("Artist: Right\uFFFDtfel\n"
+                                      "Album: Clear\uFFFD[2J\uFFFDAlbum\n")))
+      << r.out.toStdString();
+  // JSON keeps the texts exactly, escaped.
+  const RunResult json = Exec({"info", "-d", Image("ctl", disc), "--json"});
+  EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object()["album"].toString(),
+            QString::fromStdString(disc.title));
+}
+
+TEST_F(CliTest, ADiscWithoutAudioIsAFailureNotAnEmptyRip) {
+  FixtureDisc disc = AudioDisc({0.5});
+  disc.tracks[0].data = true;
+  const RunResult r = Exec({"rip", "-d", Image("data", disc), "-f", "wav", "-o", m_out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("no audio track"))) << r.err.toStdString();
+  EXPECT_FALSE(r.out.contains(QStringLiteral("Tracks have been Ripped")));
+}
+
+// A full disk, as the file-size limit of the ripper's process: the write error is a failed
+// track (never a signal), named, and no damaged file is left under the track's name.
+struct FullDiskCase {
+  const char* name;
+  const char* format;
+  const char* file;
+};
+
+class CliFullDisk : public CliTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(CliFullDisk, IsAFailedTrackWithoutADamagedFile) {
+  const QString cue = Image("full", AudioDisc({2.0, 2.0}));
+  const RunResult r = Exec({"rip", "-d", cue, "-f", GetParam().format, "-o", m_out}, [] {
+    const rlimit limit{3000, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(r.status, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Track 1 failed"))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Track 2 failed"))) << r.err.toStdString();
+  EXPECT_TRUE(r.out.endsWith(QStringLiteral("0 Tracks have been Ripped to ") + m_out + '\n'))
+      << r.out.toStdString();
+  EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliFullDisk,
+                         ::testing::Values(FullDiskCase{"Wav", "wav", "TRACK1.WAV"},
+                                           FullDiskCase{"Wma", "wma", "TRACK1.WMA"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, RippingIntoTheImagesOwnFolderLeavesItsFilesAlone) {
+  FixtureDisc disc = AudioDisc({0.5, 0.4});
+  disc.layout = qm::test::FixtureLayout::WavePerTrack;
+  m_disc = disc;
+  qm::test::FixtureImage image = qm::test::WriteFixture(m_dir.path(), "own", disc);
+  qm::test::NameWaveFilesLikeTracks(image);
+  std::vector<std::vector<uint8_t>> before;
+  for (const std::string& file : image.dataFiles) before.push_back(qm::test::ReadFileBytes(file));
+  const RunResult r = Exec({"rip", "-d", QString::fromStdString(image.cuePath), "-f", "wav", "-o",
+                            QString::fromStdString(m_dir.path())});
+  EXPECT_EQ(r.status, 1);
+  for (size_t i = 0; i < image.dataFiles.size(); ++i) {
+    EXPECT_TRUE(qm::test::ReadFileBytes(image.dataFiles[i]) == before[i]) << image.dataFiles[i];
+    EXPECT_TRUE(r.err.contains(QString::fromStdString(image.dataFiles[i]))) << r.err.toStdString();
+  }
+}
+
+TEST_F(CliTest, WithoutAHomeFolderItFailsClearly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user without a home";
+  m_env.remove("HOME");
+  // A user the password database does not know (no home either).
+  const RunResult r = Exec({"drives"}, [] {
+    if (::setgid(54321) != 0 || ::setuid(54321) != 0) ::_exit(99);
+  });
+  EXPECT_EQ(r.status, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith(QStringLiteral("quillmere-rip: no home folder")))
+      << r.err.toStdString();
+}
+
+// The copy of a TOC with its data file names resolved exists only while it is opened: a killed
+// rip leaves none in the temporary folder.
+TEST_F(CliTest, AKilledTocRipLeavesNoTocCopy) {
+  const QString tmp = QString::fromStdString(m_dir.File("tmp"));
+  QDir().mkpath(tmp);
+  m_env.insert("TMPDIR", tmp);
+  QDir().mkpath(QString::fromStdString(m_dir.File("toc")));
+  {
+    QFile bin(QString::fromStdString(m_dir.File("toc/long.bin")));
+    ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(bin.resize(qint64(100) * 176400));  // 100 s of silence
+    QFile toc(QString::fromStdString(m_dir.File("toc/long.toc")));
+    ASSERT_TRUE(toc.open(QIODevice::WriteOnly));
+    toc.write("CD_DA\nTRACK AUDIO\nAUDIOFILE \"long.bin\" 00:00:00 01:40:00\n");
+  }
+  QProcess p;
+  Start(p, {"rip", "-d", QString::fromStdString(m_dir.File("toc/long.toc")), "-f", "wav", "-o",
+            m_out});
+  while (QDir(m_out).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
+         p.state() == QProcess::Running)
+    QThread::msleep(1);
+  ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+  ::kill(pid_t(p.processId()), SIGKILL);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(QDir(tmp).entryList({"quillmere-toc-*"}, QDir::Files), QStringList());
+}
+
+TEST_F(CliTest, CtrlCEndsAnEncoderThatTakesNoInput) {
+  const QString bin = QString::fromStdString(m_dir.File("fakebin"));
+  const QString pidFile = QString::fromStdString(m_dir.File("encoder.pid"));
+  QDir().mkpath(bin);
+  {
+    QFile lame(bin + "/lame");
+    ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
+    lame.write("#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
+    lame.setPermissions(lame.permissions() | QFile::ExeOwner);
+  }
+  m_env.insert("PATH", bin + ':' + m_env.value("PATH"));
+  const QString cue = Image("stuck", AudioDisc({12.0}));  // more than the encoder's pipe holds
+  QProcess p;
+  Start(p, {"rip", "-d", cue, "-f", "mp3", "-o", m_out});
+  while (!QFileInfo::exists(pidFile) && p.state() == QProcess::Running) QThread::msleep(10);
+  QThread::msleep(1500);  // the pipe is full long before
+  ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+  ::kill(pid_t(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(60000)) << "Ctrl-C did not end the rip";
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("Track 1 stopped"))) << err.toStdString();
+  QFile pidText(pidFile);
+  ASSERT_TRUE(pidText.open(QIODevice::ReadOnly));
+  const pid_t encoder = pid_t(pidText.readAll().trimmed().toInt());
+  ASSERT_GT(encoder, 0);
+  errno = 0;
+  EXPECT_NE(::kill(encoder, 0), 0);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 }  // namespace
