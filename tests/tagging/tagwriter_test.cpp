@@ -1,0 +1,191 @@
+// Tags written into files of every tagged format and read back with ffprobe.
+#include "tagwriter.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+
+#include "cdtextmetadata.h"
+#include "encodertesting.h"
+#include "flacencoder.h"
+#include "opusencoder.h"
+
+namespace qm::tagging {
+namespace {
+
+using metadata::DiscMetadata;
+using metadata::Source;
+using qm::encoders::test::Path;
+using qm::encoders::test::RunTool;
+using Tags = std::map<QString, QString>;
+
+// Every tag ffprobe finds in the container and its first stream, names in lower case.
+Tags ProbeTags(const QString& path) {
+  const auto run = RunTool(
+      "ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path});
+  const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+  Tags tags;
+  auto take = [&tags](const QJsonObject& object) {
+    for (auto it = object.begin(); it != object.end(); ++it)
+      tags[it.key().toLower()] = it.value().toString();
+  };
+  take(root["format"].toObject()["tags"].toObject());
+  for (const auto& stream : root["streams"].toArray()) take(stream.toObject()["tags"].toObject());
+  return tags;
+}
+
+// A three-track disc with UTF-8 CD-TEXT; track 2 has an artist of its own.
+DiscMetadata TextDisc() {
+  DiscMetadata disc = metadata::FromCdText(
+      {true, true, true, false},
+      {{0, QString::fromUtf8("Études & Nocturnes")}, {2, QString::fromUtf8("Ça = ça")}},
+      {{0, QString::fromUtf8("Zoë Quartet")}, {2, QString::fromUtf8("Guest Ünder")}});
+  disc.year = {"1999", Source::User};
+  disc.genre = {"Ambient", Source::User};
+  return disc;
+}
+
+enum class Maker { Lame, Oggenc, Flac, Opus };
+
+struct FormatCase {
+  const char* name;
+  const char* file;
+  Maker maker;
+  const char* track;  // ffprobe's track tag for track 2 of 3
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TagWriterTest : public ::testing::TestWithParam<FormatCase> {
+ protected:
+  // A one-second file of the format, as its encoder leaves it.
+  QString Make() {
+    const FormatCase& c = GetParam();
+    const std::vector<uint8_t> pcm = encoders::test::TrackPcm(1.0);
+    const QString path = Path(m_dir, c.file);
+    const QString raw = Path(m_dir, "in.raw");
+    QFile out(raw);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(pcm.data()), qint64(pcm.size()));
+    out.close();
+    QString error;
+    std::unique_ptr<encoders::PcmEncoder> encoder;
+    switch (c.maker) {
+      case Maker::Lame:
+        EXPECT_EQ(RunTool("lame", {"--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "--signed",
+                                   "--little-endian", raw, path})
+                      .exitCode,
+                  0);
+        break;
+      case Maker::Oggenc:
+        EXPECT_EQ(
+            RunTool("oggenc", {"-Q", "-r", "-B", "16", "-C", "2", "-R", "44100", "-o", path, raw})
+                .exitCode,
+            0);
+        break;
+      case Maker::Flac: encoder = encoders::FlacEncoder::Create(path, 5, &error); break;
+      case Maker::Opus: encoder = encoders::OpusEncoder::Create(path, 160, &error); break;
+    }
+    if (encoder) encoders::test::Feed(*encoder, pcm, 20000);
+    return path;
+  }
+  qm::test::TempDir m_dir;
+};
+
+TEST_P(TagWriterTest, DiscWithUtf8CdText) {
+  const QString path = Make();
+  QString error;
+  ASSERT_TRUE(WriteTags(path, TextDisc(), 2, &error)) << error.toStdString();
+  Tags tags = ProbeTags(path);
+  EXPECT_EQ(tags["title"], QString::fromUtf8("Ça = ça"));
+  EXPECT_EQ(tags["artist"], QString::fromUtf8("Guest Ünder"));
+  EXPECT_EQ(tags["album"], QString::fromUtf8("Études & Nocturnes"));
+  EXPECT_EQ(tags["album_artist"], QString::fromUtf8("Zoë Quartet"));
+  EXPECT_EQ(tags["track"], QString::fromLatin1(GetParam().track));
+  EXPECT_EQ(tags["date"], "1999");
+  EXPECT_EQ(tags["genre"], "Ambient");
+  // Track 1 has no artist of its own: the album's is used.
+  ASSERT_TRUE(WriteTags(path, TextDisc(), 1, &error)) << error.toStdString();
+  tags = ProbeTags(path);
+  EXPECT_EQ(tags["artist"], QString::fromUtf8("Zoë Quartet"));
+  EXPECT_EQ(tags.count("title"), 0u);
+}
+
+TEST_P(TagWriterTest, DiscWithoutCdTextGetsNumbersOnly) {
+  const QString path = Make();
+  QString error;
+  ASSERT_TRUE(WriteTags(path, metadata::FromCdText({true, true, true}, {}, {}), 2, &error))
+      << error.toStdString();
+  const Tags tags = ProbeTags(path);
+  EXPECT_EQ(tags.at("track"), QString::fromLatin1(GetParam().track));
+  for (const char* absent : {"title", "artist", "album", "album_artist", "date", "genre"})
+    EXPECT_EQ(tags.count(absent), 0u) << absent << " = " << tags.at(absent).toStdString();
+  for (const auto& [name, value] : tags)
+    EXPECT_FALSE(value.startsWith("Unknown")) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TagWriterTest,
+                         ::testing::Values(FormatCase{"Mp3", "t.mp3", Maker::Lame, "2/3"},
+                                           FormatCase{"Ogg", "t.ogg", Maker::Oggenc, "2"},
+                                           FormatCase{"Flac", "t.flac", Maker::Flac, "2"},
+                                           FormatCase{"Opus", "t.opus", Maker::Opus, "2"}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(TagWriter, Mp3TagIsId3v24InUtf8) {
+  qm::test::TempDir dir;
+  const QString path = Path(dir, "t.mp3");
+  const std::vector<uint8_t> pcm = encoders::test::TrackPcm(0.5);
+  QFile raw(Path(dir, "in.raw"));
+  ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+  raw.write(reinterpret_cast<const char*>(pcm.data()), qint64(pcm.size()));
+  raw.close();
+  ASSERT_EQ(RunTool("lame", {"--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "--signed",
+                             "--little-endian", raw.fileName(), path})
+                .exitCode,
+            0);
+  QString error;
+  ASSERT_TRUE(WriteTags(path, TextDisc(), 2, &error)) << error.toStdString();
+  const std::vector<uint8_t> b = qm::test::ReadFileBytes(path.toStdString());
+  ASSERT_GT(b.size(), 10u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "ID3");
+  EXPECT_EQ(b[3], 4);  // major version: 2.4
+  const std::string text(b.begin(), b.end());
+  const size_t title = text.find("TIT2");
+  ASSERT_NE(title, std::string::npos);
+  EXPECT_EQ(b[title + 10], 3);  // text encoding: UTF-8
+  EXPECT_EQ(text.find("TXXX"), std::string::npos);
+}
+
+TEST(TagWriter, StandInTextsAreNeverTags) {
+  DiscMetadata disc = metadata::FromCdText({true}, {}, {});
+  disc.albumArtist = {"Unknown Artist", Source::User};
+  disc.album = {"Unknown Album", Source::User};
+  const TagList tags = TrackTags(disc, 1);
+  ASSERT_EQ(tags.size(), 2);
+  EXPECT_EQ(tags[0], qMakePair(QStringLiteral("TRACKNUMBER"), QStringLiteral("1")));
+  EXPECT_EQ(tags[1], qMakePair(QStringLiteral("TRACKTOTAL"), QStringLiteral("1")));
+}
+
+TEST(TagWriter, UntaggedAndUnreadableFiles) {
+  qm::test::TempDir dir;
+  QString error;
+  EXPECT_FALSE(TakesTags("TRACK1.WAV"));
+  EXPECT_FALSE(TakesTags("TRACK1.WMA"));
+  EXPECT_TRUE(TakesTags("TRACK1.FLAC"));
+  EXPECT_TRUE(WriteTags(Path(dir, "none.WAV"), TextDisc(), 1, &error));
+  QFile junk(Path(dir, "junk.flac"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a flac file at all");
+  junk.close();
+  EXPECT_FALSE(WriteTags(junk.fileName(), TextDisc(), 1, &error));
+  EXPECT_TRUE(error.contains("junk.flac")) << error.toStdString();
+}
+
+}  // namespace
+}  // namespace qm::tagging
