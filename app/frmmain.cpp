@@ -29,6 +29,8 @@ Q_LOGGING_CATEGORY(lcWindow, "quillmere.app.window")
 
 constexpr int kWindowWidth = 700;
 constexpr int kWindowHeight = 603;
+constexpr int kPollMs = 50;
+constexpr int kSleepingPollMs = 1000;
 
 }  // namespace
 
@@ -149,7 +151,13 @@ void frmMain::SetCovered(bool covered) {
 }
 
 void frmMain::UpdateMovieSleep() {
-  m_flash->SetAsleep(m_covered || (windowState() & Qt::WindowMinimized));
+  const bool minimised = windowState() & Qt::WindowMinimized;
+  m_flash->SetAsleep(m_covered || minimised);
+  // Minimised, nobody sees the door boxes or the position: the poller looks once a second, and
+  // every 50 ms again from the moment the window comes back. A ripping job's dialog keeps it
+  // at full pace.
+  m_controls.tmrPlaybackPosition->setInterval(minimised && !RippingActive ? kSleepingPollMs
+                                                                          : kPollMs);
 }
 
 void frmMain::ShowHelpWindow(const QUrl& page) {

@@ -99,6 +99,10 @@ bool frmMain::InitSkinLayout(QString* error) {
   for (QGroupBox* panel :
        {m_controls.frCDInfo, m_controls.frFileFormat, m_controls.frGeneralOptions})
     panel->move(180, 180);
+  // Behind the movie until a command brings one forward; hidden, they cost no drawing.
+  for (QGroupBox* panel : {m_controls.frMain, m_controls.frCDInfo, m_controls.frFileFormat,
+                           m_controls.frGeneralOptions})
+    panel->hide();
 
   skin::SkinEngine* skin = m_state.SkinEngine.get();
   if (!skin) {

@@ -7,7 +7,7 @@
 # Targets: stopped <= 1 %, minimised 0 %, playing <= 10 %, peak RSS <= 150 MB, first frame <= 1 s.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-$here/../build/bench}"
+build="$(realpath -m "${1:-$here/../build/bench}")"
 seconds="${BENCH_SECONDS:-10}"
 for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "idle.sh: $tool is needed (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -64,19 +64,23 @@ cpu() {  # percent of one core over $seconds seconds
 sleep 3  # the window settles: first frames, the list, the settings
 stopped=$(cpu)
 
-xdotool windowminimize --sync "$window"
-sleep 1
-minimised=$(cpu)
-
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap --sync "$window"
-sleep 1
-xdotool key --window "$window" space
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+sleep 0.5
+xdotool key --window "$window" space  # play the first track
 sleep 1
 playing=$(cpu)
 
 xdotool windowminimize --sync "$window"
 sleep 1
 playing_minimised=$(cpu)
+
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowmap --sync "$window"
+sleep 0.5
+xdotool key --window "$window" s  # stop
+sleep 0.5
+xdotool windowminimize --sync "$window"
+sleep 1
+minimised=$(cpu)
 
 rss_kb=$(awk '/VmHWM/ { print $2 }' "/proc/$app/status")
 kill "$app"

@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-$root/build/xshots}")"
-build="${2:-${QUILLMERE_BUILD_DIR:-$root/build/release}}"
+build="$(realpath -m "${2:-${QUILLMERE_BUILD_DIR:-$root/build/release}}")"
 for tool in Xvfb openbox xdotool scrot; do
   command -v "$tool" >/dev/null || { echo "xshots.sh: $tool is needed (scripts/setup.sh installs it)" >&2; exit 1; }
 done

@@ -29,6 +29,8 @@ QString AnsiPtrToString(const char* address) {
 }
 
 void SetCheckValue(QCheckBox* box, int value) {
+  // The poller writes the door boxes 20 times a second: an unchanged box is not redrawn.
+  if (box->isTristate() && CheckValue(box) == value) return;
   box->setTristate(true);
   box->setCheckState(value == 1   ? Qt::Checked
                      : value == 2 ? Qt::PartiallyChecked

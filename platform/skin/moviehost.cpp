@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -36,7 +38,18 @@ bool WantsSoftware() {
       platform == QLatin1String("vnc"))
     return true;
   QOpenGLContext probe;
-  return !probe.create();
+  if (!probe.create()) return true;
+  // OpenGL drawn by the processor (Mesa's llvmpipe, as under Xvfb or without a GPU) costs far
+  // more than Qt Quick's own software renderer for a 2D face, in time and in memory.
+  QOffscreenSurface surface;
+  surface.setFormat(probe.format());
+  surface.create();
+  if (!probe.makeCurrent(&surface)) return true;
+  const auto* renderer = reinterpret_cast<const char*>(probe.functions()->glGetString(GL_RENDERER));
+  const QByteArray name = QByteArray(renderer ? renderer : "").toLower();
+  probe.doneCurrent();
+  return name.isEmpty() || name.contains("llvmpipe") || name.contains("softpipe") ||
+         name.contains("software") || name.contains("swrast");
 }
 
 }  // namespace

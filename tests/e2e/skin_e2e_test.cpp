@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QQuickItem>
 #include <QSet>
+#include <QTimer>
 
 #include "moviehost.h"
 #include "windowfixture.h"
@@ -73,6 +74,28 @@ TEST_F(Skin, TabReachesTheControlOfEveryCommand) {
   }
   for (const char* command : kSkinCommands)
     EXPECT_TRUE(reached.contains(QLatin1String(command))) << command;
+}
+
+TEST_F(Skin, MinimisedTheMovieSleepsAndThePollerSlowsDown) {
+  OpenWindow();
+  struct Case {
+    Qt::WindowStates state;
+    bool asleep;
+    int pollMs;
+  };
+  for (const Case& c : {Case{Qt::WindowMinimized, true, 1000}, Case{Qt::WindowNoState, false, 50},
+                        Case{Qt::WindowMinimized, true, 1000}}) {
+    window->setWindowState(c.state);
+    EXPECT_EQ(window->Flash()->Asleep(), c.asleep) << c.state;
+    EXPECT_EQ(C().tmrPlaybackPosition->interval(), c.pollMs) << c.state;
+  }
+  // Covered by other windows: asleep, and the poller keeps its pace.
+  window->setWindowState(Qt::WindowNoState);
+  window->SetCovered(true);
+  EXPECT_TRUE(window->Flash()->Asleep());
+  EXPECT_EQ(C().tmrPlaybackPosition->interval(), 50);
+  window->SetCovered(false);
+  EXPECT_FALSE(window->Flash()->Asleep());
 }
 
 }  // namespace
