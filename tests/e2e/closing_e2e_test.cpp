@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -82,6 +83,21 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     }
     EXPECT_EQ(quitCalls, 0);
   }
+}
+
+TEST_F(Closing, TheProgressBarIsFullWhenTheJobSaysItIsComplete) {
+  OpenWindow();
+  C().txtExtractPath->setText(QString::fromStdString(dir.File("full")));
+  C().optExtractMode[1]->setChecked(true);
+  C().lsTracks->topLevelItem(2)->setCheckState(0, Qt::Checked);
+  int shown = -1;
+  dialogs.onBox = [&shown](const RecordingDialogService::Box& box) {
+    if (box.caption == QLatin1String("Ripping Completed"))
+      shown = RipProgressBar ? RipProgressBar->value() : -2;
+  };
+  Command("IDC_FS_ExtractBtn");
+  dialogs.onBox = nullptr;
+  EXPECT_EQ(shown, 100);
 }
 
 // A DestroyNotify of the window, as the X server sends it when another program destroys it.

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <stdexcept>
 
 #include "dialogservice.h"
+#include "discfixture.h"
 #include "settingsfixture.h"
 
 namespace qm::settings::test {
@@ -27,11 +29,26 @@ TEST_F(FolderChooserTest, CancelLeavesTheFolderAsItWas) {
 }
 
 TEST_F(FolderChooserTest, TheChooserOpensAtTheFolderInTheBox) {
-  for (const QString& folder : {QString("/music/kept"), QString("/home/ann/Ripped Audio")}) {
-    m_c.txtExtractPath->setText(folder);
+  qm::test::TempDir dir;
+  const QString root = QString::fromStdString(dir.path());
+  QDir(root).mkpath(QStringLiteral("Music/Ripped Audio"));
+  struct Case {
+    const char* name;
+    QString box;
+    QString start;
+  };
+  const Case cases[] = {
+      {"an existing folder", root + "/Music/Ripped Audio", root + "/Music/Ripped Audio"},
+      {"a folder that the rip has yet to create", root + "/Music/New Rips", root + "/Music"},
+      {"two levels missing", root + "/Elsewhere/Deeper", root},
+      {"an empty box", QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_c.txtExtractPath->setText(c.box);
     m_c.cmdBrowseFolder->click();
     ASSERT_FALSE(m_dialogs.folderStarts.empty());
-    EXPECT_EQ(m_dialogs.folderStarts.back(), folder);
+    EXPECT_EQ(m_dialogs.folderStarts.back(), c.start);
   }
 }
 
