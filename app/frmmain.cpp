@@ -42,10 +42,6 @@ FrmMainOptions::FrmMainOptions()
       versionMinor(QUILLMERE_VERSION_MINOR),
       revision(QUILLMERE_REVISION) {}
 
-QString VersionText(int major, int minor, int revision) {
-  return QStringLiteral("%1.%2.0.%3").arg(major).arg(minor).arg(revision);
-}
-
 frmMain::frmMain(FrmMainOptions options)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_options(std::move(options)) {
   setObjectName(QStringLiteral("frmMain"));

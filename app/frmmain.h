@@ -11,6 +11,7 @@
 #include "enginecalls.h"
 #include "maincontrols.h"
 #include "mainstate.h"
+#include "versiontext.h"
 #include "windowparts.h"
 
 class QUrl;
@@ -42,9 +43,6 @@ struct FrmMainOptions {
 
   FrmMainOptions();
 };
-
-// major.minor.0.revision, each a plain decimal number.
-QString VersionText(int major, int minor, int revision);
 
 class frmMain : public QWidget {
   Q_OBJECT

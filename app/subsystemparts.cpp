@@ -53,6 +53,8 @@ class SubsystemParts : public WindowParts {
   void Begin() override { m_player.Begin(); }
   void End() override { m_player.End(); }
   void Shutdown() override { m_controls.tmrPlaybackPosition->stop(); }
+  bool SelectDrive(const QString& name) override { return m_drives.SelectDriveNamed(name); }
+  void TickAllTracks() override { m_trackList.TickAllRows(); }
 
  private:
   // The door opened under a listed disc: forget its rows so that closing the door lists the disc

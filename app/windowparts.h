@@ -34,6 +34,11 @@ class WindowParts {
   virtual void End() = 0;
   // Stops the subsystems' timers and work before the engine is freed at shut-down.
   virtual void Shutdown() = 0;
+  // Selects the drive whose name (device or image path) is `name`, as a user's choice in the
+  // drive chooser would; false when no drive has that name.
+  virtual bool SelectDrive(const QString& name) { return name.isEmpty(); }
+  // Ticks every row of the track list.
+  virtual void TickAllTracks() {}
 };
 
 using WindowPartsFactory =

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
@@ -145,6 +146,24 @@ void DrivePanel::DriveSelected() {
   chooser->setToolTip(chooser->currentText());
   ShowDriveInfo();
   m_trackList.RefreshTrackList();
+}
+
+bool DrivePanel::SelectDriveNamed(const QString& name) {
+  const QString wanted = QFileInfo(name).canonicalFilePath();
+  QComboBox* chooser = m_controls.cmbCDDrives;
+  for (int entry = 0; entry < chooser->count(); ++entry) {
+    const auto drive = static_cast<DWORD>(chooser->itemData(entry, Qt::UserRole).toInt());
+    const QString driveName = AnsiPtrToString(BASS_CD_GetDriveName(drive));
+    if (driveName != name && (wanted.isEmpty() || QFileInfo(driveName).canonicalFilePath() != wanted))
+      continue;
+    // The selection behaviour runs even when the entry is already the current one.
+    if (chooser->currentIndex() == entry)
+      DriveSelected();
+    else
+      chooser->setCurrentIndex(entry);
+    return true;
+  }
+  return false;
 }
 
 void DrivePanel::ShowDriveInfo() {

@@ -36,6 +36,9 @@ class DrivePanel : public QObject {
   // then refreshes the panel and the track list. Runs by itself whenever the chooser's
   // current entry changes.
   void DriveSelected();
+  // Makes the drive named `name` (a device or image path; links are followed) the chooser's
+  // current entry, which runs the selection behaviour. False when no drive has that name.
+  bool SelectDriveNamed(const QString& name);
 
  private:
   void AddDriveEntry(const QString& text, int driveIndex);

@@ -80,6 +80,12 @@ void TrackList::LoadTrackListFromCDText(const char* lngTagPtr, int32_t lTrackCou
   FillRows(lTrackCount, text.titles);
 }
 
+void TrackList::TickAllRows() {
+  QTreeWidget* list = m_controls.lsTracks;
+  for (int row = 0; row < list->topLevelItemCount(); ++row)
+    list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+}
+
 void TrackList::FillRows(int32_t trackCount, const std::map<int32_t, QString>& titles) {
   QTreeWidget* list = m_controls.lsTracks;
   const bool wasEmpty = list->topLevelItemCount() == 0;

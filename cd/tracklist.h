@@ -26,6 +26,8 @@ class TrackList : public QObject {
   // Sets artist and album from the CD-TEXT block at lngTagPtr (ended by an empty text) and
   // fills the rows of lTrackCount tracks. A wrong entry is reported and nothing changes.
   void LoadTrackListFromCDText(const char* lngTagPtr, int32_t lTrackCount);
+  // Ticks the box of every row.
+  void TickAllRows();
 
  private:
   // Adds a row for each of the first trackCount tracks that has an audio length.

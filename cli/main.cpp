@@ -10,6 +10,7 @@
 #include "infocommand.h"
 #include "ripcommand.h"
 #include "stderrdialogs.h"
+#include "versiontext.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
       "Quillmere's command-line ripper: rips audio CD tracks to WAV, WMA, MP3 or OGG "
       "with the same file names, encoders and settings as the Quillmere window."};
   cli.require_subcommand(1);
+  cli.set_version_flag("--version", "quillmere-rip " + qm::ProgramVersionText().toStdString(),
+                       "Print the program's version and exit");
   cli.footer(
       "Examples:\n"
       "  quillmere-rip drives\n"

@@ -12,5 +12,6 @@ bash scripts/start-sound.sh || echo "note: no sound server; the real-output test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON \
   -DQUILLMERE_SANITIZE=$sanitize -Wno-dev > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)"
-cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# The Debian package, its checks and its installed programs (not for sanitizer builds).
+[ "$sanitize" = ON ] || bash packaging/check-package.sh "$build"
