@@ -20,6 +20,12 @@ bool IsQtOptionWithValue(const QString& a) {
   return kWithValue.contains(a) || kWithValue.contains(a.mid(1));
 }
 
+LaunchOptions UsageError(const QString& text) {
+  LaunchOptions options;
+  options.error = text;
+  return options;
+}
+
 }  // namespace
 
 QString DriveFromArgument(const QString& argument) {
@@ -47,9 +53,9 @@ LaunchOptions ParseLaunchArguments(const QStringList& arguments) {
       ++i;
     } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
       if (!a.startsWith(QStringLiteral("--"))) continue;  // Qt's own switches (-reverse...)
-      return LaunchOptions{.error = QStringLiteral("unknown option '%1'").arg(a)};
+      return UsageError(QStringLiteral("unknown option '%1'").arg(a));
     } else if (!options.drive.isEmpty()) {
-      return LaunchOptions{.error = QStringLiteral("more than one drive given ('%1')").arg(a)};
+      return UsageError(QStringLiteral("more than one drive given ('%1')").arg(a));
     } else if (!a.isEmpty()) {
       options.drive = DriveFromArgument(a);
     }

@@ -14,7 +14,7 @@ echo "package: $(basename "$deb")"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 
 echo "--- lintian"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 echo "--- dependencies resolve"
 apt-get install --simulate -qq "$deb" > "$work/simulate.log" 2>&1 || { cat "$work/simulate.log"; exit 1; }

@@ -1,5 +1,7 @@
 // Opening the window on a drive named on the command line, and ripping it straight away.
 #include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include "bass.h"

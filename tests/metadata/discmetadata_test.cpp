@@ -8,7 +8,9 @@ namespace {
 
 DiscMetadata TwoTracks() {
   DiscMetadata d;
-  d.tracks = {TrackMetadata{.number = 1}, TrackMetadata{.number = 2}};
+  d.tracks.resize(2);
+  d.tracks[0].number = 1;
+  d.tracks[1].number = 2;
   return d;
 }
 
@@ -38,7 +40,9 @@ TEST(DiscMetadata, FillMissingKeepsKnownValuesAndTheirSource) {
 TEST(DiscMetadata, FillMissingAddsNoTracksAndIgnoresUnknownNumbers) {
   DiscMetadata disc = TwoTracks();
   DiscMetadata found;
-  found.tracks = {TrackMetadata{.number = 3, .title = {"Ghost", Source::GnuDb}}};
+  found.tracks.resize(1);
+  found.tracks[0].number = 3;
+  found.tracks[0].title = {"Ghost", Source::GnuDb};
   FillMissing(disc, found);
   ASSERT_EQ(disc.tracks.size(), 2);
   EXPECT_FALSE(disc.tracks[0].title.Known());
