@@ -84,7 +84,8 @@ void CliRipContext::TrackStarting(int number) {
 void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outcome) {
   ClearProgressLine();
   const QByteArray file =
-      (m_folder + '/' + ripping::TrackFileName(m_format.mode, number)).toLocal8Bit();
+      (m_folder + '/' + TrackFileName(m_format.format.value_or(OutputFormat::Wav), number))
+          .toLocal8Bit();
   switch (outcome.result) {
     case ripping::TrackResult::Written:
       std::fprintf(stderr, "Track %d: %s\n", number, file.constData());

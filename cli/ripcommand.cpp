@@ -1,12 +1,15 @@
 #include "ripcommand.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "cliripcontext.h"
 #include "disc.h"
 #include "drives.h"
 #include "extraction.h"
+#include "outputformat.h"
 #include "storedsettings.h"
 #include "trackloop.h"
 #include "trackspec.h"
@@ -17,60 +20,73 @@ namespace {
 
 constexpr int kUsage = 2;
 
-// The bitrate lists of the format panel, as the saved positions index them.
-const std::vector<int> kMp3CRates = {320, 288, 256, 224, 192, 160, 128, 96, 64, 32};
-const std::vector<int> kMp3VRates = {288, 256, 224, 192, 160, 128, 96, 64, 32};
-const std::vector<int> kOggRates = {320, 288, 256, 224, 192, 160, 128, 96, 64};
-
 int Usage(const QString& text) {
   std::fprintf(stderr, "quillmere-rip: %s\n", text.toLocal8Bit().constData());
   return kUsage;
 }
 
-// A saved position in a list, or the list's default when it points nowhere.
-int RateAt(const std::vector<int>& rates, int position, int fallback) {
-  return position >= 0 && position < int(rates.size()) ? rates[position] : fallback;
+// "wma, mp3 and ogg": the -f words of the formats that take -b.
+QString FormatsWithRates() {
+  QStringList words;
+  for (const OutputFormatSpec& spec : OutputFormats())
+    if (spec.HasRateList()) words << QLatin1String(spec.cliName);
+  const QString last = words.takeLast();
+  return words.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-int ModeOf(const QString& name) {
-  static const char* const kNames[] = {"ipod", "wav", "wma", "mp3", "ogg"};
-  for (int i = 0; i < 5; ++i) {
-    if (name.compare(QLatin1String(kNames[i]), Qt::CaseInsensitive) == 0) return i;
+// "ipod is always 128 kbit/s": the formats with a fixed rate.
+QString FixedRates() {
+  QStringList parts;
+  for (const OutputFormatSpec& spec : OutputFormats())
+    if (spec.fixedKbps)
+      parts << QStringLiteral("%1 is always %2 kbit/s")
+                   .arg(QLatin1String(spec.cliName))
+                   .arg(spec.fixedKbps);
+  return parts.join(QStringLiteral(", "));
+}
+
+// The saved bitrate of the format, in its list's units; empty when the list offers none.
+std::optional<int32_t> SavedBitrate(const OutputFormatSpec& spec,
+                                    const settings::StoredRates& saved, bool cbr,
+                                    const std::vector<int32_t>& encoderRates) {
+  const int position = cbr || !spec.HasRateChoice() ? saved.cbrIndex : saved.vbrIndex;
+  if (spec.ratesFromEncoder) {
+    if (encoderRates.empty()) return std::nullopt;
+    return encoderRates[position >= 0 && position < int(encoderRates.size()) ? position : 0];
   }
-  return -1;
+  // A saved position pointing nowhere gives the list's default.
+  const std::span<const int> rates = spec.Rates(cbr);
+  if (rates.empty()) return std::nullopt;
+  return position >= 0 && position < int(rates.size()) ? rates[position]
+                                                       : rates[spec.DefaultPosition(cbr)];
 }
 
 // Applies -b to the chosen format; false when the rate is not one the format offers.
-bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& wmaRates,
+bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& encoderRates,
                QString* why) {
-  auto offered = [](const std::vector<int>& list, int value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-  };
-  switch (f.mode) {
-    case 2:
-      for (int32_t rate : wmaRates) {
-        if (ripping::WmaRateText(rate) == ripping::WmaRateText(kbps * 1000)) {
-          f.wmaBitrate = rate;
-          return true;
-        }
-      }
-      *why = QStringLiteral("the WMA encoder offers no %1 kbit/s").arg(kbps);
-      return false;
-    case 3: {
-      const auto& list = f.mp3Cbr ? kMp3CRates : kMp3VRates;
-      (f.mp3Cbr ? f.mp3CBitrate : f.mp3VBitrate) = kbps;
-      *why = QStringLiteral("MP3 bitrates are 32 to %1 kbit/s as the format panel lists them")
-                 .arg(list.front());
-      return offered(list, kbps);
-    }
-    case 4:
-      (f.oggCbr ? f.oggCBitrate : f.oggVBitrate) = kbps;
-      *why = QStringLiteral("OGG bitrates are 64 to 320 kbit/s as the format panel lists them");
-      return offered(kOggRates, kbps);
-    default:
-      *why = QStringLiteral("-b applies to wma, mp3 and ogg only (ipod is always 128 kbit/s)");
-      return false;
+  const OutputFormatSpec& spec = FormatSpec(*f.format);
+  const QString name = QLatin1String(spec.name);
+  if (!spec.HasRateList()) {
+    *why = QStringLiteral("-b applies to %1 only (%2)").arg(FormatsWithRates(), FixedRates());
+    return false;
   }
+  if (spec.ratesFromEncoder) {
+    for (int32_t rate : encoderRates) {
+      if (ripping::WmaRateText(rate) == ripping::WmaRateText(kbps * 1000)) {
+        f.bitrate = rate;
+        return true;
+      }
+    }
+    *why = QStringLiteral("the %1 encoder offers no %2 kbit/s").arg(name).arg(kbps);
+    return false;
+  }
+  const std::span<const int> list = spec.Rates(f.cbr);
+  f.bitrate = kbps;
+  *why = QStringLiteral("%1 bitrates are %2 to %3 kbit/s as the format panel lists them")
+             .arg(name)
+             .arg(*std::min_element(list.begin(), list.end()))
+             .arg(*std::max_element(list.begin(), list.end()));
+  return std::find(list.begin(), list.end(), kbps) != list.end();
 }
 
 }  // namespace
@@ -78,22 +94,17 @@ bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& wmaR
 int RunRipCommand(const RipOptions& options) {
   const settings::StoredSettings saved = settings::ReadStoredSettings();
   ripping::RipFormat format;
-  format.mode = options.format.isEmpty() ? saved.fileFormat : ModeOf(options.format);
-  if (format.mode < 0) return Usage(QStringLiteral("unknown format %1").arg(options.format));
-  format.mp3Cbr = options.vbr ? !*options.vbr : saved.mp3Cbr;
-  format.oggCbr = options.vbr ? !*options.vbr : saved.oggCbr;
-  format.mp3CBitrate = RateAt(kMp3CRates, saved.mp3CbrIndex, 128);
-  format.mp3VBitrate = RateAt(kMp3VRates, saved.mp3VbrIndex, 160);
-  format.oggCBitrate = RateAt(kOggRates, saved.oggCbrIndex, 128);
-  format.oggVBitrate = RateAt(kOggRates, saved.oggVbrIndex, 128);
-  std::vector<int32_t> wmaRates;
-  if (format.mode == 2 && ripping::WmaEncoderRates(&wmaRates) && !wmaRates.empty()) {
-    const int at =
-        saved.wmaIndex >= 0 && saved.wmaIndex < int(wmaRates.size()) ? saved.wmaIndex : 0;
-    format.wmaBitrate = wmaRates[at];
-  }
+  format.format =
+      options.format.isEmpty() ? FormatAt(saved.fileFormat) : FormatNamed(options.format);
+  if (!format.format) return Usage(QStringLiteral("unknown format %1").arg(options.format));
+  const OutputFormatSpec& spec = FormatSpec(*format.format);
+  const settings::StoredRates& savedRates = saved.Rates(spec.format);
+  format.cbr = options.vbr ? !*options.vbr : savedRates.cbr;
+  std::vector<int32_t> encoderRates;
+  if (spec.ratesFromEncoder && !ripping::WmaEncoderRates(&encoderRates)) encoderRates.clear();
+  format.bitrate = SavedBitrate(spec, savedRates, format.cbr, encoderRates);
   QString why;
-  if (options.kbps && !ApplyKbps(format, *options.kbps, wmaRates, &why)) return Usage(why);
+  if (options.kbps && !ApplyKbps(format, *options.kbps, encoderRates, &why)) return Usage(why);
 
   QString error;
   const std::optional<DWORD> drive = ResolveDrive(options.drive, &error);

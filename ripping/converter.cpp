@@ -74,13 +74,16 @@ TrackOutcome Failure(int32_t code, const QString& source, const QString& what) {
 
 }  // namespace
 
-TrackOutcome Converter(RipContext& ctx, const QString& origfile, const QString& toencoder,
-                       const QString& bitrate, const QString& outfile, bool iscd) {
+TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbps,
+                       const QString& outfile) {
   MainState& state = ctx.State();
   ResetEngine(state);
 
-  QStringList args = EncoderArguments(toencoder, bitrate, outfile);
-  if (args.isEmpty()) return Failure(BASS_ERROR_ILLPARAM, origfile, "Unknown encoder " + toencoder);
+  // The error log names the track by its engine index.
+  const QString origfile = QString::number(track);
+  QStringList args = EncoderArguments(code, kbps, outfile);
+  if (args.isEmpty())
+    return Failure(BASS_ERROR_ILLPARAM, origfile, QStringLiteral("Unknown encoder"));
   const QString program = args.first();
   const QString programPath = FindEncoderProgram(program);
   if (programPath.isEmpty()) {
@@ -89,11 +92,8 @@ TrackOutcome Converter(RipContext& ctx, const QString& origfile, const QString& 
                    QStringLiteral("The encoder program \"%1\" was not found (package %2)")
                        .arg(program, EncoderPackage(program)));
   }
-  if (!iscd) return Failure(BASS_ERROR_NOTFILE, origfile, "Only CD tracks can be converted");
-
-  const auto track = static_cast<DWORD>(RoundHalfEven(origfile.toDouble()));
-  state.CurrentChannel =
-      BASS_CD_StreamCreate(state.CurrentDrive, track, BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE);
+  state.CurrentChannel = BASS_CD_StreamCreate(state.CurrentDrive, static_cast<DWORD>(track),
+                                              BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE);
   if (!state.CurrentChannel)
     return Failure(BASS_ErrorGetCode(), origfile, QStringLiteral("Unable to Create CD Stream!"));
   StreamOwner stream(state.CurrentChannel);
@@ -104,7 +104,7 @@ TrackOutcome Converter(RipContext& ctx, const QString& origfile, const QString& 
   std::vector<const char*> argv;
   for (const QByteArray& arg : argBytes) argv.push_back(arg.constData());
   argv.push_back(nullptr);
-  qCDebug(lcRipping) << "starting" << EncoderCommandLine(toencoder, bitrate, outfile);
+  qCDebug(lcRipping) << "starting" << EncoderCommandLine(code, kbps, outfile);
 
   const FileStamp before = StampOf(outfile);
   ctx.EncoderStarting();

@@ -13,7 +13,10 @@ constexpr const char* kBitrate = "<bitrate>";
 constexpr const char* kOutfile = "<outfile>";
 
 struct EncoderCommand {
-  const char* formatCode;
+  EncoderCode code;
+  const char* name;
+  OutputFormat format;
+  bool cbr;
   const char* program;
   std::array<const char*, 6> arguments;  // unused places stay null
   // The line's text form: textStart, bitrate, textMiddle, the quoted output path.
@@ -23,19 +26,43 @@ struct EncoderCommand {
 
 // The lone "-" makes the encoder read the WAVE stream from its standard input.
 constexpr EncoderCommand kEncoderCommands[] = {
-    {"MP3C", "lame", {"-b", kBitrate, "-", kOutfile}, "lame.exe -b ", " - "},
-    {"MP3V", "lame", {"--abr", kBitrate, "-", kOutfile}, "lame.exe --abr ", " - "},
-    {"OGGC",
+    {EncoderCode::Mp3Cbr,
+     "MP3C",
+     OutputFormat::Mp3,
+     true,
+     "lame",
+     {"-b", kBitrate, "-", kOutfile},
+     "lame.exe -b ",
+     " - "},
+    {EncoderCode::Mp3Vbr,
+     "MP3V",
+     OutputFormat::Mp3,
+     false,
+     "lame",
+     {"--abr", kBitrate, "-", kOutfile},
+     "lame.exe --abr ",
+     " - "},
+    {EncoderCode::OggCbr,
+     "OGGC",
+     OutputFormat::Ogg,
+     true,
      "oggenc",
      {"--managed", "-b", kBitrate, "-", "-o", kOutfile},
      "oggenc.exe --managed -b ",
      " -  -o "},
-    {"OGGV", "oggenc", {"-b", kBitrate, "-", "-o", kOutfile}, "oggenc.exe -b ", " -  -o "},
+    {EncoderCode::OggVbr,
+     "OGGV",
+     OutputFormat::Ogg,
+     false,
+     "oggenc",
+     {"-b", kBitrate, "-", "-o", kOutfile},
+     "oggenc.exe -b ",
+     " -  -o "},
 };
 
-const EncoderCommand* FindCommand(const QString& formatCode) {
+const EncoderCommand* FindCommand(EncoderCode code) {
   for (const EncoderCommand& command : kEncoderCommands) {
-    if (formatCode == QLatin1String(command.formatCode)) return &command;
+    if (command.code == code) return &command;
   }
   return nullptr;
 }
@@ -47,9 +74,23 @@ bool IsExecutableFile(const QString& path) {
 
 }  // namespace
 
-QStringList EncoderArguments(const QString& formatCode, const QString& bitrate,
-                             const QString& outfile) {
-  const EncoderCommand* command = FindCommand(formatCode);
+std::optional<EncoderCode> EncoderFor(OutputFormat format, bool cbr) {
+  // The iPod's fixed 128 kbit/s MP3 is lame's constant bitrate.
+  if (format == OutputFormat::IPodDefault) return EncoderCode::Mp3Cbr;
+  for (const EncoderCommand& command : kEncoderCommands) {
+    if (command.format == format && command.cbr == cbr) return command.code;
+  }
+  return std::nullopt;
+}
+
+QString EncoderCodeName(EncoderCode code) {
+  const EncoderCommand* command = FindCommand(code);
+  return command ? QString::fromLatin1(command->name) : QString();
+}
+
+QStringList EncoderArguments(EncoderCode code, int kbps, const QString& outfile) {
+  const EncoderCommand* command = FindCommand(code);
+  const QString bitrate = QString::number(kbps);
   if (!command) return {};
   QStringList args{QString::fromLatin1(command->program)};
   for (const char* argument : command->arguments) {
@@ -62,12 +103,11 @@ QStringList EncoderArguments(const QString& formatCode, const QString& bitrate,
   return args;
 }
 
-QString EncoderCommandLine(const QString& formatCode, const QString& bitrate,
-                           const QString& outfile) {
-  const EncoderCommand* command = FindCommand(formatCode);
+QString EncoderCommandLine(EncoderCode code, int kbps, const QString& outfile) {
+  const EncoderCommand* command = FindCommand(code);
   if (!command) return {};
-  return QLatin1String(command->textStart) + bitrate + QLatin1String(command->textMiddle) +
-         QLatin1Char('"') + outfile + QLatin1Char('"');
+  return QLatin1String(command->textStart) + QString::number(kbps) +
+         QLatin1String(command->textMiddle) + QLatin1Char('"') + outfile + QLatin1Char('"');
 }
 
 QStringList SplitCommandLine(const QString& commandLine) {

@@ -4,19 +4,29 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "outputformat.h"
 
 namespace qm::ripping {
 
-// The argument vector for a format code ("MP3C", "MP3V", "OGGC", "OGGV"): the bare program
-// name ("lame", "oggenc") and its arguments, bitrate and outfile inserted unchanged. Empty for an
-// unknown code.
-QStringList EncoderArguments(const QString& formatCode, const QString& bitrate,
-                             const QString& outfile);
+// An external encoder and its bitrate mode.
+enum class EncoderCode { Mp3Cbr, Mp3Vbr, OggCbr, OggVbr };
+
+// The encoder that writes `format` in the given bitrate mode; empty for a format written without
+// an external encoder.
+std::optional<EncoderCode> EncoderFor(OutputFormat format, bool cbr);
+
+// The code's short name as logs show it: "MP3C", "MP3V", "OGGC", "OGGV".
+QString EncoderCodeName(EncoderCode code);
+
+// The argument vector: the bare program name ("lame", "oggenc") and its arguments, with the
+// bitrate (kbit/s) and outfile inserted unchanged. Empty for a code outside the enumeration.
+QStringList EncoderArguments(EncoderCode code, int kbps, const QString& outfile);
 
 // The same command as one line, with the encoders' ".exe" names and the output path in double
-// quotes, e.g. lame.exe -b 128 - "/music/TRACK1.mp3". Empty for an unknown code.
-QString EncoderCommandLine(const QString& formatCode, const QString& bitrate,
-                           const QString& outfile);
+// quotes, e.g. lame.exe -b 128 - "/music/TRACK1.mp3". Empty for a code outside the enumeration.
+QString EncoderCommandLine(EncoderCode code, int kbps, const QString& outfile);
 
 // Splits a command line at blanks; a double-quoted run keeps its blanks and loses its quotes. A
 // program name ending in ".exe" loses that ending.

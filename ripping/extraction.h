@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "encodercommand.h"
 #include "ripcontext.h"
 
 class QComboBox;
@@ -32,10 +33,13 @@ TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack);
 // Encodes track lTrack to <folder>/TRACK<lTrack+1>.WMA at lngBitrate bits per second.
 TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lngBitrate);
 
-// Runs an external encoder (toencoder: "MP3C", "MP3V", "OGGC", "OGGV") on track origfile of the
-// current drive, writing outfile. Leaves the engine initialised.
-TrackOutcome Converter(RipContext& ctx, const QString& origfile, const QString& toencoder,
-                       const QString& bitrate, const QString& outfile, bool iscd);
+// Runs an external encoder on track `track` (0-based) of the current drive at `kbps` kbit/s,
+// writing outfile. Leaves the engine initialised.
+TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbps,
+                       const QString& outfile);
+
+// Where the context's folder keeps track `track` (0-based) in `format`.
+QString TrackPath(RipContext& ctx, int32_t track, OutputFormat format);
 
 // The WMA encoder's bitrates for 44100 Hz stereo, in bits per second; false when no encoder is
 // available (the engine's error code stays readable).

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "mainstate.h"
+#include "outputformat.h"
 
 namespace qm::ripping {
 
@@ -24,14 +25,11 @@ struct TrackOutcome {
 
 // The format choice of one track, read anew for each track as the format panel gives it.
 struct RipFormat {
-  int mode = 0;  // 0 iPod Default, 1 WAV, 2 WMA, 3 MP3, 4 OGG
-  bool mp3Cbr = true;
-  int mp3CBitrate = 128;  // kbit/s
-  int mp3VBitrate = 160;
-  bool oggCbr = true;
-  int oggCBitrate = 128;
-  int oggVBitrate = 128;
-  std::optional<int32_t> wmaBitrate;  // bits per second; empty when no rate is offered
+  std::optional<OutputFormat> format;  // empty when no format is selected
+  bool cbr = true;                     // for a format with the CBR/VBR choice
+  // The selected entry of the format's active bitrate list: kbit/s for the table's lists, bits
+  // per second for an encoder's own list. Empty when the list has no selection or is empty.
+  std::optional<int32_t> bitrate;
 };
 
 class RipContext {

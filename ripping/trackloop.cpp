@@ -37,13 +37,16 @@ TrackOutcome ImageSourceFailure(RipContext& ctx, const QString& source) {
           source + QStringLiteral(" is a file of the disc image being ripped")};
 }
 
-TrackOutcome RunConverter(RipContext& ctx, int32_t index, const char* code, int kbps,
-                          const QString& outfile) {
-  return Converter(ctx, QString::number(index), QString::fromLatin1(code), QString::number(kbps),
-                   outfile, true);
+TrackOutcome NoFormat(const QString& why) {
+  qCWarning(lcRipping) << why;
+  return {TrackResult::Failed, why};
 }
 
 }  // namespace
+
+QString TrackPath(RipContext& ctx, int32_t track, OutputFormat format) {
+  return ctx.ExtractFolder() + QLatin1Char('/') + TrackFileName(format, track + 1);
+}
 
 int BitrateValue(const QString& entryText) {
   int value = 0;
@@ -54,44 +57,33 @@ int BitrateValue(const QString& entryText) {
   return value;
 }
 
-QString TrackFileName(int mode, int number) {
-  static const char* const kExtensions[] = {".mp3", ".WAV", ".WMA", ".mp3", ".ogg"};
-  const char* extension = mode >= 0 && mode < 5 ? kExtensions[mode] : "";
-  return QStringLiteral("TRACK") + QString::number(number) + QLatin1String(extension);
-}
-
 TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex) {
-  const RipFormat format = ctx.Format();
-  const QString base =
-      ctx.ExtractFolder() + QStringLiteral("/TRACK") + QString::number(trackIndex + 1);
-  const QString source = ImageSourceAt(
-      static_cast<DWORD>(ctx.State().CurrentDrive),
-      ctx.ExtractFolder() + QLatin1Char('/') + TrackFileName(format.mode, trackIndex + 1));
+  const RipFormat choice = ctx.Format();
+  if (!choice.format) return NoFormat(QStringLiteral("no output format is selected"));
+  const OutputFormat format = *choice.format;
+  const QString source = ImageSourceAt(static_cast<DWORD>(ctx.State().CurrentDrive),
+                                       TrackPath(ctx, trackIndex, format));
   if (!source.isEmpty()) return ImageSourceFailure(ctx, source);
-  switch (format.mode) {
-    case 0:  // iPod Default: MP3 at 128 kbit/s whatever the MP3 panel says
-      return RunConverter(ctx, trackIndex, "MP3C", 128, base + ".mp3");
-    case 1: return ExtractAudioTrackToWav(ctx, trackIndex);
-    case 2:
-      if (!format.wmaBitrate) return NoWmaRates(ctx);
-      return ExtractAudioTrackToWMA(ctx, trackIndex, *format.wmaBitrate);
-    case 3:
-      return format.mp3Cbr
-                 ? RunConverter(ctx, trackIndex, "MP3C", format.mp3CBitrate, base + ".mp3")
-                 : RunConverter(ctx, trackIndex, "MP3V", format.mp3VBitrate, base + ".mp3");
-    case 4:
-      return format.oggCbr
-                 ? RunConverter(ctx, trackIndex, "OGGC", format.oggCBitrate, base + ".ogg")
-                 : RunConverter(ctx, trackIndex, "OGGV", format.oggVBitrate, base + ".ogg");
-    default:
-      qCWarning(lcRipping) << "no output format selected:" << format.mode;
-      return {TrackResult::Failed, QStringLiteral("no output format is selected")};
+  switch (format) {
+    case OutputFormat::Wav: return ExtractAudioTrackToWav(ctx, trackIndex);
+    case OutputFormat::Wma:
+      if (!choice.bitrate) return NoWmaRates(ctx);
+      return ExtractAudioTrackToWMA(ctx, trackIndex, *choice.bitrate);
+    default: break;
   }
+  const OutputFormatSpec& spec = FormatSpec(format);
+  const std::optional<EncoderCode> code = EncoderFor(format, choice.cbr);
+  // A format without a list (the iPod's) has its one bitrate whatever its panel says.
+  const std::optional<int32_t> kbps = spec.fixedKbps ? spec.fixedKbps : choice.bitrate;
+  if (!code || !kbps)
+    return NoFormat(
+        QStringLiteral("no encoder or bitrate is selected for %1").arg(QLatin1String(spec.name)));
+  return Converter(ctx, trackIndex, *code, *kbps, TrackPath(ctx, trackIndex, format));
 }
 
 JobSummary RunTrackLoop(RipContext& ctx) {
   ctx.reportedOnce.clear();
-  for (int i = 0; i < 5; ++i) ctx.ProcessEvents();
+  for (int i = 0; i < 5; ++i) ctx.ProcessEvents();  // five passes, as the job always began
   JobSummary summary;
   const int rows = ctx.RowCount();
   for (int row = 0; row < rows; ++row) {

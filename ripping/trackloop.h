@@ -10,10 +10,6 @@ namespace qm::ripping {
 // The number at the start of a bitrate entry: "320 Kbps" gives 320; 0 when there is none.
 int BitrateValue(const QString& entryText);
 
-// The file name a track gets in a format (mode as RipFormat::mode): "TRACK<number>.WAV",
-// ".WMA", ".mp3" or ".ogg".
-QString TrackFileName(int mode, int number);
-
 // Rips one track (engine index) in the format the context selects.
 TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex);
 

@@ -27,8 +27,7 @@ TrackOutcome FileFailure(const FileError& error, const QString& path) {
 
 TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack) {
   MainState& state = ctx.State();
-  const QString path =
-      ctx.ExtractFolder() + QStringLiteral("/TRACK") + QString::number(lTrack + 1) + ".WAV";
+  const QString path = TrackPath(ctx, lTrack, OutputFormat::Wav);
 
   DoorLock door(state.CurrentDrive);
   state.CurrentChannel = BASS_CD_StreamCreate(state.CurrentDrive, static_cast<DWORD>(lTrack),

@@ -24,20 +24,23 @@ QString WindowRipContext::ExtractFolder() {
 }
 
 RipFormat WindowRipContext::Format() {
-  RipFormat format;
-  format.mode = -1;
-  for (int i = 0; i < 5; ++i) {
-    if (m_controls.optExtractMode[i]->isChecked()) format.mode = i;
+  RipFormat choice;
+  for (int i = 0; i < kOutputFormatCount; ++i) {
+    if (m_controls.optExtractMode[i]->isChecked()) choice.format = FormatAt(i);
   }
-  format.mp3Cbr = m_controls.optMP3CBR->isChecked();
-  format.mp3CBitrate = BitrateValue(m_controls.cmbMP3CBitrate->currentText());
-  format.mp3VBitrate = BitrateValue(m_controls.cmbMP3VBitrate->currentText());
-  format.oggCbr = m_controls.optOGGCBR->isChecked();
-  format.oggCBitrate = BitrateValue(m_controls.cmbOGGCBitrate->currentText());
-  format.oggVBitrate = BitrateValue(m_controls.cmbOGGVBitrate->currentText());
-  const QComboBox* wma = m_controls.cmbWMAEncodingBitrate;
-  if (wma->currentIndex() >= 0) format.wmaBitrate = wma->currentData().toInt();
-  return format;
+  if (!choice.format) return choice;
+  const OutputFormatSpec& spec = FormatSpec(*choice.format);
+  const FormatRateControls& rates = m_controls.formatRates[FormatIndex(spec.format)];
+  choice.cbr = !rates.cbr || rates.cbr->isChecked();
+  const QComboBox* list = choice.cbr ? rates.cbrList : rates.vbrList;
+  if (!list) return choice;
+  // An encoder's own list keeps bits per second as item data; the table's lists show kbit/s
+  // (0 with no entry selected, which the encoder then refuses).
+  if (!spec.ratesFromEncoder)
+    choice.bitrate = BitrateValue(list->currentText());
+  else if (list->currentIndex() >= 0)
+    choice.bitrate = list->currentData().toInt();
+  return choice;
 }
 
 bool WindowRipContext::WmaTagsEnabled() {

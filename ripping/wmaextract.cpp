@@ -76,8 +76,7 @@ void SetWmaTagNames(MainState& state) {
 
 TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lngBitrate) {
   MainState& state = ctx.State();
-  const QString path =
-      ctx.ExtractFolder() + QStringLiteral("/TRACK") + QString::number(lTrack + 1) + ".WMA";
+  const QString path = TrackPath(ctx, lTrack, OutputFormat::Wma);
 
   DoorLock door(state.CurrentDrive);
   state.CurrentChannel = BASS_CD_StreamCreate(state.CurrentDrive, static_cast<DWORD>(lTrack),

@@ -28,12 +28,12 @@ class Loader {
     const QString text = Read(kFileFormatValue, QStringLiteral("0"));
     const std::optional<int16_t> index = ToIndex(kFileFormatValue, text, m_error);
     if (!index) return false;
-    if (*index < 0 || *index >= kFormatCount)
+    if (!FormatAt(*index))
       return Fail(
           QStringLiteral("The setting \"%1\" holds %2, but the formats are numbered 0 to %3.")
               .arg(kFileFormatValue)
               .arg(*index)
-              .arg(kFormatCount - 1));
+              .arg(kOutputFormatCount - 1));
     m_c.optExtractMode[*index]->setChecked(true);
     m_owner.ShowFormatSettings(*index);  // also when the option was already selected
     return true;
@@ -46,11 +46,21 @@ class Loader {
     return true;
   }
 
+  // The bitrate settings of one format, in the order they are saved.
+  bool ApplyRates(const OutputFormatSpec& spec, const FormatRateControls& controls) {
+    if (spec.HasRateChoice() && !ApplyFlag(RateChoiceValue(spec), controls.cbr, controls.vbr))
+      return false;
+    if (!ApplyListIndex(RateListValue(spec, true), spec.cbrDefault, controls.cbrList)) return false;
+    return !spec.HasRateChoice() ||
+           ApplyListIndex(RateListValue(spec, false), spec.vbrDefault, controls.vbrList);
+  }
+
   // rerunSelection: assigning the entry already selected still runs the list's selection
   // behaviour, as assigning any other entry does.
-  bool ApplyListIndex(const QString& name, const QString& fallback, QComboBox* list,
+  bool ApplyListIndex(const QString& name, int fallback, QComboBox* list,
                       bool rerunSelection = false) {
-    const std::optional<int16_t> index = ToIndex(name, Read(name, fallback), m_error);
+    const std::optional<int16_t> index =
+        ToIndex(name, Read(name, QString::number(fallback)), m_error);
     if (!index) return false;
     if (*index < -1 || *index >= list->count())
       return Fail(QStringLiteral("The setting \"%1\" holds %2, but the list has %3 entries.")
@@ -116,7 +126,7 @@ class Saver {
 
 ModSettings::ModSettings(MainControls& controls, QObject* parent)
     : QObject(parent), m_controls(controls) {
-  for (int i = 0; i < kFormatCount; ++i) {
+  for (int i = 0; i < kOutputFormatCount; ++i) {
     QRadioButton* option = m_controls.optExtractMode[i];
     connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) ShowFormatSettings(i);
@@ -128,7 +138,7 @@ ModSettings::ModSettings(MainControls& controls, QObject* parent)
 }
 
 void ModSettings::ShowFormatSettings(int index) {
-  if (index < 0 || index >= kFormatCount) return;
+  if (!FormatAt(index)) return;
   QFrame* panel = m_controls.frFormatSettings[index];
   panel->raise();
   panel->update();
@@ -140,15 +150,14 @@ bool ModSettings::SaveSettings(QString* error) {
   reg::StoreBatch batch(reg::HKEY_LOCAL_MACHINE);
   Saver saver;
   saver.Write(kExtractPathValue, c.txtExtractPath->text());
-  for (int i = 0; i < kFormatCount; ++i)
+  for (int i = 0; i < kOutputFormatCount; ++i)
     if (c.optExtractMode[i]->isChecked()) saver.Write(kFileFormatValue, QString::number(i));
-  saver.Write(kOggCbrCheckValue, FlagText(c.optOGGCBR->isChecked()));
-  saver.WriteIndex(kOggCbrBitrateValue, c.cmbOGGCBitrate);
-  saver.WriteIndex(kOggVbrBitrateValue, c.cmbOGGVBitrate);
-  saver.Write(kMp3CbrCheckValue, FlagText(c.optMP3CBR->isChecked()));
-  saver.WriteIndex(kMp3CbrBitrateValue, c.cmbMP3CBitrate);
-  saver.WriteIndex(kMp3VbrBitrateValue, c.cmbMP3VBitrate);
-  saver.WriteIndex(kWmaBitrateValue, c.cmbWMAEncodingBitrate);
+  for (const OutputFormatSpec* spec : FormatsWithSavedRates()) {
+    const FormatRateControls& r = c.formatRates[FormatIndex(spec->format)];
+    if (spec->HasRateChoice()) saver.Write(RateChoiceValue(*spec), FlagText(r.cbr->isChecked()));
+    saver.WriteIndex(RateListValue(*spec, true), r.cbrList);
+    if (spec->HasRateChoice()) saver.WriteIndex(RateListValue(*spec, false), r.vbrList);
+  }
   for (int i = 0; i < kWmaTagCount; ++i) saver.Write(WmaTagValue(i), c.txtWMATags[i]->text());
   saver.WriteIndex(kDriveIndexValue, c.cmbCDDrives);
   saver.Commit(batch);
@@ -162,18 +171,14 @@ bool ModSettings::LoadSettings(QString* error) {
   MainControls& c = m_controls;
   Loader load(*this, c, error);
   load.ApplyText(kExtractPathValue, c.txtExtractPath, DefaultExtractPath());
-  if (!load.ApplyFileFormat() || !load.ApplyFlag(kOggCbrCheckValue, c.optOGGCBR, c.optOGGVBR) ||
-      !load.ApplyListIndex(kOggCbrBitrateValue, QStringLiteral("6"), c.cmbOGGCBitrate) ||
-      !load.ApplyListIndex(kOggVbrBitrateValue, QStringLiteral("6"), c.cmbOGGVBitrate) ||
-      !load.ApplyFlag(kMp3CbrCheckValue, c.optMP3CBR, c.optMP3VBR) ||
-      !load.ApplyListIndex(kMp3CbrBitrateValue, QStringLiteral("6"), c.cmbMP3CBitrate) ||
-      !load.ApplyListIndex(kMp3VbrBitrateValue, QStringLiteral("5"), c.cmbMP3VBitrate) ||
-      !load.ApplyListIndex(kWmaBitrateValue, QStringLiteral("4"), c.cmbWMAEncodingBitrate))
-    return false;
+  if (!load.ApplyFileFormat()) return false;
+  for (const OutputFormatSpec* spec : FormatsWithSavedRates()) {
+    if (!load.ApplyRates(*spec, c.formatRates[FormatIndex(spec->format)])) return false;
+  }
   for (int i = 0; i < kWmaTagCount; ++i)
     load.ApplyText(WmaTagValue(i), c.txtWMATags[i], c.txtWMATags[i]->text());
   // Last, because selecting a drive refreshes the drive panel and the track list.
-  return load.ApplyListIndex(kDriveIndexValue, QStringLiteral("0"), c.cmbCDDrives, true);
+  return load.ApplyListIndex(kDriveIndexValue, 0, c.cmbCDDrives, true);
 }
 
 bool ModSettings::LoadFileFormat(QString* error) {

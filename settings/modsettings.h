@@ -30,7 +30,7 @@ class ModSettings : public QObject {
   // Reads and applies only the output format.
   bool LoadFileFormat(QString* error);
 
-  // Brings the settings panel of format `index` (0 to 4) to the front.
+  // Brings the settings panel of the format at `index` to the front.
   void ShowFormatSettings(int index);
 
  private:

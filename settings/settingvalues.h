@@ -4,6 +4,9 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "outputformat.h"
 
 namespace qm::settings {
 
@@ -20,8 +23,15 @@ inline const QString kMp3VbrBitrateValue = QStringLiteral("MP3 VBR Bitrate");
 inline const QString kWmaBitrateValue = QStringLiteral("WMA Bitrate");
 inline const QString kDriveIndexValue = QStringLiteral("Drive Index");
 
-inline constexpr int kFormatCount = 5;
 inline constexpr int kWmaTagCount = 8;
+
+// The names of a format's bitrate settings: "<NAME> CBR Check" for its CBR/VBR choice, and
+// "<NAME> CBR Bitrate" / "<NAME> VBR Bitrate" for its two lists, or "<NAME> Bitrate" for its one.
+QString RateChoiceValue(const OutputFormatSpec& spec);
+QString RateListValue(const OutputFormatSpec& spec, bool cbr);
+// The formats with saved bitrate settings, in the order they are read and written: the last
+// format first, as the settings have always been laid out.
+std::vector<const OutputFormatSpec*> FormatsWithSavedRates();
 
 // "WMA Tag#" and the box's index.
 QString WmaTagValue(int index);

@@ -43,19 +43,26 @@ class Reader {
 
 }  // namespace
 
+StoredSettings::StoredSettings() {
+  for (const OutputFormatSpec& spec : OutputFormats()) {
+    StoredRates& r = rates[FormatIndex(spec.format)];
+    r.cbrIndex = spec.cbrDefault;
+    r.vbrIndex = spec.vbrDefault;
+  }
+}
+
 StoredSettings ReadStoredSettings() {
   const reg::StoreSnapshot snapshot(reg::HKEY_LOCAL_MACHINE);  // one read for all the values
   StoredSettings s;
   Reader read;
   s.extractPath = read.Text(kExtractPathValue, DefaultExtractPath());
-  read.Index(kFileFormatValue, s.fileFormat, 0, kFormatCount - 1);
-  read.Flag(kOggCbrCheckValue, s.oggCbr);
-  read.Index(kOggCbrBitrateValue, s.oggCbrIndex);
-  read.Index(kOggVbrBitrateValue, s.oggVbrIndex);
-  read.Flag(kMp3CbrCheckValue, s.mp3Cbr);
-  read.Index(kMp3CbrBitrateValue, s.mp3CbrIndex);
-  read.Index(kMp3VbrBitrateValue, s.mp3VbrIndex);
-  read.Index(kWmaBitrateValue, s.wmaIndex);
+  read.Index(kFileFormatValue, s.fileFormat, 0, kOutputFormatCount - 1);
+  for (const OutputFormatSpec* spec : FormatsWithSavedRates()) {
+    StoredRates& r = s.rates[FormatIndex(spec->format)];
+    if (spec->HasRateChoice()) read.Flag(RateChoiceValue(*spec), r.cbr);
+    read.Index(RateListValue(*spec, true), r.cbrIndex);
+    if (spec->HasRateChoice()) read.Index(RateListValue(*spec, false), r.vbrIndex);
+  }
   for (int i = 0; i < kWmaTagCount; ++i) s.wmaTags[i] = read.Text(WmaTagValue(i), s.wmaTags[i]);
   read.Index(kDriveIndexValue, s.driveIndex);
   return s;

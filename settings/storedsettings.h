@@ -5,18 +5,25 @@
 #include <QString>
 #include <array>
 
+#include "outputformat.h"
+
 namespace qm::settings {
 
+// One format's saved bitrate choice; positions in its lists, -1 being "no selection". A format
+// with one list uses cbrIndex.
+struct StoredRates {
+  bool cbr = true;
+  int cbrIndex = 0;
+  int vbrIndex = 0;
+};
+
 struct StoredSettings {
+  StoredSettings();
+
   QString extractPath;  // DefaultExtractPath() until a folder is saved
-  int fileFormat = 0;   // 0 iPod Default, 1 WAV, 2 WMA, 3 MP3, 4 OGG
-  bool oggCbr = true;
-  int oggCbrIndex = 6;  // positions in the bitrate lists; -1 is "no selection"
-  int oggVbrIndex = 6;
-  bool mp3Cbr = true;
-  int mp3CbrIndex = 6;
-  int mp3VbrIndex = 5;
-  int wmaIndex = 4;
+  int fileFormat = 0;   // an OutputFormat's index
+  std::array<StoredRates, kOutputFormatCount> rates;  // by format index; the table's defaults
+  const StoredRates& Rates(OutputFormat format) const { return rates[FormatIndex(format)]; }
   std::array<QString, 8> wmaTags{QStringLiteral("Title"),       QStringLiteral("Artist"),
                                  QStringLiteral("Album Title"), QStringLiteral("Description"),
                                  QStringLiteral("Rating"),      QStringLiteral("Copyright"),
@@ -26,7 +33,7 @@ struct StoredSettings {
 
 // The saved settings; a value that is missing or cannot be converted keeps its default. The
 // list positions are not checked against any list (the reader knows none); fileFormat is always
-// 0 to 4. Never fails.
+// a format's index. Never fails.
 StoredSettings ReadStoredSettings();
 
 }  // namespace qm::settings

@@ -32,15 +32,10 @@ QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width
   return l;
 }
 
-QGroupBox* Panel(QWidget* window, const char* name, const QString& caption, int width,
-                 int height) {
+QGroupBox* Panel(QWidget* window, const char* name, const QString& caption, int width, int height) {
   auto* box = Make<QGroupBox>(window, name, 0, 0, width, height);
   box->setTitle(caption);
   return box;
-}
-
-void FillBitrates(QComboBox* combo, std::initializer_list<int> rates) {
-  for (int rate : rates) combo->addItem(QStringLiteral("%1 Kbps").arg(rate));
 }
 
 void BuildCdInfo(MainControls& c) {
@@ -49,18 +44,25 @@ void BuildCdInfo(MainControls& c) {
   c.cmbCDDrives = Make<QComboBox>(p, "cmbCDDrives", 1560, 255, 5865, 315);
   c.Frame1 = Make<QFrame>(p, "Frame1", 105, 600, 7380, 3975);
   c.Frame1->setEnabled(false);
-  static const char* const kCaptions[15] = {
-      "Drive can read CD-R media", "Drive can read CD-RW media",
-      "Drive can read CD-R/RW media \"method 2\"", "Drive can read DVD-ROM media",
-      "Drive can read DVD-R media", "Drive can read DVD-RAM media",
-      "Drive can read in \"mode 2 form 1\" format", "Drive can read in \"mode 2 form 2\" format",
-      "Drive can read multi-session discs", "Drive can read CD audio",
-      "Drive supports \"stream is accurate\"", "Drive can be opened / closed",
-      "Drive can be locked", "Drive is locked", "Drive is open"};
-  static const int kPlaces[15][2] = {{75, 195},   {3720, 195},  {75, 585},   {3720, 585},
-                                     {75, 975},   {3720, 975},  {75, 1335},  {3720, 1335},
-                                     {75, 1725},  {3720, 1725}, {75, 2100},  {75, 2490},
-                                     {75, 3150},  {390, 3465},  {420, 2820}};
+  static const char* const kCaptions[15] = {"Drive can read CD-R media",
+                                            "Drive can read CD-RW media",
+                                            "Drive can read CD-R/RW media \"method 2\"",
+                                            "Drive can read DVD-ROM media",
+                                            "Drive can read DVD-R media",
+                                            "Drive can read DVD-RAM media",
+                                            "Drive can read in \"mode 2 form 1\" format",
+                                            "Drive can read in \"mode 2 form 2\" format",
+                                            "Drive can read multi-session discs",
+                                            "Drive can read CD audio",
+                                            "Drive supports \"stream is accurate\"",
+                                            "Drive can be opened / closed",
+                                            "Drive can be locked",
+                                            "Drive is locked",
+                                            "Drive is open"};
+  static const int kPlaces[15][2] = {{75, 195},  {3720, 195},  {75, 585},  {3720, 585},
+                                     {75, 975},  {3720, 975},  {75, 1335}, {3720, 1335},
+                                     {75, 1725}, {3720, 1725}, {75, 2100}, {75, 2490},
+                                     {75, 3150}, {390, 3465},  {420, 2820}};
   for (int i = 0; i < 15; ++i) {
     // As wide as the column allows, so that no caption is cut off.
     const int width = kPlaces[i][0] < 3720 ? 3640 - kPlaces[i][0] + 75 : 3600;
@@ -155,62 +157,70 @@ void BuildWmaPanel(MainControls& c, QFrame* f) {
   }
 }
 
-void BuildRatePair(QFrame* f, QRadioButton*& cbr, QComboBox*& cbrList, QRadioButton*& vbr,
-                   QComboBox*& vbrList, const char* names[4]) {
-  cbr = Make<QRadioButton>(f, names[0], 120, 120, 3500, 315);
-  cbr->setText(QStringLiteral("Constant bitrate (CBR)"));
-  cbr->setChecked(true);
-  cbrList = Make<QComboBox>(f, names[1], 420, 480, 2400, 315);
-  vbr = Make<QRadioButton>(f, names[2], 120, 1080, 3500, 315);
-  vbr->setText(QStringLiteral("Variable bitrate (VBR)"));
-  vbrList = Make<QComboBox>(f, names[3], 420, 1440, 2400, 315);
+void FillBitrates(QComboBox* combo, std::span<const int> rates, int selected) {
+  for (int rate : rates) combo->addItem(QStringLiteral("%1 Kbps").arg(rate));
+  combo->setCurrentIndex(selected);
+}
+
+// The CBR/VBR choice and its two lists, named opt<NAME>CBR, cmb<NAME>CBitrate, opt<NAME>VBR and
+// cmb<NAME>VBitrate.
+FormatRateControls BuildRatePair(QFrame* f, const OutputFormatSpec& spec) {
+  const QString name = QLatin1String(spec.name);
+  auto named = [&](QWidget* w, const char* pattern) {
+    w->setObjectName(QString::fromLatin1(pattern).arg(name));
+  };
+  FormatRateControls r;
+  r.cbr = Make<QRadioButton>(f, "", 120, 120, 3500, 315);
+  named(r.cbr, "opt%1CBR");
+  r.cbr->setText(QStringLiteral("Constant bitrate (CBR)"));
+  r.cbr->setChecked(true);
+  r.cbrList = Make<QComboBox>(f, "", 420, 480, 2400, 315);
+  named(r.cbrList, "cmb%1CBitrate");
+  r.vbr = Make<QRadioButton>(f, "", 120, 1080, 3500, 315);
+  named(r.vbr, "opt%1VBR");
+  r.vbr->setText(QStringLiteral("Variable bitrate (VBR)"));
+  r.vbrList = Make<QComboBox>(f, "", 420, 1440, 2400, 315);
+  named(r.vbrList, "cmb%1VBitrate");
+  FillBitrates(r.cbrList, spec.cbrRates, spec.cbrDefault);
+  FillBitrates(r.vbrList, spec.vbrRates, spec.vbrDefault);
+  return r;
 }
 
 void BuildFileFormat(MainControls& c) {
   QWidget* p = c.frFileFormat;
   Label(p, QStringLiteral("Select the output file format"), 225, 300, 4000, 255);
-  static const char* const kModes[5] = {"iPod Default", "&WAV (CD-Quality)", "W&MA", "MP3",
-                                        "OGG"};
-  static const int kLefts[5] = {225, 1755, 3900, 5130, 6300};
-  for (int i = 0; i < 5; ++i) {
-    auto* opt = Make<QRadioButton>(p, "optExtractMode", kLefts[i], 720, 2000, 315);
+  for (const OutputFormatSpec& spec : OutputFormats()) {
+    const int i = FormatIndex(spec.format);
+    auto* opt = Make<QRadioButton>(p, "optExtractMode", spec.optionLeft, 720, 2000, 315);
     opt->setObjectName(QStringLiteral("optExtractMode_%1").arg(i));
-    opt->setText(QString::fromLatin1(kModes[i]));
+    opt->setText(QString::fromLatin1(spec.caption));
     opt->adjustSize();
     c.optExtractMode[i] = opt;
   }
   c.optExtractMode[0]->setChecked(true);
+  for (const OutputFormatSpec& spec : OutputFormats()) {
+    const int i = FormatIndex(spec.format);
+    QStringList lines;
+    for (const char* line : spec.panelLines) lines << QString::fromLatin1(line);
+    QFrame* panel = FormatPanel(c, i, lines);
+    if (spec.format == OutputFormat::Wma) {
+      BuildWmaPanel(c, panel);
+      c.formatRates[i].cbrList = c.cmbWMAEncodingBitrate;
+    } else if (spec.HasRateChoice()) {
+      c.formatRates[i] = BuildRatePair(panel, spec);
+    }
+  }
 
-  FormatPanel(c, 0,
-              {QStringLiteral("iPod Default is mp3 format with special settings"),
-               QStringLiteral("Output File Information:"),
-               QStringLiteral("Audio Format :          MPEG layer III"),
-               QStringLiteral("Audio Sample Rate: 44KHz"),
-               QStringLiteral("Output Bit Rate:      128 kbps"),
-               QStringLiteral("Channels:                Stereo")});
-  FormatPanel(c, 1,
-              {QStringLiteral("No options are available for WAV format"),
-               QStringLiteral("Output File Information (Same as CD-Quality):"),
-               QStringLiteral("Audio Format :          PCM"),
-               QStringLiteral("Audio Sample Rate: 44KHz"),
-               QStringLiteral("Sample Size:           16 bit"),
-               QStringLiteral("Output Bit Rate:     1411 kbps"),
-               QStringLiteral("Channels:                Stereo")});
-  BuildWmaPanel(c, FormatPanel(c, 2, {}));
-  const char* mp3Names[4] = {"optMP3CBR", "cmbMP3CBitrate", "optMP3VBR", "cmbMP3VBitrate"};
-  BuildRatePair(FormatPanel(c, 3, {}), c.optMP3CBR, c.cmbMP3CBitrate, c.optMP3VBR,
-                c.cmbMP3VBitrate, mp3Names);
-  const char* oggNames[4] = {"optOGGCBR", "cmbOGGCBitrate", "optOGGVBR", "cmbOGGVBitrate"};
-  BuildRatePair(FormatPanel(c, 4, {}), c.optOGGCBR, c.cmbOGGCBitrate, c.optOGGVBR,
-                c.cmbOGGVBitrate, oggNames);
-
-  FillBitrates(c.cmbMP3CBitrate, {320, 288, 256, 224, 192, 160, 128, 96, 64, 32});
-  FillBitrates(c.cmbMP3VBitrate, {288, 256, 224, 192, 160, 128, 96, 64, 32});
-  FillBitrates(c.cmbOGGCBitrate, {320, 288, 256, 224, 192, 160, 128, 96, 64});
-  FillBitrates(c.cmbOGGVBitrate, {320, 288, 256, 224, 192, 160, 128, 96, 64});
-  for (QComboBox* list : {c.cmbMP3CBitrate, c.cmbOGGCBitrate, c.cmbOGGVBitrate})
-    list->setCurrentIndex(6);
-  c.cmbMP3VBitrate->setCurrentIndex(5);
+  const FormatRateControls& mp3 = c.formatRates[FormatIndex(OutputFormat::Mp3)];
+  c.optMP3CBR = mp3.cbr;
+  c.cmbMP3CBitrate = mp3.cbrList;
+  c.optMP3VBR = mp3.vbr;
+  c.cmbMP3VBitrate = mp3.vbrList;
+  const FormatRateControls& ogg = c.formatRates[FormatIndex(OutputFormat::Ogg)];
+  c.optOGGCBR = ogg.cbr;
+  c.cmbOGGCBitrate = ogg.cbrList;
+  c.optOGGVBR = ogg.vbr;
+  c.cmbOGGVBitrate = ogg.vbrList;
   c.frFormatSettings[0]->raise();
 }
 
@@ -231,10 +241,9 @@ void BuildLegacyStrip(MainControls& c) {
     const char* caption;
     int top;
   };
-  static const Button kButtons[] = {{1, "P&ause/Resume", 2580}, {2, "&Stop", 2910},
-                                    {8, "&Fade Out", 3480},     {3, "&Lock", 4080},
-                                    {4, "&Unlock", 4410},       {5, "&Open", 4950},
-                                    {6, "&Close", 5280}};
+  static const Button kButtons[] = {
+      {1, "P&ause/Resume", 2580}, {2, "&Stop", 2910}, {8, "&Fade Out", 3480}, {3, "&Lock", 4080},
+      {4, "&Unlock", 4410},       {5, "&Open", 4950}, {6, "&Close", 5280}};
   for (const Button& b : kButtons) {
     auto* button = Make<QPushButton>(c.frmMain, "cmdButton", 5940, b.top, 1365, 345);
     button->setObjectName(QStringLiteral("cmdButton_%1").arg(b.index));

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "outputformat.h"
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -18,6 +20,15 @@ class QTreeWidget;
 class QWidget;
 
 namespace qm {
+
+// The bitrate controls of one format's panel; null where the format has no such control. A
+// format with a single list has only `cbrList`.
+struct FormatRateControls {
+  QRadioButton* cbr = nullptr;
+  QComboBox* cbrList = nullptr;
+  QRadioButton* vbr = nullptr;
+  QComboBox* vbrList = nullptr;
+};
 
 struct MainControls {
   QWidget* frmMain = nullptr;  // the window itself
@@ -53,8 +64,10 @@ struct MainControls {
   QLabel* lblVolume = nullptr;
 
   // frFileFormat
-  std::array<QRadioButton*, 5> optExtractMode{};
-  std::array<QFrame*, 5> frFormatSettings{};
+  std::array<QRadioButton*, kOutputFormatCount> optExtractMode{};
+  std::array<QFrame*, kOutputFormatCount> frFormatSettings{};
+  std::array<FormatRateControls, kOutputFormatCount> formatRates{};
+  // The same controls by their own names.
   QComboBox* cmbWMAEncodingBitrate = nullptr;
   QCheckBox* chkWMAFileTags = nullptr;
   QGroupBox* frameOutputTags = nullptr;
@@ -74,7 +87,9 @@ struct MainControls {
 };
 
 // Twips to pixels, as the window's layout is given in twips.
-constexpr int Tw(int twips) { return twips / 15; }
+constexpr int Tw(int twips) {
+  return twips / 15;
+}
 
 // Creates every control of the main window as a child of `window`, with its object name,
 // caption, place and initial value. Behaviour is connected by the subsystems.

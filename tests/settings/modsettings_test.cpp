@@ -196,6 +196,30 @@ TEST_F(ModSettingsTest, EachFormatOptionBringsItsPanelForward) {
   EXPECT_EQ(TopFormatPanel(), 3);
 }
 
+// The panel's options and bitrate lists are the format table's, with its defaults selected.
+TEST_F(ModSettingsTest, FormatPanelShowsTheTable) {
+  for (const OutputFormatSpec& spec : OutputFormats()) {
+    SCOPED_TRACE(spec.cliName);
+    const int i = FormatIndex(spec.format);
+    EXPECT_EQ(m_c.optExtractMode[i]->text(), QLatin1String(spec.caption));
+    const FormatRateControls& r = m_c.formatRates[i];
+    EXPECT_EQ(r.cbr != nullptr, spec.HasRateChoice());
+    EXPECT_EQ(r.cbrList != nullptr, spec.HasRateList());
+    if (spec.ratesFromEncoder || !r.cbrList) continue;
+    for (bool cbr : {true, false}) {
+      const QComboBox* list = cbr ? r.cbrList : r.vbrList;
+      QStringList expected;
+      for (int kbps : spec.Rates(cbr)) expected << QStringLiteral("%1 Kbps").arg(kbps);
+      QStringList shown;
+      for (int row = 0; row < list->count(); ++row) shown << list->itemText(row);
+      EXPECT_EQ(shown, expected);
+      EXPECT_EQ(list->currentIndex(), spec.DefaultPosition(cbr));
+    }
+  }
+  EXPECT_EQ(m_c.cmbMP3VBitrate->objectName(), "cmbMP3VBitrate");
+  EXPECT_EQ(m_c.optOGGCBR->objectName(), "optOGGCBR");
+}
+
 TEST_F(ModSettingsTest, ApplyReportsAStoreThatRefusesWrites) {
   Put(Custom());
   ASSERT_TRUE(m_settings.SaveSettings(nullptr));
