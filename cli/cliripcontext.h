@@ -37,6 +37,7 @@ class CliRipContext : public ripping::RipContext {
   void TrackFinished(int number, const ripping::TrackOutcome& outcome) override;
   void EncoderStarting() override;
   void EncoderStarted() override;
+  int EngineDevice() override { return 0; }
 
  private:
   MainState& m_state;

@@ -25,9 +25,6 @@ void AddDriveOption(CLI::App* command, std::string* drive) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // This program never plays: the engine gets the silent output unless told otherwise.
-  if (qEnvironmentVariableIsEmpty("QUILLMERE_AUDIO_OUTPUT"))
-    qputenv("QUILLMERE_AUDIO_OUTPUT", "null");
   QString why;
   if (!qm::EnsureHomeFolder(&why)) {
     std::fprintf(stderr, "quillmere-rip: %s\n", why.toLocal8Bit().constData());
@@ -97,7 +94,8 @@ int main(int argc, char** argv) {
 
   qm::cli::StderrDialogService dialogs;
   qm::ScopedDialogService scope(&dialogs);
-  if (!BASS_Init(1, 44100, 0, nullptr, nullptr))
+  // This program never plays: the engine opens no sound output (device 0).
+  if (!BASS_Init(0, 44100, 0, nullptr, nullptr))
     std::fprintf(stderr, "warning: the audio engine did not start (code %d)\n",
                  BASS_ErrorGetCode());
 

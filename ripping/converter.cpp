@@ -16,13 +16,13 @@ namespace {
 
 // Stops and frees the stream in use and starts the engine afresh, floating-point off, so the
 // encoders get 16-bit PCM.
-void ResetEngine(MainState& state) {
+void ResetEngine(MainState& state, int device) {
   if (state.CurrentChannel) {
     BASS_ChannelStop(state.CurrentChannel);
     BASS_StreamFree(state.CurrentChannel);
   }
   BASS_Free();
-  if (!BASS_Init(1, 44100, 0, nullptr, nullptr))
+  if (!BASS_Init(device, 44100, 0, nullptr, nullptr))
     qCWarning(lcRipping) << "engine initialisation failed, code" << BASS_ErrorGetCode();
   BASS_SetConfig(BASS_CONFIG_FLOATDSP, 0);
 }
@@ -77,7 +77,7 @@ TrackOutcome Failure(int32_t code, const QString& source, const QString& what) {
 TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbps,
                        const QString& outfile) {
   MainState& state = ctx.State();
-  ResetEngine(state);
+  ResetEngine(state, ctx.EngineDevice());
 
   // The error log names the track by its engine index.
   const QString origfile = QString::number(track);

@@ -63,6 +63,10 @@ class RipContext {
   virtual void EncoderStarting() {}
   virtual void EncoderStarted() {}
 
+  // The engine device a restart of the engine opens: 1, the sound output, for a host that plays
+  // afterwards; 0, no sound, for one that only rips.
+  virtual int EngineDevice() { return 1; }
+
   // Problems reported once per job (a missing encoder, no WMA rates); cleared when a job starts.
   QSet<QString> reportedOnce;
 };

@@ -147,6 +147,33 @@ TEST_F(CliTest, RipWavIsByteIdenticalAndTheRangeIsHonoured) {
   EXPECT_FALSE(QFileInfo::exists(Out("TRACK2.WAV")));
 }
 
+// Ripping opens no sound output: a PCM that does not exist changes nothing.
+struct NoSoundCase {
+  const char* name;
+  const char* format;
+  const char* extension;
+};
+
+class CliWithoutSound : public CliTest, public ::testing::WithParamInterface<NoSoundCase> {};
+
+TEST_P(CliWithoutSound, RipsEveryTrack) {
+  const QString cue = Image("nosound", AudioDisc({0.4, 0.3}));
+  m_env.insert("QUILLMERE_AUDIO_OUTPUT", "nosuch");
+  const RunResult r = Exec({"rip", "-d", cue, "-f", GetParam().format, "-o", m_out});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  for (int n : {1, 2}) {
+    const QString file = Out(QStringLiteral("TRACK%1.%2").arg(n).arg(GetParam().extension));
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    if (QLatin1String(GetParam().format) == QLatin1String("wav"))
+      EXPECT_TRUE(WaveData(file) == qm::test::ExpectedTrackPcm(m_disc, n - 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliWithoutSound,
+                         ::testing::Values(NoSoundCase{"wav", "wav", "WAV"},
+                                           NoSoundCase{"mp3", "mp3", "mp3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FormatCase {
   const char* format;
   const char* file;
@@ -247,7 +274,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliStopSignals,
 
 TEST_F(CliTest, DiscTextsReachTheTerminalWithoutControlCharacters) {
   FixtureDisc disc = AudioDisc({0.5});
-  disc.title = "Clear\x1b[2J\x07" "Album";
+  disc.title =
+      "Clear\x1b[2J\x07"
+      "Album";
   disc.performer = "Right\u202Etfel";
   const RunResult r = Exec({"info", "-d", Image("ctl", disc)});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();

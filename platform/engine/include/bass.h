@@ -104,7 +104,9 @@ typedef struct BASS_CHANNELINFO {
 // --- Output and channels -------------------------------------------------------------------
 
 // device 1 is the system's default output (ALSA "default", or the PCM named by
-// QUILLMERE_AUDIO_OUTPUT; "null" selects the engine's silent real-time output).
+// QUILLMERE_AUDIO_OUTPUT; "null" selects the engine's silent real-time output). device 0 is "no
+// sound": no output is opened, decoding streams and encoders work as with device 1, and what is
+// played goes to the silent output.
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid);
 BOOL BASS_Stop(void);
 BOOL BASS_Free(void);

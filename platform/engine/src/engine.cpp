@@ -45,9 +45,9 @@ Engine& Engine::Get() {
 
 int Engine::Init(int device) {
   std::lock_guard lifecycle(m_lifecycleMutex);
-  if (device != 1 && device != -1) return BASS_ERROR_DEVICE;
+  if (device != 0 && device != 1 && device != -1) return BASS_ERROR_DEVICE;
   if (Initialised()) return BASS_ERROR_ALREADY;
-  auto output = CreateConfiguredOutput();
+  auto output = device == 0 ? CreateNullOutput() : CreateConfiguredOutput();
   int error = BASS_OK;
   if (!output->Open(SampleFormat::S16LE, static_cast<int>(kSampleRate), 2, &error)) {
     return error == BASS_OK ? BASS_ERROR_DEVICE : error;
