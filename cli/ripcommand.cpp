@@ -28,7 +28,7 @@ int Usage(const QString& text) {
 // "wma, mp3 and ogg": the -f words of the formats that take -b.
 QString FormatsWithRates() {
   QStringList words;
-  for (const OutputFormatSpec& spec : OutputFormats())
+  for (const OutputFormatInfo& spec : OutputFormats())
     if (spec.HasRateList()) words << QLatin1String(spec.cliName);
   const QString last = words.takeLast();
   return words.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
@@ -37,7 +37,7 @@ QString FormatsWithRates() {
 // "ipod is always 128 kbit/s": the formats with a fixed rate.
 QString FixedRates() {
   QStringList parts;
-  for (const OutputFormatSpec& spec : OutputFormats())
+  for (const OutputFormatInfo& spec : OutputFormats())
     if (spec.fixedKbps)
       parts << QStringLiteral("%1 is always %2 kbit/s")
                    .arg(QLatin1String(spec.cliName))
@@ -46,7 +46,7 @@ QString FixedRates() {
 }
 
 // The saved bitrate of the format, in its list's units; empty when the list offers none.
-std::optional<int32_t> SavedBitrate(const OutputFormatSpec& spec,
+std::optional<int32_t> SavedBitrate(const OutputFormatInfo& spec,
                                     const settings::StoredRates& saved, bool cbr,
                                     const std::vector<int32_t>& encoderRates) {
   const int position = cbr || !spec.HasRateChoice() ? saved.cbrIndex : saved.vbrIndex;
@@ -64,7 +64,7 @@ std::optional<int32_t> SavedBitrate(const OutputFormatSpec& spec,
 // Applies -b to the chosen format; false when the rate is not one the format offers.
 bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& encoderRates,
                QString* why) {
-  const OutputFormatSpec& spec = FormatSpec(*f.format);
+  const OutputFormatInfo& spec = FormatInfo(*f.format);
   const QString name = QLatin1String(spec.name);
   if (!spec.HasRateList()) {
     *why = QStringLiteral("-b applies to %1 only (%2)").arg(FormatsWithRates(), FixedRates());
@@ -97,7 +97,7 @@ int RunRipCommand(const RipOptions& options) {
   format.format =
       options.format.isEmpty() ? FormatAt(saved.fileFormat) : FormatNamed(options.format);
   if (!format.format) return Usage(QStringLiteral("unknown format %1").arg(options.format));
-  const OutputFormatSpec& spec = FormatSpec(*format.format);
+  const OutputFormatInfo& spec = FormatInfo(*format.format);
   const settings::StoredRates& savedRates = saved.Rates(spec.format);
   format.cbr = options.vbr ? !*options.vbr : savedRates.cbr;
   std::vector<int32_t> encoderRates;

@@ -71,7 +71,7 @@ TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex) {
       return ExtractAudioTrackToWMA(ctx, trackIndex, *choice.bitrate);
     default: break;
   }
-  const OutputFormatSpec& spec = FormatSpec(format);
+  const OutputFormatInfo& spec = FormatInfo(format);
   const std::optional<EncoderCode> code = EncoderFor(format, choice.cbr);
   // A format without a list (the iPod's) has its one bitrate whatever its panel says.
   const std::optional<int32_t> kbps = spec.fixedKbps ? spec.fixedKbps : choice.bitrate;

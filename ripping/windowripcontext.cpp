@@ -29,7 +29,7 @@ RipFormat WindowRipContext::Format() {
     if (m_controls.optExtractMode[i]->isChecked()) choice.format = FormatAt(i);
   }
   if (!choice.format) return choice;
-  const OutputFormatSpec& spec = FormatSpec(*choice.format);
+  const OutputFormatInfo& spec = FormatInfo(*choice.format);
   const FormatRateControls& rates = m_controls.formatRates[FormatIndex(spec.format)];
   choice.cbr = !rates.cbr || rates.cbr->isChecked();
   const QComboBox* list = choice.cbr ? rates.cbrList : rates.vbrList;

@@ -47,7 +47,7 @@ class Loader {
   }
 
   // The bitrate settings of one format, in the order they are saved.
-  bool ApplyRates(const OutputFormatSpec& spec, const FormatRateControls& controls) {
+  bool ApplyRates(const OutputFormatInfo& spec, const FormatRateControls& controls) {
     if (spec.HasRateChoice() && !ApplyFlag(RateChoiceValue(spec), controls.cbr, controls.vbr))
       return false;
     if (!ApplyListIndex(RateListValue(spec, true), spec.cbrDefault, controls.cbrList)) return false;
@@ -152,7 +152,7 @@ bool ModSettings::SaveSettings(QString* error) {
   saver.Write(kExtractPathValue, c.txtExtractPath->text());
   for (int i = 0; i < kOutputFormatCount; ++i)
     if (c.optExtractMode[i]->isChecked()) saver.Write(kFileFormatValue, QString::number(i));
-  for (const OutputFormatSpec* spec : FormatsWithSavedRates()) {
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
     const FormatRateControls& r = c.formatRates[FormatIndex(spec->format)];
     if (spec->HasRateChoice()) saver.Write(RateChoiceValue(*spec), FlagText(r.cbr->isChecked()));
     saver.WriteIndex(RateListValue(*spec, true), r.cbrList);
@@ -172,7 +172,7 @@ bool ModSettings::LoadSettings(QString* error) {
   Loader load(*this, c, error);
   load.ApplyText(kExtractPathValue, c.txtExtractPath, DefaultExtractPath());
   if (!load.ApplyFileFormat()) return false;
-  for (const OutputFormatSpec* spec : FormatsWithSavedRates()) {
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
     if (!load.ApplyRates(*spec, c.formatRates[FormatIndex(spec->format)])) return false;
   }
   for (int i = 0; i < kWmaTagCount; ++i)

@@ -23,19 +23,19 @@ void SetError(QString* error, const QString& text) {
 
 }  // namespace
 
-QString RateChoiceValue(const OutputFormatSpec& spec) {
+QString RateChoiceValue(const OutputFormatInfo& spec) {
   return QLatin1String(spec.name) + QStringLiteral(" CBR Check");
 }
 
-QString RateListValue(const OutputFormatSpec& spec, bool cbr) {
+QString RateListValue(const OutputFormatInfo& spec, bool cbr) {
   if (!spec.HasRateChoice()) return QLatin1String(spec.name) + QStringLiteral(" Bitrate");
   return QLatin1String(spec.name) +
          (cbr ? QStringLiteral(" CBR Bitrate") : QStringLiteral(" VBR Bitrate"));
 }
 
-std::vector<const OutputFormatSpec*> FormatsWithSavedRates() {
-  std::vector<const OutputFormatSpec*> formats;
-  const std::span<const OutputFormatSpec> all = OutputFormats();
+std::vector<const OutputFormatInfo*> FormatsWithSavedRates() {
+  std::vector<const OutputFormatInfo*> formats;
+  const std::span<const OutputFormatInfo> all = OutputFormats();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
     if (it->HasRateList()) formats.push_back(&*it);
   return formats;

@@ -27,11 +27,11 @@ inline constexpr int kWmaTagCount = 8;
 
 // The names of a format's bitrate settings: "<NAME> CBR Check" for its CBR/VBR choice, and
 // "<NAME> CBR Bitrate" / "<NAME> VBR Bitrate" for its two lists, or "<NAME> Bitrate" for its one.
-QString RateChoiceValue(const OutputFormatSpec& spec);
-QString RateListValue(const OutputFormatSpec& spec, bool cbr);
+QString RateChoiceValue(const OutputFormatInfo& spec);
+QString RateListValue(const OutputFormatInfo& spec, bool cbr);
 // The formats with saved bitrate settings, in the order they are read and written: the last
 // format first, as the settings have always been laid out.
-std::vector<const OutputFormatSpec*> FormatsWithSavedRates();
+std::vector<const OutputFormatInfo*> FormatsWithSavedRates();
 
 // "WMA Tag#" and the box's index.
 QString WmaTagValue(int index);

@@ -44,7 +44,7 @@ class Reader {
 }  // namespace
 
 StoredSettings::StoredSettings() {
-  for (const OutputFormatSpec& spec : OutputFormats()) {
+  for (const OutputFormatInfo& spec : OutputFormats()) {
     StoredRates& r = rates[FormatIndex(spec.format)];
     r.cbrIndex = spec.cbrDefault;
     r.vbrIndex = spec.vbrDefault;
@@ -57,7 +57,7 @@ StoredSettings ReadStoredSettings() {
   Reader read;
   s.extractPath = read.Text(kExtractPathValue, DefaultExtractPath());
   read.Index(kFileFormatValue, s.fileFormat, 0, kOutputFormatCount - 1);
-  for (const OutputFormatSpec* spec : FormatsWithSavedRates()) {
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
     StoredRates& r = s.rates[FormatIndex(spec->format)];
     if (spec->HasRateChoice()) read.Flag(RateChoiceValue(*spec), r.cbr);
     read.Index(RateListValue(*spec, true), r.cbrIndex);

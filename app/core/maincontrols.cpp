@@ -164,7 +164,7 @@ void FillBitrates(QComboBox* combo, std::span<const int> rates, int selected) {
 
 // The CBR/VBR choice and its two lists, named opt<NAME>CBR, cmb<NAME>CBitrate, opt<NAME>VBR and
 // cmb<NAME>VBitrate.
-FormatRateControls BuildRatePair(QFrame* f, const OutputFormatSpec& spec) {
+FormatRateControls BuildRatePair(QFrame* f, const OutputFormatInfo& spec) {
   const QString name = QLatin1String(spec.name);
   auto named = [&](QWidget* w, const char* pattern) {
     w->setObjectName(QString::fromLatin1(pattern).arg(name));
@@ -189,7 +189,7 @@ FormatRateControls BuildRatePair(QFrame* f, const OutputFormatSpec& spec) {
 void BuildFileFormat(MainControls& c) {
   QWidget* p = c.frFileFormat;
   Label(p, QStringLiteral("Select the output file format"), 225, 300, 4000, 255);
-  for (const OutputFormatSpec& spec : OutputFormats()) {
+  for (const OutputFormatInfo& spec : OutputFormats()) {
     const int i = FormatIndex(spec.format);
     auto* opt = Make<QRadioButton>(p, "optExtractMode", spec.optionLeft, 720, 2000, 315);
     opt->setObjectName(QStringLiteral("optExtractMode_%1").arg(i));
@@ -198,7 +198,7 @@ void BuildFileFormat(MainControls& c) {
     c.optExtractMode[i] = opt;
   }
   c.optExtractMode[0]->setChecked(true);
-  for (const OutputFormatSpec& spec : OutputFormats()) {
+  for (const OutputFormatInfo& spec : OutputFormats()) {
     const int i = FormatIndex(spec.format);
     QStringList lines;
     for (const char* line : spec.panelLines) lines << QString::fromLatin1(line);

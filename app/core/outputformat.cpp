@@ -24,7 +24,7 @@ constexpr int kMp3VbrRates[] = {288, 256, 224, 192, 160, 128, 96, 64, 32};
 constexpr int kOggRates[] = {320, 288, 256, 224, 192, 160, 128, 96, 64};
 
 // clang-format off
-constexpr std::array<OutputFormatSpec, kOutputFormatCount> kFormats = {{
+constexpr std::array<OutputFormatInfo, kOutputFormatCount> kFormats = {{
     {OutputFormat::IPodDefault, "ipod", "iPod Default", "iPod Default", 225, "mp3",
      kIPodLines, {}, 0, {}, 0, false, 128},
     {OutputFormat::Wav, "wav", "WAV", "&WAV (CD-Quality)", 1755, "WAV",
@@ -47,11 +47,11 @@ static_assert(RowsInIndexOrder(), "a format's row sits at its stored index");
 
 }  // namespace
 
-std::span<const OutputFormatSpec> OutputFormats() {
+std::span<const OutputFormatInfo> OutputFormats() {
   return kFormats;
 }
 
-const OutputFormatSpec& FormatSpec(OutputFormat format) {
+const OutputFormatInfo& FormatInfo(OutputFormat format) {
   return kFormats[FormatIndex(format)];
 }
 
@@ -61,14 +61,14 @@ std::optional<OutputFormat> FormatAt(int index) {
 }
 
 std::optional<OutputFormat> FormatNamed(const QString& cliName) {
-  for (const OutputFormatSpec& spec : kFormats) {
+  for (const OutputFormatInfo& spec : kFormats) {
     if (cliName.compare(QLatin1String(spec.cliName), Qt::CaseInsensitive) == 0) return spec.format;
   }
   return std::nullopt;
 }
 
 QString TrackFileName(OutputFormat format, int number) {
-  return QStringLiteral("TRACK%1.%2").arg(number).arg(QLatin1String(FormatSpec(format).extension));
+  return QStringLiteral("TRACK%1.%2").arg(number).arg(QLatin1String(FormatInfo(format).extension));
 }
 
 }  // namespace qm

@@ -13,7 +13,7 @@ enum class OutputFormat { IPodDefault = 0, Wav = 1, Wma = 2, Mp3 = 3, Ogg = 4 };
 
 inline constexpr int kOutputFormatCount = 5;
 
-struct OutputFormatSpec {
+struct OutputFormatInfo {
   OutputFormat format;
   const char* cliName;    // the command line's -f word
   const char* name;       // in messages, and the stem of its settings' names
@@ -43,8 +43,8 @@ struct OutputFormatSpec {
 };
 
 // Every format, by index.
-std::span<const OutputFormatSpec> OutputFormats();
-const OutputFormatSpec& FormatSpec(OutputFormat format);
+std::span<const OutputFormatInfo> OutputFormats();
+const OutputFormatInfo& FormatInfo(OutputFormat format);
 constexpr int FormatIndex(OutputFormat format) {
   return static_cast<int>(format);
 }

@@ -198,7 +198,7 @@ TEST_F(ModSettingsTest, EachFormatOptionBringsItsPanelForward) {
 
 // The panel's options and bitrate lists are the format table's, with its defaults selected.
 TEST_F(ModSettingsTest, FormatPanelShowsTheTable) {
-  for (const OutputFormatSpec& spec : OutputFormats()) {
+  for (const OutputFormatInfo& spec : OutputFormats()) {
     SCOPED_TRACE(spec.cliName);
     const int i = FormatIndex(spec.format);
     EXPECT_EQ(m_c.optExtractMode[i]->text(), QLatin1String(spec.caption));

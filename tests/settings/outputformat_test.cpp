@@ -24,7 +24,7 @@ TEST_P(FormatTable, IndexWordAndFileNameAgree) {
   const FormatCase& c = GetParam();
   EXPECT_EQ(FormatIndex(c.format), c.storedIndex);
   EXPECT_EQ(FormatAt(c.storedIndex), c.format);
-  EXPECT_EQ(FormatSpec(c.format).format, c.format);
+  EXPECT_EQ(FormatInfo(c.format).format, c.format);
   EXPECT_EQ(FormatNamed(QString::fromLatin1(c.cliWord)), c.format);
   EXPECT_EQ(FormatNamed(QString::fromLatin1(c.cliWord).toUpper()), c.format);
   EXPECT_EQ(TrackFileName(c.format, 7).toStdString(), c.fileOfTrack7);
@@ -47,7 +47,7 @@ TEST(FormatLookup, UnknownIndexesAndWordsGiveNoFormat) {
 }
 
 TEST(FormatLookup, DefaultsPointIntoTheirLists) {
-  for (const OutputFormatSpec& spec : OutputFormats()) {
+  for (const OutputFormatInfo& spec : OutputFormats()) {
     SCOPED_TRACE(spec.cliName);
     if (!spec.cbrRates.empty()) {
       EXPECT_LT(spec.cbrDefault, int(spec.cbrRates.size()));
@@ -59,20 +59,20 @@ TEST(FormatLookup, DefaultsPointIntoTheirLists) {
     EXPECT_FALSE(spec.HasRateList() && spec.fixedKbps);
   }
   // The panel's defaults: 128 kbit/s in every list (the MP3 VBR list starts lower, at 288).
-  const OutputFormatSpec& mp3 = FormatSpec(OutputFormat::Mp3);
-  const OutputFormatSpec& ogg = FormatSpec(OutputFormat::Ogg);
+  const OutputFormatInfo& mp3 = FormatInfo(OutputFormat::Mp3);
+  const OutputFormatInfo& ogg = FormatInfo(OutputFormat::Ogg);
   EXPECT_EQ(mp3.Rates(true)[mp3.DefaultPosition(true)], 128);
   EXPECT_EQ(mp3.Rates(false)[mp3.DefaultPosition(false)], 128);
   EXPECT_EQ(ogg.Rates(true)[ogg.DefaultPosition(true)], 128);
   EXPECT_EQ(ogg.Rates(false)[ogg.DefaultPosition(false)], 128);
-  EXPECT_EQ(FormatSpec(OutputFormat::Wma).cbrDefault, 4);
-  EXPECT_EQ(FormatSpec(OutputFormat::IPodDefault).fixedKbps, 128);
+  EXPECT_EQ(FormatInfo(OutputFormat::Wma).cbrDefault, 4);
+  EXPECT_EQ(FormatInfo(OutputFormat::IPodDefault).fixedKbps, 128);
 }
 
 TEST(FormatSettings, NamesAreTheStoredOnesInTheirOrder) {
   using namespace settings;
   QStringList names;
-  for (const OutputFormatSpec* spec : FormatsWithSavedRates()) {
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
     if (spec->HasRateChoice()) names << RateChoiceValue(*spec);
     names << RateListValue(*spec, true);
     if (spec->HasRateChoice()) names << RateListValue(*spec, false);
