@@ -8,6 +8,7 @@
 #include "dialogservice.h"
 #include "homefolder.h"
 #include "infocommand.h"
+#include "outputformat.h"
 #include "ripcommand.h"
 #include "stderrdialogs.h"
 #include "versiontext.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr const char* kDriveHelp =
     "Drive: an engine index (see 'drives'), a device path such as /dev/sr0, or a CUE, TOC or NRG "
     "disc image opened as a virtual drive for this run. Default: the first drive by name";
+
+// The -f words of the format table.
+std::vector<std::string> FormatWords() {
+  std::vector<std::string> words;
+  for (const qm::OutputFormatInfo& info : qm::OutputFormats()) words.emplace_back(info.cliName);
+  return words;
+}
 
 void AddDriveOption(CLI::App* command, std::string* drive) {
   command->add_option("-d,--drive", *drive, kDriveHelp)->type_name("DRIVE");
@@ -69,7 +77,7 @@ int main(int argc, char** argv) {
   rip->add_option("-f,--format", format,
                   "ipod (MP3 at 128 kbit/s), wav (CD quality), wma, mp3 or ogg. Default: the "
                   "saved format")
-      ->check(CLI::IsMember({"ipod", "wav", "wma", "mp3", "ogg"}, CLI::ignore_case))
+      ->check(CLI::IsMember(FormatWords(), CLI::ignore_case))
       ->type_name("FORMAT");
   rip->add_option("-b,--bitrate", kbps,
                   "Bitrate in kbit/s for wma, mp3 or ogg, one the format panel offers (e.g. 192). "
