@@ -164,8 +164,9 @@ TEST_P(CliWithoutSound, RipsEveryTrack) {
   for (int n : {1, 2}) {
     const QString file = Out(QStringLiteral("TRACK%1.%2").arg(n).arg(GetParam().extension));
     EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
-    if (QLatin1String(GetParam().format) == QLatin1String("wav"))
+    if (QLatin1String(GetParam().format) == QLatin1String("wav")) {
       EXPECT_TRUE(WaveData(file) == qm::test::ExpectedTrackPcm(m_disc, n - 1));
+    }
   }
 }
 
