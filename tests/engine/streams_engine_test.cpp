@@ -36,12 +36,20 @@ TEST_F(EngineLifecycleTest, InitTwiceFailsWithAlreadyAndFreeTwiceWithInit) {
   EXPECT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << "the default device after a free";
 }
 
-TEST_F(EngineLifecycleTest, OnlyTheDefaultDeviceExists) {
-  for (int device : {0, 2, 7}) {
+TEST_F(EngineLifecycleTest, OnlyTheDefaultDeviceAndNoSoundExist) {
+  for (int device : {-2, 2, 7}) {
     EXPECT_FALSE(BASS_Init(device, 44100, 0, nullptr, nullptr)) << device;
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE) << device;
   }
   EXPECT_EQ(BASS_GetVolume(), -1) << "nothing was initialised";
+}
+
+// Device 0 opens no output: a missing PCM does not matter to it.
+TEST_F(EngineLifecycleTest, NoSoundDeviceNeedsNoOutput) {
+  setenv("QUILLMERE_AUDIO_OUTPUT", "quillmere_no_such_pcm", 1);
+  EXPECT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+  EXPECT_NE(BASS_GetVolume(), -1);
+  EXPECT_TRUE(BASS_Free());
 }
 
 TEST_F(EngineLifecycleTest, MissingAlsaDeviceFailsWithDevice) {
