@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "progressline.h"
+#include "ripproof.h"
 #include "trackloop.h"
 
 namespace qm::cli {
@@ -98,6 +99,14 @@ void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outco
       std::fprintf(stderr, "Track %d failed: %s\n", number,
                    outcome.reason.toLocal8Bit().constData());
       break;
+  }
+  if (proof && !proof->Report().tracks.empty() && proof->Report().tracks.back().number == number) {
+    const verify::RippedTrack& t = proof->Report().tracks.back();
+    std::fprintf(stderr, "Track %d CRC32 %s, AccurateRip v1 %s v2 %s: %s\n", number,
+                 verify::Hex32(t.sums.crc32).toUpper().toUtf8().constData(),
+                 verify::Hex32(t.sums.arV1).toUtf8().constData(),
+                 verify::Hex32(t.sums.arV2).toUtf8().constData(),
+                 verify::ArStatusText(t.accurateRip).toUtf8().constData());
   }
   std::fflush(stderr);
 }

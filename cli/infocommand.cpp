@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "disc.h"
+#include "discids.h"
 #include "drives.h"
 #include "seconds2hms.h"
 #include "terminaltext.h"
@@ -53,7 +54,13 @@ int RunInfoCommand(const QString& driveSpec, bool json) {
   if (json) {
     QJsonArray tracks;
     for (const DiscTrack& t : disc.tracks) tracks.append(TrackJson(t));
-    const QJsonObject root{{"artist", disc.artist}, {"album", disc.album}, {"tracks", tracks}};
+    QJsonObject root{{"artist", disc.artist}, {"album", disc.album}, {"tracks", tracks}};
+    verify::DiscToc toc;
+    if (verify::ReadDiscToc(*drive, &toc)) {
+      const verify::DiscIds ids = verify::ComputeDiscIds(toc);
+      root.insert("accuraterip_disc_id", ids.ArDiscId());
+      root.insert("cddb_id", ids.CddbText());
+    }
     std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
     return 0;
   }

@@ -89,6 +89,16 @@ int main(int argc, char** argv) {
                   "Extraction folder, created when missing. Default: the saved folder")
       ->type_name("DIR");
   rip->add_flag("--no-tags", noTags, "Write no WMA tags (the saved tag texts otherwise)");
+  int offset = 0;
+  bool saveOffset = false, ripJson = false;
+  rip->add_option("--offset", offset,
+                  "Read offset in samples, applied by reading past the track boundaries (silence "
+                  "beyond the disc). Default: the drive model's saved offset; 0 for disc images")
+      ->type_name("N");
+  rip->add_flag("--save-offset", saveOffset, "Save --offset as the drive model's read offset");
+  rip->add_flag("--json", ripJson,
+                "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
+                "checksums and result, and the disc's ids");
   rip->footer(
       "Exit status: 0 all tracks written, 1 a track failed, 2 usage error, 130 after Ctrl-C (128 "
       "plus the signal's number after SIGTERM or SIGHUP).\n"
@@ -121,6 +131,9 @@ int main(int argc, char** argv) {
     if (vbr || cbr) options.vbr = vbr;
     options.folder = QString::fromStdString(folder);
     options.noTags = noTags;
+    if (rip->count("--offset")) options.offset = offset;
+    options.saveOffset = saveOffset;
+    options.json = ripJson;
     status = qm::cli::RunRipCommand(options);
   }
   BASS_Free();

@@ -1,6 +1,7 @@
 #include "ripcommand.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
 #include <span>
@@ -10,6 +11,9 @@
 #include "drives.h"
 #include "extraction.h"
 #include "outputformat.h"
+#include "readoffsets.h"
+#include "ripproof.h"
+#include "ripreportjson.h"
 #include "storedsettings.h"
 #include "trackloop.h"
 #include "trackspec.h"
@@ -89,6 +93,41 @@ bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& enco
   return std::find(list.begin(), list.end(), kbps) != list.end();
 }
 
+// Sets the drive's read offset for this run: --offset, else the saved offset of a physical
+// drive's model; disc images read at 0 unless told.
+bool ApplyReadOffset(DWORD drive, const RipOptions& options, QString* why) {
+  const QString model = QString::fromUtf8(BASS_CD_GetDriveDescription(drive));
+  const bool physical =
+      QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"));
+  const int offset = options.offset ? *options.offset
+                     : physical     ? settings::DriveReadOffset(model)
+                                    : 0;
+  if (!BASS_CD_SetOffset(drive, offset)) {
+    *why =
+        QStringLiteral("the read offset must lie within -%1 to %1 samples").arg(BASS_CD_OFFSET_MAX);
+    return false;
+  }
+  if (options.saveOffset && options.offset) {
+    QString error;
+    if (!physical)
+      std::fprintf(stderr, "warning: a disc image has no drive model; the offset is not saved\n");
+    else if (!settings::SaveDriveReadOffset(model, offset, &error))
+      std::fprintf(stderr, "warning: %s\n", error.toLocal8Bit().constData());
+  }
+  return true;
+}
+
+void PrintProof(const ripping::RipProof& proof, const QString& logPath, bool json) {
+  std::fprintf(stderr, "%s\n", proof.Summary().toUtf8().constData());
+  if (!logPath.isEmpty()) std::fprintf(stderr, "Rip log: %s\n", logPath.toUtf8().constData());
+  std::fflush(stderr);
+  if (json) {
+    const QJsonObject report = RipReportJson(proof.Report(), logPath);
+    std::printf("%s", QJsonDocument(report).toJson(QJsonDocument::Indented).constData());
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int RunRipCommand(const RipOptions& options) {
@@ -137,14 +176,19 @@ int RunRipCommand(const RipOptions& options) {
     std::fprintf(stderr, "warning: cannot create the folder %s\n",
                  folder.toLocal8Bit().constData());
 
+  if (!ApplyReadOffset(*drive, options, &why)) return Usage(why);
+
   MainState state;
   state.CurrentDrive = int32_t(*drive);
   ripping::SetWmaTagNames(state);
   CliRipContext::InstallInterruptHandler();
   CliRipContext context(state, folder, format, !options.noTags, saved.wmaTags, indexes);
+  ripping::RipProof proof(*drive, folder);
+  context.proof = &proof;
   const ripping::JobSummary summary = ripping::RunTrackLoop(context);
-  std::printf("%s\n", ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
-  std::fflush(stdout);
+  std::fprintf(options.json ? stderr : stdout, "%s\n",
+               ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
+  PrintProof(proof, summary.logPath, options.json);
   if (CliRipContext::Interrupted()) return 128 + CliRipContext::InterruptSignal();
   return summary.ripped == int(indexes.size()) ? 0 : 1;
 }

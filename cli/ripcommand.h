@@ -14,6 +14,9 @@ struct RipOptions {
   std::optional<bool> vbr;  // --vbr / --cbr
   QString folder;           // empty: the saved extraction folder
   bool noTags = false;
+  std::optional<int> offset;  // read offset in samples; empty: the drive model's saved one
+  bool saveOffset = false;    // keep --offset as the drive model's offset
+  bool json = false;          // the report on standard output, the rest on standard error
 };
 
 // Exit status: 0 every track written, 1 a track failed, 2 a usage error, 130 interrupted.

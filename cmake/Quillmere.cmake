@@ -17,7 +17,8 @@ endfunction()
 
 # qm_test(<name> SOURCES <files>... DEPS <targets>... [QT])
 # One GoogleTest executable registered with CTest. QT tests get a QApplication (offscreen) and
-# run with the silent audio output.
+# run with the silent audio output. The AccurateRip database is a closed port on 127.0.0.1
+# unless a test serves its own.
 function(qm_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -30,6 +31,6 @@ function(qm_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_AUDIO_OUTPUT=null;QUILLMERE_TOOLS_DIR=${CMAKE_BINARY_DIR}/bin"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_AUDIO_OUTPUT=null;QUILLMERE_ACCURATERIP_URL=http://127.0.0.1:9/closed/;QUILLMERE_TOOLS_DIR=${CMAKE_BINARY_DIR}/bin"
     TIMEOUT 300)
 endfunction()

@@ -9,6 +9,7 @@
 #include "extraction.h"
 #include "modfunctions.h"
 #include "ripping_log.h"
+#include "ripproof.h"
 
 namespace qm::ripping {
 
@@ -119,11 +120,13 @@ TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbp
   bool stopped = false;
   int readCode = 0;
   while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
-    // The data read is not used: reading is what feeds the encoder.
-    if (BASS_ChannelGetData(stream.get(), buffer.data(), kConverterReadBytes) == kReadFailed) {
+    // Reading is what feeds the encoder; the data is only checksummed here.
+    const DWORD got = BASS_ChannelGetData(stream.get(), buffer.data(), kConverterReadBytes);
+    if (got == kReadFailed) {
       readCode = BASS_ErrorGetCode();
       break;
     }
+    ObservePcm(ctx, buffer.data(), got);
     ctx.ProcessEvents();
     if (state.StopRequested) {
       stopped = true;

@@ -11,7 +11,9 @@
 #include "dialogservice.h"
 #include "maincontrols.h"
 #include "mainstate.h"
+#include "readoffsets.h"
 #include "ripping_log.h"
+#include "ripproof.h"
 #include "trackloop.h"
 #include "windowripcontext.h"
 
@@ -112,13 +114,26 @@ void frmRipp::Cancel() {
   if (m_stopRipping) m_stopRipping();
 }
 
+// A physical drive reads at its model's saved offset; disc images at 0.
+static int DriveOffset(DWORD drive) {
+  if (!QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"))) return 0;
+  return settings::DriveReadOffset(QString::fromUtf8(BASS_CD_GetDriveDescription(drive)));
+}
+
 void frmRipp::RipCheckedTracks() {
   WindowRipContext context(m_controls, m_state, *this);
+  const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
+  BASS_CD_SetOffset(drive, DriveOffset(drive));
+  RipProof proof(drive, m_controls.txtExtractPath->text());
+  context.proof = &proof;
   const JobSummary summary = RunTrackLoop(context);
   // The last track's progress ends full before the job says it is complete.
   if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
-  Dialogs().MessageBox(this, CompletionText(summary.ripped, m_controls.txtExtractPath->text()),
-                       QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok);
+  QString details = proof.Summary();
+  if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
+  Dialogs().MessageBoxWithDetails(
+      this, CompletionText(summary.ripped, m_controls.txtExtractPath->text()),
+      QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
   RippingActive = false;
   m_finished = true;
   accept();

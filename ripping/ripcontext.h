@@ -12,6 +12,8 @@
 
 namespace qm::ripping {
 
+class RipProof;
+
 enum class TrackResult {
   Written,  // the file is complete
   Failed,   // the file is missing or damaged; reason says why
@@ -69,6 +71,8 @@ class RipContext {
 
   // Problems reported once per job (a missing encoder, no WMA rates); cleared when a job starts.
   QSet<QString> reportedOnce;
+  // Sees every block of PCM the routines read and proves the rip; not owned, may be null.
+  RipProof* proof = nullptr;
 };
 
 }  // namespace qm::ripping

@@ -5,6 +5,7 @@
 #include "dialogservice.h"
 #include "extraction.h"
 #include "ripping_log.h"
+#include "ripproof.h"
 #include "sourceguard.h"
 
 namespace qm::ripping {
@@ -91,7 +92,9 @@ JobSummary RunTrackLoop(RipContext& ctx) {
     if (!ctx.RowChecked(row)) continue;
     const int32_t index = ctx.RowTrackIndex(row);
     ctx.TrackStarting(index + 1);
+    if (ctx.proof) ctx.proof->TrackStarting(index + 1);
     const TrackOutcome outcome = DispatchTrack(ctx, index);
+    if (ctx.proof) ctx.proof->TrackFinished(index + 1, TrackFileName(ctx.Format().mode, index + 1), outcome);
     if (outcome.result == TrackResult::Written && !ctx.CancelRequested())
       ++summary.ripped;
     else if (outcome.result == TrackResult::Failed)
@@ -100,6 +103,7 @@ JobSummary RunTrackLoop(RipContext& ctx) {
       ++summary.stopped;
     ctx.TrackFinished(index + 1, outcome);
   }
+  if (ctx.proof) summary.logPath = ctx.proof->WriteFiles();
   return summary;
 }
 

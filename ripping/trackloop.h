@@ -17,10 +17,12 @@ struct JobSummary {
   int ripped = 0;  // written completely, and not cut short by a confirmed cancel
   int failed = 0;
   int stopped = 0;
+  QString logPath;  // the rip log written beside the files; empty when none was written
 };
 
 // Runs one job over the context's checked rows, one track after another, until the rows end or
-// a cancel is confirmed.
+// a cancel is confirmed. With a proof in the context, each track is checksummed and judged as it
+// ends (before the context hears of it) and the rip log and cue sheet are written at the end.
 JobSummary RunTrackLoop(RipContext& ctx);
 
 // The completion message: "<count> Tracks have been Ripped to <folder>".

@@ -4,6 +4,7 @@
 #include "extraction.h"
 #include "modfunctions.h"
 #include "ripping_log.h"
+#include "ripproof.h"
 #include "wavewriter.h"
 
 namespace qm::ripping {
@@ -65,6 +66,7 @@ TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack) {
       return RoutineFailure(code,
                             QStringLiteral("The CD could not be read: ") + BassErrorText(code));
     }
+    ObservePcm(ctx, buffer.data(), got);
     if (!file.Append(buffer.data(), got, &error)) return FileFailure(error, path);
     dataBytes += got;
     ctx.ProcessEvents();

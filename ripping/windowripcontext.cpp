@@ -11,6 +11,7 @@
 #include "frmripp.h"
 #include "maincontrols.h"
 #include "ripping_log.h"
+#include "ripproof.h"
 #include "trackloop.h"
 #include "trackrow.h"
 
@@ -85,6 +86,15 @@ void WindowRipContext::TrackStarting(int number) {
 void WindowRipContext::TrackFinished(int number, const TrackOutcome& outcome) {
   if (outcome.result == TrackResult::Failed)
     qCWarning(lcRipping) << "track" << number << "failed:" << outcome.reason;
+  if (!proof || proof->Report().tracks.empty() || proof->Report().tracks.back().number != number)
+    return;
+  const verify::ArTrackResult& result = proof->Report().tracks.back().accurateRip;
+  for (int row = 0; row < RowCount(); ++row) {
+    if (RowTrackIndex(row) != number - 1) continue;
+    QTreeWidgetItem* item = m_controls.lsTracks->topLevelItem(row);
+    item->setText(kAccurateRipColumn, verify::ArStatusShort(result));
+    item->setToolTip(kAccurateRipColumn, verify::ArStatusText(result));
+  }
 }
 
 }  // namespace qm::ripping

@@ -9,6 +9,7 @@
 #include "modfunctions.h"
 #include "outputfile.h"
 #include "ripping_log.h"
+#include "ripproof.h"
 
 namespace qm::ripping {
 
@@ -115,6 +116,7 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
                        description);
       return {TrackResult::Failed, description};
     }
+    ObservePcm(ctx, buffer.data(), got);
     if (!BASS_WMA_EncodeWrite(encoder.get(), buffer.data(), got)) {
       const TrackOutcome outcome = CodeFailure(
           QStringLiteral("An error occured while encoding WMA data."), BASS_ErrorGetCode());

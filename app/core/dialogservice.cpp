@@ -39,6 +39,19 @@ DlgAnswer QtDialogService::MessageBox(QWidget* owner, const QString& text,
   return result == QMessageBox::Yes ? DlgAnswer::Yes : DlgAnswer::No;
 }
 
+DlgAnswer QtDialogService::MessageBoxWithDetails(QWidget* owner, const QString& text,
+                                                 const QString& caption, DlgIcon icon,
+                                                 DlgButtons buttons, const QString& details) {
+  QMessageBox box(ToQtIcon(icon), caption.isEmpty() ? kAppTitle : caption, text,
+                  buttons == DlgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
+                                               : QMessageBox::Ok,
+                  owner);
+  box.setDetailedText(details);
+  const int result = box.exec();
+  if (buttons == DlgButtons::Ok) return DlgAnswer::Ok;
+  return result == QMessageBox::Yes ? DlgAnswer::Yes : DlgAnswer::No;
+}
+
 QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt,
                                      const QString& startFolder) {
   // Qt's own chooser, so that it wears the program's style sheet like every other dialog.
@@ -48,10 +61,17 @@ QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt,
 
 bool QtDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
-DlgAnswer RecordingDialogService::MessageBox(QWidget*, const QString& text,
+DlgAnswer RecordingDialogService::MessageBox(QWidget* owner, const QString& text,
                                              const QString& caption, DlgIcon icon,
                                              DlgButtons buttons) {
-  boxes.push_back({text, caption.isEmpty() ? kAppTitle : caption, icon, buttons});
+  return MessageBoxWithDetails(owner, text, caption, icon, buttons, {});
+}
+
+DlgAnswer RecordingDialogService::MessageBoxWithDetails(QWidget*, const QString& text,
+                                                        const QString& caption, DlgIcon icon,
+                                                        DlgButtons buttons,
+                                                        const QString& details) {
+  boxes.push_back({text, caption.isEmpty() ? kAppTitle : caption, icon, buttons, details});
   if (onBox) onBox(boxes.back());
   if (buttons == DlgButtons::Ok) return DlgAnswer::Ok;
   if (answers.empty()) return DlgAnswer::Yes;

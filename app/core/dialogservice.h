@@ -24,6 +24,13 @@ class DialogService {
   virtual ~DialogService() = default;
   virtual DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption,
                                DlgIcon icon, DlgButtons buttons) = 0;
+  // A box with a further text behind its details button; services without one show the box.
+  virtual DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text,
+                                          const QString& caption, DlgIcon icon,
+                                          DlgButtons buttons, const QString& details) {
+    (void)details;
+    return MessageBox(owner, text, caption, icon, buttons);
+  }
   // The chosen folder, or an empty text when the user cancelled. The chooser opens at
   // startFolder when it exists.
   virtual QString ChooseFolder(QWidget* owner, const QString& prompt,
@@ -41,6 +48,9 @@ class QtDialogService : public DialogService {
  public:
   DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
                        DlgButtons buttons) override;
+  DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text, const QString& caption,
+                                  DlgIcon icon, DlgButtons buttons,
+                                  const QString& details) override;
   QString ChooseFolder(QWidget* owner, const QString& prompt,
                        const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
@@ -55,9 +65,13 @@ class RecordingDialogService : public DialogService {
     QString caption;
     DlgIcon icon;
     DlgButtons buttons;
+    QString details;  // the text behind the details button, if any
   };
   DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
                        DlgButtons buttons) override;
+  DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text, const QString& caption,
+                                  DlgIcon icon, DlgButtons buttons,
+                                  const QString& details) override;
   QString ChooseFolder(QWidget* owner, const QString& prompt,
                        const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;

@@ -89,9 +89,10 @@ void BuildTrackPanel(MainControls& c) {
   Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
         1575, 7230, 225);
   c.lsTracks = Make<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2460);
-  c.lsTracks->setColumnCount(3);
-  c.lsTracks->setHeaderLabels(
-      {QStringLiteral("Track#"), QStringLiteral("Type"), QStringLiteral("Duration")});
+  c.lsTracks->setColumnCount(4);
+  // The fourth column shows each ripped track's AccurateRip result.
+  c.lsTracks->setHeaderLabels({QStringLiteral("Track#"), QStringLiteral("Type"),
+                               QStringLiteral("Duration"), QStringLiteral("AccurateRip")});
   c.lsTracks->setColumnWidth(0, Tw(2550));
   c.lsTracks->setColumnWidth(1, Tw(900));
   c.lsTracks->setColumnWidth(2, Tw(1500));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "arreference.h"
 #include "discfixture.h"
 #include "trackchecksums.h"
 
@@ -13,48 +14,6 @@ namespace {
 using qm::test::FixtureDisc;
 using qm::verify::ChecksumValues;
 using qm::verify::TrackChecksums;
-
-struct Reference {
-  uint32_t crc = 0, v1 = 0, v2 = 0, frame450 = 0;
-  uint16_t peak = 0;
-};
-
-// Bit by bit, reflected polynomial 0xEDB88320, initial and final value all ones.
-uint32_t ReferenceCrc(const std::vector<uint8_t>& bytes) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (uint8_t b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-// Each stereo sample (left in the low half) times its 1-based position in the track; v1 keeps
-// the low 32 bits of the sum of products, v2 adds the high halves of the products. The first
-// track leaves out positions below 2940, the last track its last 2940 positions.
-Reference ReferenceSums(const std::vector<uint8_t>& pcm, bool first, bool last) {
-  Reference r;
-  r.crc = ReferenceCrc(pcm);
-  const uint64_t n = pcm.size() / 4;
-  const uint64_t lo = first ? 2940 : 1;
-  const uint64_t hi = last ? (n >= 2940 ? n - 2940 : 0) : n;
-  for (uint64_t i = 0; i < n; ++i) {
-    const uint8_t* p = &pcm[i * 4];
-    const uint32_t left = p[0] | p[1] << 8, right = p[2] | p[3] << 8;
-    const uint32_t sample = left | right << 16;
-    r.peak = std::max<uint16_t>(r.peak, std::abs(int16_t(left)));
-    r.peak = std::max<uint16_t>(r.peak, std::abs(int16_t(right)));
-    const uint64_t pos = i + 1;
-    if (pos >= lo && pos <= hi) {
-      const uint64_t product = uint64_t{sample} * pos;
-      r.v1 += uint32_t(product);
-      r.v2 += uint32_t(product) + uint32_t(product >> 32);
-    }
-    if (i >= 450 * 588 && i < 451 * 588 && n >= 451 * 588)
-      r.frame450 += sample * uint32_t(i - 450 * 588 + 1);
-  }
-  return r;
-}
 
 ChecksumValues Stream(const std::vector<uint8_t>& pcm, bool first, bool last, size_t piece) {
   TrackChecksums sums(pcm.size() / 4, first, last);
@@ -81,7 +40,7 @@ TEST_P(ChecksumTable, StreamedSumsEqualTheReference) {
   const FixtureDisc disc = qm::test::AudioDisc(c.seconds);
   const std::vector<uint8_t> pcm = qm::test::ExpectedTrackPcm(disc, c.track);
   const bool first = c.track == 0, last = c.track + 1 == c.seconds.size();
-  const Reference want = ReferenceSums(pcm, first, last);
+  const qm::test::ReferenceSums want = qm::test::ComputeReference(pcm, first, last);
   const ChecksumValues got = Stream(pcm, first, last, c.piece);
   EXPECT_EQ(got.samples, pcm.size() / 4);
   EXPECT_EQ(got.crc32, want.crc);

@@ -1,0 +1,49 @@
+#include "ripreportjson.h"
+
+#include <QJsonArray>
+
+namespace qm::cli {
+
+namespace {
+
+QString ResultKey(const verify::RippedTrack& t) {
+  if (t.written) return QStringLiteral("written");
+  return t.problem == QLatin1String("stopped") ? QStringLiteral("stopped")
+                                               : QStringLiteral("failed");
+}
+
+QJsonObject TrackJson(const verify::RippedTrack& t) {
+  QJsonObject accurateRip{{"status", verify::ArStatusKey(t.accurateRip.status)},
+                          {"confidence", t.accurateRip.confidence},
+                          {"version", t.accurateRip.version}};
+  if (!t.accurateRip.reason.isEmpty()) accurateRip.insert("reason", t.accurateRip.reason);
+  QJsonObject track{{"number", t.number},
+                    {"file", t.file},
+                    {"result", ResultKey(t)},
+                    {"crc32", verify::Hex32(t.sums.crc32).toUpper()},
+                    {"accuraterip_v1", verify::Hex32(t.sums.arV1)},
+                    {"accuraterip_v2", verify::Hex32(t.sums.arV2)},
+                    {"accuraterip", accurateRip},
+                    {"suspicious_positions", t.suspicious}};
+  if (!t.problem.isEmpty()) track.insert("problem", t.problem);
+  return track;
+}
+
+}  // namespace
+
+QJsonObject RipReportJson(const verify::RipReport& report, const QString& logPath) {
+  QJsonArray tracks;
+  for (const verify::RippedTrack& t : report.tracks) tracks.append(TrackJson(t));
+  QJsonObject root{{"tracks", tracks},
+                   {"read_offset", report.readOffset},
+                   {"database", report.database},
+                   {"summary", verify::RipSummary(report)},
+                   {"log", logPath}};
+  if (report.haveIds) {
+    root.insert("accuraterip_disc_id", report.ids.ArDiscId());
+    root.insert("cddb_id", report.ids.CddbText());
+  }
+  return root;
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,133 @@
+#include "ripproof.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "cdtext.h"
+#include "ripping_log.h"
+
+namespace qm::ripping {
+
+namespace {
+
+qm::metadata::DiscMetadata DiscTexts(DWORD drive, const verify::DiscToc& toc) {
+  qm::metadata::DiscMetadata disc;
+  for (const verify::TocTrack& t : toc.tracks) {
+    qm::metadata::TrackMetadata track;
+    track.number = t.number;
+    track.audio = !t.data;
+    disc.tracks.append(track);
+  }
+  const char* block = BASS_CD_GetID(drive, BASS_CDID_TEXT);
+  if (!block) return disc;
+  const cd::CdTextResult text =
+      cd::ParseCdText(block, cd::CdTextExtent(block), static_cast<int32_t>(toc.tracks.size()));
+  if (!text.ok) return disc;
+  auto cdText = [](const QString& value) {
+    return qm::metadata::Text{
+        value, value.isEmpty() ? qm::metadata::Source::None : qm::metadata::Source::CdText};
+  };
+  disc.album = cdText(text.Album());
+  disc.albumArtist = cdText(text.Artist());
+  for (auto& track : disc.tracks) {
+    if (auto it = text.titles.find(track.number); it != text.titles.end())
+      track.title = cdText(it->second);
+    if (auto it = text.performers.find(track.number); it != text.performers.end())
+      if (it->second != text.Artist()) track.artist = cdText(it->second);
+  }
+  return disc;
+}
+
+QString DriveText(DWORD drive) {
+  const QString name = QString::fromUtf8(BASS_CD_GetDriveName(drive));
+  const QString description = QString::fromUtf8(BASS_CD_GetDriveDescription(drive));
+  return description.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(description, name);
+}
+
+bool IsPhysical(DWORD drive) {
+  return QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"));
+}
+
+}  // namespace
+
+void ObservePcm(RipContext& ctx, const void* data, DWORD bytes) {
+  if (ctx.proof && bytes > 0 && bytes != static_cast<DWORD>(-1))
+    ctx.proof->Pcm(data, bytes, static_cast<DWORD>(ctx.State().CurrentChannel));
+}
+
+RipProof::RipProof(DWORD drive, QString folder) : m_drive(drive), m_folder(std::move(folder)) {
+  m_report.program = QStringLiteral("Quillmere %1").arg(QCoreApplication::applicationVersion());
+  if (QCoreApplication::applicationVersion().isEmpty())
+    m_report.program = QStringLiteral("Quillmere");
+  m_report.date = QDateTime::currentDateTimeUtc();
+  m_report.drive = DriveText(drive);
+  m_report.readOffset = BASS_CD_GetOffset(drive);
+  m_report.readMode = IsPhysical(drive) ? QStringLiteral("secure (paranoia: verified re-reads)")
+                                        : QStringLiteral("disc image");
+  m_report.haveIds = verify::ReadDiscToc(drive, &m_toc);
+  if (m_report.haveIds) m_report.ids = verify::ComputeDiscIds(m_toc);
+  m_report.disc = DiscTexts(drive, m_toc);
+  m_report.database = QStringLiteral("not asked");
+}
+
+uint64_t RipProof::TrackSamples(int number) const {
+  const DWORD bytes = BASS_CD_GetTrackLength(m_drive, static_cast<DWORD>(number - 1));
+  return bytes == static_cast<DWORD>(-1) ? 0 : bytes / 4;
+}
+
+void RipProof::TrackStarting(int number) {
+  const bool first = number == 1;
+  const bool last = m_toc.tracks.empty() || number == m_toc.LastAudioNumber();
+  m_sums = std::make_unique<verify::TrackChecksums>(TrackSamples(number), first, last);
+  m_problems = 0;
+}
+
+void RipProof::Pcm(const void* data, size_t bytes, DWORD channel) {
+  if (!m_sums) return;
+  m_sums->Add(data, bytes);
+  const DWORD problems = BASS_CD_StreamGetProblems(channel);
+  if (problems != static_cast<DWORD>(-1)) m_problems = problems;
+}
+
+const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& file,
+                                                   const TrackOutcome& outcome) {
+  verify::RippedTrack track;
+  track.number = number;
+  track.file = file;
+  track.sectors = static_cast<uint32_t>(TrackSamples(number) / verify::kSamplesPerSector);
+  if (m_sums) track.sums = m_sums->Values();
+  m_sums.reset();
+  track.suspicious = static_cast<int>(m_problems);
+  track.written = outcome.result == TrackResult::Written;
+  if (!track.written)
+    track.problem =
+        outcome.result == TrackResult::Stopped ? QStringLiteral("stopped") : outcome.reason;
+  if (!m_answer) {
+    m_answer = m_report.haveIds ? verify::AskDatabase(m_report.ids) : verify::DatabaseAnswer{};
+    if (!m_report.haveIds) m_answer->reason = QStringLiteral("the disc gave no table of contents");
+    m_report.database = m_answer->Describe();
+  }
+  track.accurateRip = m_answer->Judge(number, track.sums);
+  if (!track.written) {
+    track.accurateRip = {};
+    track.accurateRip.reason = QStringLiteral("the file was not written completely");
+  }
+  m_report.tracks.push_back(track);
+  return m_report.tracks.back();
+}
+
+QString RipProof::WriteFiles() {
+  if (m_report.tracks.empty()) return {};
+  QString error;
+  const QString log = QDir(m_folder).filePath(QString::fromUtf8(verify::kRipLogName));
+  const QString cue = QDir(m_folder).filePath(QString::fromUtf8(verify::kCueSheetName));
+  if (!verify::WriteTextFile(cue, verify::CueSheetText(m_report), &error))
+    qCWarning(lcRipping) << "cue sheet not written:" << error;
+  if (!verify::WriteTextFile(log, verify::RipLogText(m_report), &error)) {
+    qCWarning(lcRipping) << "rip log not written:" << error;
+    return {};
+  }
+  return log;
+}
+
+}  // namespace qm::ripping

@@ -1,0 +1,50 @@
+// The proof of one ripping job: the checksums of each track's PCM as the job reads it, the
+// database's verdict, and the rip log and cue sheet written beside the files at the end.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "bass.h"
+#include "ripcontext.h"
+#include "ripreport.h"
+#include "verification.h"
+
+namespace qm::ripping {
+
+class RipProof {
+ public:
+  // Reads the drive's table of contents and CD-TEXT; `folder` is where the files go.
+  RipProof(DWORD drive, QString folder);
+
+  // number: the track's 1-based number (engine index + 1).
+  void TrackStarting(int number);
+  // Every block of the track's PCM, in order, as read from `channel` (a CD stream).
+  void Pcm(const void* data, size_t bytes, DWORD channel);
+  // Closes the track's checksums and judges them; the database is asked once per job, when the
+  // first track ends. `file` is the written file's name within the folder.
+  const verify::RippedTrack& TrackFinished(int number, const QString& file,
+                                           const TrackOutcome& outcome);
+  // Writes the rip log and the cue sheet; the log's path, or empty with a warning logged.
+  QString WriteFiles();
+
+  const verify::RipReport& Report() const { return m_report; }
+  QString Summary() const { return verify::RipSummary(m_report); }
+
+ private:
+  uint64_t TrackSamples(int number) const;
+
+  DWORD m_drive;
+  QString m_folder;
+  verify::DiscToc m_toc;
+  verify::RipReport m_report;
+  std::optional<verify::DatabaseAnswer> m_answer;
+  std::unique_ptr<verify::TrackChecksums> m_sums;
+  uint32_t m_problems = 0;
+};
+
+// Hands a block a routine read from the current channel to the context's proof, if it has one.
+void ObservePcm(RipContext& ctx, const void* data, DWORD bytes);
+
+}  // namespace qm::ripping

@@ -1,0 +1,278 @@
+// quillmere-rip proving its rips: checksums against a reference written here, results from a
+// database served on 127.0.0.1 by the test, read offsets on an image, the disc ids, and the rip
+// log and cue sheet of a CD-TEXT disc opened again as a disc.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+
+#include "ardbfile.h"
+#include "arreference.h"
+#include "arserver.h"
+#include "discfixture.h"
+#include "discids.h"
+
+namespace {
+
+using qm::test::AudioDisc;
+using qm::test::FixtureDisc;
+
+QString ToolPath() {
+  const QString dir = qEnvironmentVariable("QUILLMERE_TOOLS_DIR");
+  if (!dir.isEmpty() && QFileInfo::exists(dir + "/quillmere-rip")) return dir + "/quillmere-rip";
+  return QStringLiteral(QUILLMERE_RIP_PATH);
+}
+
+struct ToolRun {
+  int status = -1;
+  QString out, err;
+  QJsonObject json;
+};
+
+// The disc's ids, recomputed here from the fixture's layout: tracks back to back from sector 0.
+qm::verify::DiscIds IdsOf(const FixtureDisc& disc) {
+  qm::verify::DiscIds ids;
+  uint32_t start = 0, digits = 0, place = 0;
+  for (const auto& t : disc.tracks) {
+    start += t.pregapSectors;
+    for (uint32_t s = (start + 150) / 75; s > 0; s /= 10) digits += s % 10;
+    if (!t.data) {
+      ++place;
+      ids.id1 += start;
+      ids.id2 += std::max<uint32_t>(start, 1) * place;
+    }
+    start += t.sectors;
+  }
+  ids.audioTracks = int(place);
+  ids.id1 += start;
+  ids.id2 += start * (place + 1);
+  const uint32_t first = disc.tracks[0].pregapSectors;
+  ids.cddb = (digits % 255) << 24 | ((start + 150) / 75 - (first + 150) / 75) << 8 |
+             uint32_t(disc.tracks.size());
+  return ids;
+}
+
+class CliVerify : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "HOME"})
+      m_env.insert(v, QString::fromStdString(m_dir.File(v)));
+    m_env.insert("QUILLMERE_AUDIO_OUTPUT", "null");
+    m_env.insert("QUILLMERE_ACCURATERIP_URL", m_server.BaseUrl());
+    m_env.remove("QUILLMERE_DISC_IMAGES");
+  }
+
+  QString Image(const std::string& name, const FixtureDisc& disc) {
+    m_disc = disc;
+    return QString::fromStdString(qm::test::WriteFixture(m_dir.path(), name, disc).cuePath);
+  }
+
+  // Runs the tool while this thread's event loop serves the test's database.
+  ToolRun Exec(const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(m_env);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+    p.start(ToolPath(), args);
+    if (!p.waitForStarted()) return {};
+    loop.exec();
+    ToolRun r;
+    if (p.state() != QProcess::NotRunning) {
+      p.kill();
+      p.waitForFinished();
+      return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    return r;
+  }
+
+  ToolRun Rip(const QString& cue, QStringList extra = {}) {
+    return Exec(QStringList{"rip", "-d", cue, "-f", "wav", "-o", m_out, "--json"} + extra);
+  }
+
+  std::vector<uint8_t> WaveData(const QString& name) const {
+    auto bytes = qm::test::ReadFileBytes((m_out + '/' + name).toStdString());
+    return bytes.size() < 44 ? std::vector<uint8_t>{}
+                             : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
+  }
+
+  qm::test::ReferenceSums Reference(size_t index) const {
+    return qm::test::ComputeReference(qm::test::ExpectedTrackPcm(m_disc, index), index == 0,
+                                      index + 1 == m_disc.tracks.size());
+  }
+
+  // Serves a database file with one entry per version for the disc.
+  void ServeDatabase(const std::vector<qm::test::DbTrack>& v1,
+                     const std::vector<qm::test::DbTrack>& v2) {
+    const qm::verify::DiscIds ids = IdsOf(m_disc);
+    m_server.Answer("/db/" + ids.ArPath(),
+                    {200, qm::test::DbEntry(ids, v1) + qm::test::DbEntry(ids, v2)});
+  }
+
+  qm::test::TempDir m_dir;
+  qm::test::ArServer m_server;
+  QProcessEnvironment m_env;
+  FixtureDisc m_disc;
+  QString m_out = QString::fromStdString(m_dir.File("out"));
+};
+
+TEST_F(CliVerify, ChecksumsEqualTheReferenceAndTheDatabaseConfirmsThem) {
+  const QString cue = Image("disc", AudioDisc({7, 1, 7}));
+  const auto r1 = Reference(0), r2 = Reference(1), r3 = Reference(2);
+  // Track 1 known by v1 only, track 2 by v2 only, track 3 with another checksum.
+  ServeDatabase({{5, r1.v1, r1.frame450}, {5, r2.v1 ^ 1}, {5, r3.v1 ^ 1}},
+                {{9, r1.v2 ^ 1}, {9, r2.v2}, {9, r3.v2 ^ 1}});
+  const ToolRun run = Rip(cue);
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const QJsonArray tracks = run.json["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 3);
+  struct Want {
+    const char* status;
+    int confidence, version;
+    qm::test::ReferenceSums sums;
+  } want[] = {{"accurate", 5, 1, r1}, {"accurate", 9, 2, r2}, {"not_accurate", 9, 0, r3}};
+  for (int i = 0; i < 3; ++i) {
+    const QJsonObject t = tracks[i].toObject();
+    EXPECT_EQ(t["number"].toInt(), i + 1);
+    EXPECT_EQ(t["file"].toString(), QStringLiteral("TRACK%1.WAV").arg(i + 1));
+    EXPECT_EQ(t["result"].toString(), "written");
+    EXPECT_EQ(t["crc32"].toString().toUInt(nullptr, 16), want[i].sums.crc) << i;
+    EXPECT_EQ(t["accuraterip_v1"].toString().toUInt(nullptr, 16), want[i].sums.v1) << i;
+    EXPECT_EQ(t["accuraterip_v2"].toString().toUInt(nullptr, 16), want[i].sums.v2) << i;
+    const QJsonObject ar = t["accuraterip"].toObject();
+    EXPECT_EQ(ar["status"].toString(), want[i].status) << i;
+    EXPECT_EQ(ar["confidence"].toInt(), want[i].confidence) << i;
+    EXPECT_EQ(ar["version"].toInt(), want[i].version) << i;
+  }
+  EXPECT_EQ(run.json["accuraterip_disc_id"].toString(), IdsOf(m_disc).ArDiscId());
+  EXPECT_EQ(run.json["cddb_id"].toString(), IdsOf(m_disc).CddbText());
+  EXPECT_EQ(m_server.Requests().size(), 1) << "one request per disc";
+  // Each result is printed as its track ends, then the summary.
+  EXPECT_TRUE(run.err.contains("Track 1 CRC32")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 9, v2)"));
+  EXPECT_TRUE(run.err.contains("Not accurately ripped: track 3 (✗)"));
+  EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip.log"));
+  EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip.cue"));
+}
+
+TEST_F(CliVerify, AllTracksAccurateSaysSoInTheLog) {
+  const QString cue = Image("disc", AudioDisc({1, 2}));
+  const auto r1 = Reference(0), r2 = Reference(1);
+  ServeDatabase({{3, r1.v1}, {3, r2.v1}}, {{4, r1.v2}, {4, r2.v2}});
+  const ToolRun run = Rip(cue);
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  QFile log(m_out + "/Quillmere rip.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(text.trimmed().endsWith("All tracks accurately ripped")) << text.toStdString();
+  EXPECT_TRUE(text.contains("accurately ripped (confidence 7, v2)")) << text.toStdString();
+  EXPECT_EQ(run.json["summary"].toString(), "All tracks accurately ripped");
+}
+
+TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
+  struct Case {
+    const char* name;
+    qm::test::HttpAnswer answer;
+    const char* status;
+  } cases[] = {{"not_found", {404, "missing"}, "not_in_database"},
+               {"truncated", {200, QByteArray(20, '\x02')}, "not_verified"},
+               {"never_answers", {200, {}, true}, "not_verified"}};
+  const QString cue = Image("disc", AudioDisc({1}));
+  for (const Case& c : cases) {
+    m_server.Answer("/db/" + IdsOf(m_disc).ArPath(), c.answer);
+    const ToolRun run = Rip(cue);
+    ASSERT_EQ(run.status, 0) << c.name << run.err.toStdString();
+    const QJsonObject ar = run.json["tracks"].toArray()[0].toObject()["accuraterip"].toObject();
+    EXPECT_EQ(ar["status"].toString(), c.status) << c.name;
+    if (QString(c.status) == "not_verified") {
+      EXPECT_FALSE(ar["reason"].toString().isEmpty()) << c.name;
+    }
+    EXPECT_TRUE(WaveData("TRACK1.WAV") == qm::test::ExpectedTrackPcm(m_disc, 0)) << c.name;
+  }
+}
+
+TEST_F(CliVerify, OffsetShiftsTheSamplesWithSilenceAtTheDiscEnds) {
+  const QString cue = Image("disc", AudioDisc({1, 1}));
+  std::vector<uint8_t> disc = qm::test::ExpectedTrackPcm(m_disc, 0);
+  const auto second = qm::test::ExpectedTrackPcm(m_disc, 1);
+  disc.insert(disc.end(), second.begin(), second.end());
+  const size_t length = second.size();
+  for (int offset : {6, -6}) {
+    const ToolRun run = Rip(cue, {"--offset", QString::number(offset)});
+    ASSERT_EQ(run.status, 0) << offset << run.err.toStdString();
+    EXPECT_EQ(run.json["read_offset"].toInt(), offset);
+    for (size_t t = 0; t < 2; ++t) {
+      std::vector<uint8_t> want(length, 0);
+      for (size_t b = 0; b < length; ++b) {
+        const int64_t at = int64_t(t * length + b) + offset * 4;
+        if (at >= 0 && at < int64_t(disc.size())) want[b] = disc[at];
+      }
+      EXPECT_TRUE(WaveData(QStringLiteral("TRACK%1.WAV").arg(t + 1)) == want)
+          << "offset " << offset << " track " << t + 1;
+    }
+  }
+  EXPECT_EQ(Rip(cue, {"--offset", "50000"}).status, 2);
+}
+
+TEST_F(CliVerify, InfoJsonGivesTheDiscIds) {
+  FixtureDisc disc = AudioDisc({2, 1, 3});
+  disc.tracks[0].data = true;
+  const QString cue = Image("mixed", disc);
+  const ToolRun run = Exec({"info", "-d", cue, "--json"});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.json["accuraterip_disc_id"].toString(), IdsOf(disc).ArDiscId());
+  EXPECT_TRUE(run.json["accuraterip_disc_id"].toString().startsWith("002-"));
+  EXPECT_EQ(run.json["cddb_id"].toString(), IdsOf(disc).CddbText());
+}
+
+TEST_F(CliVerify, LogAndCueSheetOfACdTextDiscOpenAgainAsTheSameDisc) {
+  FixtureDisc disc = AudioDisc({1, 1.5, 0.8});
+  disc.title = "Album Ü";
+  disc.performer = "Artist";
+  disc.tracks[0].title = "One";
+  disc.tracks[1].title = "Two";
+  disc.tracks[2].title = "Three";
+  disc.tracks[2].performer = "Guest";
+  const QString cue = Image("cdtext", disc);
+  ASSERT_EQ(Rip(cue).status, 0);
+  QFile log(m_out + "/Quillmere rip.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  for (const char* s : {"Album Ü", "Artist", "TRACK2.WAV", "Read offset:", "disc image",
+                        "CDDB id:", "Peak level:", "Problems:"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+  QFile sheet(m_out + "/Quillmere rip.cue");
+  ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+  const QString cueText = QString::fromUtf8(sheet.readAll());
+  for (const char* s : {"TITLE \"Album Ü\"", "PERFORMER \"Artist\"", "TITLE \"Two\"",
+                        "PERFORMER \"Guest\"", "FILE \"TRACK3.WAV\" WAVE"})
+    EXPECT_TRUE(cueText.contains(QString::fromUtf8(s))) << s << "\n" << cueText.toStdString();
+
+  // The cue sheet is a disc: its CD-TEXT and tracks come back, byte for byte.
+  const ToolRun info = Exec({"info", "-d", m_out + "/Quillmere rip.cue", "--json"});
+  ASSERT_EQ(info.status, 0) << info.err.toStdString();
+  EXPECT_EQ(info.json["album"].toString(), QString::fromUtf8("Album Ü"));
+  EXPECT_EQ(info.json["tracks"].toArray().size(), 3);
+  const QString again = QString::fromStdString(m_dir.File("again"));
+  const ToolRun rerip = Exec({"rip", "-d", m_out + "/Quillmere rip.cue", "-f", "wav", "-o", again});
+  ASSERT_EQ(rerip.status, 0) << rerip.err.toStdString();
+  for (int t = 1; t <= 3; ++t)
+    EXPECT_TRUE(
+        qm::test::ReadFileBytes((again + QStringLiteral("/TRACK%1.WAV").arg(t)).toStdString()) ==
+        qm::test::ReadFileBytes((m_out + QStringLiteral("/TRACK%1.WAV").arg(t)).toStdString()))
+        << "track " << t;
+}
+
+}  // namespace
