@@ -56,9 +56,7 @@ void ObservePcm(RipContext& ctx, const void* data, DWORD bytes) {
 }
 
 RipProof::RipProof(DWORD drive, QString folder) : m_drive(drive), m_folder(std::move(folder)) {
-  m_report.program = QStringLiteral("Quillmere %1").arg(QCoreApplication::applicationVersion());
-  if (QCoreApplication::applicationVersion().isEmpty())
-    m_report.program = QStringLiteral("Quillmere");
+  m_report.program = QStringLiteral("Quillmere " QUILLMERE_VERSION_TEXT);
   m_report.date = QDateTime::currentDateTimeUtc();
   m_report.drive = DriveText(drive);
   m_report.readOffset = BASS_CD_GetOffset(drive);

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "ardbfile.h"
@@ -250,6 +251,8 @@ TEST_F(CliVerify, LogAndCueSheetOfACdTextDiscOpenAgainAsTheSameDisc) {
   QFile log(m_out + "/Quillmere rip.log");
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(QRegularExpression(R"(^Quillmere \d+\.\d+\.0\.\d+ rip log\n)").match(text).hasMatch())
+      << text.toStdString();
   for (const char* s : {"Album Ü", "Artist", "TRACK2.WAV", "Read offset:", "disc image",
                         "CDDB id:", "Peak level:", "Problems:"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
