@@ -94,7 +94,11 @@ JobSummary RunTrackLoop(RipContext& ctx) {
     ctx.TrackStarting(index + 1);
     if (ctx.proof) ctx.proof->TrackStarting(index + 1);
     const TrackOutcome outcome = DispatchTrack(ctx, index);
-    if (ctx.proof) ctx.proof->TrackFinished(index + 1, TrackFileName(ctx.Format().mode, index + 1), outcome);
+    if (ctx.proof) {
+      const std::optional<OutputFormat> format = ctx.Format().format;
+      const QString file = format ? TrackFileName(*format, index + 1) : QString();
+      ctx.proof->TrackFinished(index + 1, file, outcome);
+    }
     if (outcome.result == TrackResult::Written && !ctx.CancelRequested())
       ++summary.ripped;
     else if (outcome.result == TrackResult::Failed)

@@ -321,7 +321,11 @@ TEST_P(CliFullDisk, IsAFailedTrackWithoutADamagedFile) {
   EXPECT_TRUE(r.err.contains(QStringLiteral("Track 2 failed"))) << r.err.toStdString();
   EXPECT_TRUE(r.out.endsWith(QStringLiteral("0 Tracks have been Ripped to ") + m_out + '\n'))
       << r.out.toStdString();
-  EXPECT_EQ(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
+  // The rip's small log and cue sheet fit under the limit; no audio or part file may be left.
+  QStringList left = QDir(m_out).entryList(QDir::Files | QDir::Hidden);
+  left.removeAll(QStringLiteral("Quillmere rip.log"));
+  left.removeAll(QStringLiteral("Quillmere rip.cue"));
+  EXPECT_EQ(left, QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CliFullDisk,
