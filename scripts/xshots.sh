@@ -17,22 +17,7 @@ cmake --build "$build" -j2 --target quillmere qm_demo_disc >"$build/xshots-build
   { cat "$build/xshots-build.log" >&2; exit 1; }
 mkdir -p "$out"
 
-work="$(mktemp -d)"
-display=":$(( (RANDOM % 400) + 200 ))"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+source "$root/scripts/xsession.sh"
 
 export QT_QPA_PLATFORM=xcb QUILLMERE_AUDIO_OUTPUT=null
 export QUILLMERE_DISC_IMAGES="$build/demo/Demo.cue"

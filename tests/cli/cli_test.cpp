@@ -15,17 +15,12 @@
 #include <functional>
 
 #include "discfixture.h"
+#include "riptool.h"
 
 namespace {
 
 using qm::test::AudioDisc;
 using qm::test::FixtureDisc;
-
-QString ToolPath() {
-  const QString dir = qEnvironmentVariable("QUILLMERE_TOOLS_DIR");
-  if (!dir.isEmpty() && QFileInfo::exists(dir + "/quillmere-rip")) return dir + "/quillmere-rip";
-  return QStringLiteral(QUILLMERE_RIP_PATH);
-}
 
 struct RunResult {
   int status = -1;
@@ -48,8 +43,8 @@ class CliTest : public ::testing::Test {
   }
   void Start(QProcess& p, const QStringList& args) {
     p.setProcessEnvironment(m_env);
-    p.start(ToolPath(), args);
-    ASSERT_TRUE(p.waitForStarted()) << ToolPath().toStdString();
+    p.start(qm::test::RipToolPath(), args);
+    ASSERT_TRUE(p.waitForStarted()) << qm::test::RipToolPath().toStdString();
   }
   RunResult Exec(const QStringList& args, std::function<void()> inChild = {}) {
     QProcess p;

@@ -18,18 +18,13 @@
 #include "arreference.h"
 #include "arserver.h"
 #include "discfixture.h"
+#include "riptool.h"
 #include "discids.h"
 
 namespace {
 
 using qm::test::AudioDisc;
 using qm::test::FixtureDisc;
-
-QString ToolPath() {
-  const QString dir = qEnvironmentVariable("QUILLMERE_TOOLS_DIR");
-  if (!dir.isEmpty() && QFileInfo::exists(dir + "/quillmere-rip")) return dir + "/quillmere-rip";
-  return QStringLiteral(QUILLMERE_RIP_PATH);
-}
 
 struct ToolRun {
   int status = -1;
@@ -83,7 +78,7 @@ class CliVerify : public ::testing::Test {
     QEventLoop loop;
     QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(180000, &loop, &QEventLoop::quit);
-    p.start(ToolPath(), args);
+    p.start(qm::test::RipToolPath(), args);
     if (!p.waitForStarted()) return {};
     loop.exec();
     ToolRun r;
