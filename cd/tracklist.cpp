@@ -46,11 +46,16 @@ QTreeWidgetItem* MakeRow(int32_t trackIndex, int32_t seconds) {
 }  // namespace
 
 TrackList::TrackList(MainControls& controls, MainState& state, IMovie& movie)
-    : m_controls(controls), m_state(state), m_movie(movie) {}
+    : m_controls(controls),
+      m_state(state),
+      m_movie(movie),
+      m_hint(controls.lblNoTracks ? controls.lblNoTracks->text() : QString()) {}
 
 void TrackList::RefreshTrackList() {
   m_controls.lsTracks->clear();
   const DWORD drive = static_cast<DWORD>(m_state.CurrentDrive);
+  const char* refused = BASS_CD_GetDriveError(drive);
+  ShowRefusal(refused && *refused ? QString::fromUtf8(refused) : QString());
   if (BASS_CD_IsReady(drive)) {
     const auto trackCount = static_cast<int32_t>(BASS_CD_GetTracks(drive));
     if (trackCount != -1) {
@@ -102,6 +107,20 @@ void TrackList::FillRows(int32_t trackCount, const std::map<int32_t, QString>& t
     if (!first) first = row;
   }
   if (wasEmpty && first) list->setCurrentItem(first);
+}
+
+void TrackList::ShowRefusal(const QString& reason) {
+  QLabel* label = m_controls.lblNoTracks;
+  if (!label) return;
+  if (reason.isEmpty()) {
+    label->setText(m_hint);
+    label->setToolTip(QString());
+    return;
+  }
+  qCWarning(lcCd) << "disc image refused:" << reason;
+  const QString text = QStringLiteral("This disc image cannot be used: ") + reason;
+  label->setText(text);
+  label->setToolTip(text);
 }
 
 void TrackList::AnnounceState() {

@@ -22,6 +22,7 @@ class TrackList : public QObject {
   TrackList(MainControls& controls, MainState& state, IMovie& movie);
 
   // Rebuilds the list for the current drive, then tells the movie whether anything can play.
+  // For a disc image the engine refused, the hint under the list gives the reason instead.
   void RefreshTrackList();
   // Sets artist and album from the CD-TEXT block at lngTagPtr (ended by an empty text) and
   // fills the rows of lTrackCount tracks. A wrong entry is reported and nothing changes.
@@ -37,11 +38,14 @@ class TrackList : public QObject {
  public:
   // Tells the movie whether anything can play; called after every change of the list's rows.
   void AnnounceState();
+  // The hint under the list: its own caption, or why the drive's image was refused.
+  void ShowRefusal(const QString& reason);
 
  private:
   MainControls& m_controls;
   MainState& m_state;
   IMovie& m_movie;
+  QString m_hint;  // the hint's caption
 };
 
 }  // namespace qm::cd

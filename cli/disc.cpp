@@ -9,7 +9,10 @@ namespace qm::cli {
 
 bool ReadDisc(DWORD drive, DiscInfo* info, QString* error) {
   if (!BASS_CD_IsReady(drive)) {
-    *error = QStringLiteral("no readable disc in the drive");
+    // A refused image says why, with its path; a drive without a disc has nothing to add.
+    const char* reason = BASS_CD_GetDriveError(drive);
+    *error = reason && *reason ? QString::fromUtf8(reason)
+                               : QStringLiteral("no readable disc in the drive");
     return false;
   }
   const DWORD count = BASS_CD_GetTracks(drive);
@@ -43,6 +46,11 @@ bool ReadDisc(DWORD drive, DiscInfo* info, QString* error) {
     info->tracks.push_back(track);
   }
   return true;
+}
+
+int DiscFailureStatus(DWORD drive) {
+  const char* reason = BASS_CD_GetDriveError(drive);
+  return reason && *reason ? 2 : 1;
 }
 
 }  // namespace qm::cli

@@ -21,7 +21,12 @@ struct DiscInfo {
   std::vector<DiscTrack> tracks;  // tracks with a positive length, in order
 };
 
-// False with a reason when the disc cannot be read.
+// False with a reason when the disc cannot be read; a refused image's reason names it and says
+// what is wrong with it.
 bool ReadDisc(DWORD drive, DiscInfo* info, QString* error);
+
+// The exit status after ReadDisc failed: 2 for an image the engine refused (bad input), 1 for a
+// drive whose disc cannot be read now.
+int DiscFailureStatus(DWORD drive);
 
 }  // namespace qm::cli

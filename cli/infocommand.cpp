@@ -49,7 +49,7 @@ int RunInfoCommand(const QString& driveSpec, bool json) {
   DiscInfo disc;
   if (!ReadDisc(*drive, &disc, &error)) {
     std::fprintf(stderr, "quillmere-rip: %s\n", error.toLocal8Bit().constData());
-    return 1;
+    return DiscFailureStatus(*drive);
   }
   if (json) {
     QJsonArray tracks;

@@ -151,7 +151,7 @@ int RunRipCommand(const RipOptions& options) {
   DiscInfo disc;
   if (!ReadDisc(*drive, &disc, &error)) {
     std::fprintf(stderr, "quillmere-rip: %s\n", error.toLocal8Bit().constData());
-    return 1;
+    return DiscFailureStatus(*drive);
   }
   if (disc.tracks.empty()) {
     std::fprintf(stderr, "quillmere-rip: the disc has no audio track\n");

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <fstream>
 
 #include "cdpanelfixture.h"
 #include "kbps.h"
@@ -85,6 +86,30 @@ TEST_F(DrivePanelTest, SelectingAnotherEntryMakesItsDriveCurrent) {
   EXPECT_EQ(m_state.CurrentDrive, zDrive);
   EXPECT_EQ(RowCount(), 5);
   EXPECT_EQ(m_movie.writes, TransportWrites("1"));
+}
+
+TEST_F(DrivePanelTest, SelectingARefusedImageShowsWhyUnderTheList) {
+  const int32_t good = AddDisc("good", AudioDisc({1, 1}));
+  const std::string sheet = m_dir.File("torn.cue");
+  std::ofstream(sheet)
+      << "FILE \"good.bin\" BINARY\n  TRACK 01 AUDIO\nMxx\n    INDEX 01 00:00:00\n";
+  const auto torn = static_cast<int32_t>(BASS_CD_AddImage(sheet.c_str()));
+  ASSERT_TRUE(m_panel.EnumerateDrives(nullptr));
+  const QString hint = m_controls.lblNoTracks->text();
+
+  m_controls.cmbCDDrives->setCurrentIndex(m_controls.cmbCDDrives->findText(EntryText(torn)));
+  ASSERT_EQ(m_state.CurrentDrive, torn);
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_FALSE(m_controls.lblNoTracks->isHidden());
+  const QString shown = m_controls.lblNoTracks->text();
+  EXPECT_TRUE(shown.contains(QString::fromStdString(sheet))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("line 3: bad character 'M'"))) << shown.toStdString();
+
+  // Another drive brings the usual hint back.
+  m_controls.cmbCDDrives->setCurrentIndex(m_controls.cmbCDDrives->findText(EntryText(good)));
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(m_controls.lblNoTracks->text(), hint);
+  EXPECT_FALSE(hint.contains(QString::fromStdString(sheet)));
 }
 
 TEST_F(DrivePanelTest, NoDrivesLeavesEverythingUnselected) {

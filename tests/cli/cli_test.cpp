@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,9 +13,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "discfixture.h"
+#include "nrgfixture.h"
 #include "riptool.h"
 
 namespace {
@@ -414,5 +418,151 @@ TEST_F(CliTest, CtrlCEndsAnEncoderThatTakesNoInput) {
   EXPECT_NE(::kill(encoder, 0), 0);
   EXPECT_EQ(errno, ESRCH);
 }
+
+// Images the engine refuses: the reason reaches the user, with the image's path, and the exit
+// status is 2 (bad input).
+struct RefusedCase {
+  const char* name;
+  // Makes the image in the folder and returns its path (relative to the folder).
+  QString (*make)(const qm::test::TempDir& dir);
+  const char* reason;  // after "quillmere-rip: <path>: "
+};
+
+QString WriteSheet(const qm::test::TempDir& dir, const std::string& name, const std::string& text) {
+  std::ofstream(dir.File(name), std::ios::binary) << text;
+  return QString::fromStdString(name);
+}
+
+const RefusedCase kRefused[] = {
+    {"InchMarkInATitle",
+     [](const qm::test::TempDir& d) {
+       qm::test::WriteFixture(d.path(), "inch", AudioDisc({1, 1, 1}));
+       return WriteSheet(d, "inch.cue",
+                         "FILE \"inch.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                         "  TRACK 02 AUDIO\n    TITLE \"Blue Monday (12\" Version)\"\n"
+                         "    INDEX 01 00:01:00\n  TRACK 03 AUDIO\n    INDEX 01 00:02:00\n");
+     },
+     "line 5: bad character 'V' (and 8 more)"},
+    {"SyntaxError",
+     [](const qm::test::TempDir& d) {
+       qm::test::WriteFixture(d.path(), "syntax", AudioDisc({1, 1}));
+       return WriteSheet(d, "syntax.cue",
+                         "FILE \"syntax.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                         "  TRACK 02\n    INDEX 01 00:01:00\n");
+     },
+     "line 5: syntax error"},
+    {"FifoAsImage",
+     [](const qm::test::TempDir& d) {
+       mkfifo(d.File("fifo.cue").c_str(), 0600);
+       return QStringLiteral("fifo.cue");
+     },
+     "not a regular file"},
+    {"EndlessToc",
+     [](const qm::test::TempDir& d) {
+       std::filesystem::create_symlink("/dev/zero", d.File("zero.toc"));
+       return QStringLiteral("zero.toc");
+     },
+     "not a regular file"},
+    {"TocWithALongFileName",
+     [](const qm::test::TempDir& d) {
+       return WriteSheet(d, "long.toc",
+                         "CD_DA\nTRACK AUDIO\nFILE \"" + std::string(50000, 'a') + "\" 0\n");
+     },
+     "data file %DIR%/aaaa"},
+    {"DamagedNrg",
+     [](const qm::test::TempDir& d) {
+       std::vector<uint8_t> image = qm::test::NrgImage({75}, {});
+       image.back() = 0xFF;  // the footer's offset of the chunks
+       std::ofstream(d.File("torn.nrg"), std::ios::binary)
+           .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+       return QStringLiteral("torn.nrg");
+     },
+     "damaged NRG image: "},
+};
+
+class CliRefusedTest : public CliTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(CliRefusedTest, RipAndInfoExitWithStatus2AndTheReason) {
+  const QString path = QString::fromStdString(m_dir.path()) + '/' + GetParam().make(m_dir);
+  // Named in the variable too, so that a FIFO (which -d does not take as an image) is reached.
+  m_env.insert("QUILLMERE_DISC_IMAGES", path);
+  QString reason = QString::fromUtf8(GetParam().reason);
+  reason.replace(QStringLiteral("%DIR%"), QString::fromStdString(m_dir.path()));
+  for (const QStringList& args : {QStringList{"rip", "-d", path, "-f", "wav", "-o", m_out},
+                                  QStringList{"info", "-d", path}}) {
+    const RunResult r = Exec(args);
+    SCOPED_TRACE(args.join(' ').left(200).toStdString());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(
+        r.err.startsWith(QStringLiteral("quillmere-rip: ") + path + QStringLiteral(": ") + reason))
+        << r.err.left(300).toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("syntax error\n")) &&
+                 !reason.contains(QStringLiteral("syntax error")))
+        << "libcue's own message reached the terminal";
+  }
+  EXPECT_FALSE(QFileInfo::exists(Out("TRACK1.WAV")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, CliRefusedTest, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, LibcueMessagesNeverReachTheTerminal) {
+  qm::test::WriteFixture(m_dir.path(), "m", AudioDisc({1}));
+  const QString path = QString::fromStdString(m_dir.File("m.cue"));
+  std::ofstream(m_dir.File("m.cue"))
+      << "FILE \"m.bin\" BINARY\n  TRACK 01 AUDIO\nMxx\n    INDEX 01 00:00:00\n";
+  const RunResult r = Exec({"info", "-d", path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            QStringLiteral("quillmere-rip: ") + path +
+                QStringLiteral(": line 3: bad character 'M' (and 2 more); line 4: syntax error\n"));
+}
+
+TEST_F(CliTest, MissingImagesInTheVariableAreReported) {
+  const QString good = Image("good", AudioDisc({1}));
+  const QString missing = QString::fromStdString(m_dir.File("gone.cue"));
+  m_env.insert("QUILLMERE_DISC_IMAGES", missing + ':' + good);
+  const RunResult r = Exec({"drives"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("warning: the disc image ") + missing +
+                             QStringLiteral(" named in QUILLMERE_DISC_IMAGES does not exist")))
+      << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(good));
+}
+
+// cdrdao reads raw audio files as big-endian unless SWAP follows the name: both images rip to
+// the same WAV as the CUE image of the same disc.
+struct TocOrderCase {
+  const char* name;
+  qm::test::FixtureLayout layout;
+  const char* statement;
+};
+
+class CliTocByteOrderTest : public CliTest, public ::testing::WithParamInterface<TocOrderCase> {};
+
+TEST_P(CliTocByteOrderTest, RipsTheSameWavAsTheCueImage) {
+  FixtureDisc disc = AudioDisc({1.0, 0.6});
+  disc.layout = GetParam().layout;
+  Image("disc", disc);
+  const std::string statement = GetParam().statement;
+  std::ofstream(m_dir.File("disc.toc")) << "CD_DA\n\nTRACK AUDIO\n"
+                                        << statement << " 0 00:01:00\nTRACK AUDIO\n"
+                                        << statement << " 00:01:00 00:00:45\n";
+  const RunResult r =
+      Exec({"rip", "-d", QString::fromStdString(m_dir.File("disc.toc")), "-f", "wav", "-o", m_out});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  for (int n : {1, 2})
+    EXPECT_TRUE(WaveData(Out(QStringLiteral("TRACK%1.WAV").arg(n))) ==
+                qm::test::ExpectedTrackPcm(m_disc, n - 1))
+        << "track " << n;
+}
+
+const TocOrderCase kTocOrders[] = {
+    {"BigEndianRaw", qm::test::FixtureLayout::MotorolaBin, "FILE \"disc.bin\""},
+    {"LittleEndianRawWithSwap", qm::test::FixtureLayout::SingleBin, "AUDIOFILE \"disc.bin\" SWAP"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CliTocByteOrderTest, ::testing::ValuesIn(kTocOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

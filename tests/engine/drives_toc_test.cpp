@@ -22,16 +22,53 @@ TEST(TocPaths, RelativeNamesGetTheFolderAndOthersStay) {
       {"CD_DA\nTRACK AUDIO\nSILENCE 00:01:00\n", "CD_DA\nTRACK AUDIO\nSILENCE 00:01:00\n"},
       {"// FILE is a word in a comment\nFILE \"t.bin\" 0\nFILE \"u.bin\" 0",
        "// FILE is a word in a comment\nFILE \"/d/t.bin\" 0\nFILE \"/d/u.bin\" 0"},
+      {"// FILE \"in.bin\" 0\nPROFILE \"x\"\nFILE \"a.bin\" 0",
+       "// FILE \"in.bin\" 0\nPROFILE \"x\"\nFILE \"/d/a.bin\" 0"},
+      {"TITLE \"a \\\" FILE \\\"\" FILE \"b.bin\" 0",
+       "TITLE \"a \\\" FILE \\\"\" FILE \"/d/b.bin\" 0"},
+      // libcdio refuses SWAP; the reader swaps instead.
+      {"FILE \"le.bin\" SWAP 0\nFILE \"x.bin\" SWAPPED",
+       "FILE \"/d/le.bin\" 0\nFILE \"/d/x.bin\" SWAPPED"},
   };
   for (const Case& c : cases) EXPECT_EQ(engine::ResolveTocFileNames(c.text, "/d"), c.expected);
   // A folder the TOC syntax could not hold unescaped leaves the text as it was.
   EXPECT_EQ(engine::ResolveTocFileNames("FILE \"a.bin\" 0", "/we\"ird"), "FILE \"a.bin\" 0");
+  // A name of 50 kB (which once overflowed the stack) and a name without its closing quote.
+  const std::string longName(50000, 'a');
+  EXPECT_EQ(engine::ResolveTocFileNames("FILE \"" + longName + "\" 0", "/d"),
+            "FILE \"/d/" + longName + "\" 0");
+  EXPECT_EQ(engine::ResolveTocFileNames("FILE \"" + longName, "/d"), "FILE \"" + longName);
+}
+
+TEST(TocPaths, EachFileKnowsItsTrackAndByteOrder) {
+  const std::string toc =
+      "CD_DA\nTRACK AUDIO\nFILE \"be.bin\" 0\nTRACK AUDIO\nAUDIOFILE \"le.bin\" SWAP 0\n"
+      "TRACK AUDIO\nFILE \"w.WAV\" 0\nTRACK MODE1\nDATAFILE \"d.iso\"\n";
+  const std::vector<engine::TocFileRef> files = engine::ScanTocFiles(toc);
+  ASSERT_EQ(files.size(), 4u);
+  const struct {
+    const char* name;
+    size_t track;
+    bool data, swap, bigEndian;
+  } expected[] = {{"be.bin", 1, false, false, true},
+                  {"le.bin", 2, false, true, false},
+                  {"w.WAV", 3, false, false, false},
+                  {"d.iso", 4, true, false, true}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(files[i].name, expected[i].name);
+    EXPECT_EQ(files[i].track, expected[i].track);
+    EXPECT_EQ(files[i].data, expected[i].data);
+    EXPECT_EQ(files[i].swap, expected[i].swap);
+    EXPECT_EQ(engine::TocAudioIsBigEndian(files[i]), expected[i].bigEndian);
+  }
 }
 
 class TocImage : public DriveTest {};
 
 TEST_F(TocImage, ReadsItsDataFileFromAnotherCurrentDirectory) {
-  const FixtureDisc disc = AudioDisc({2.0});
+  FixtureDisc disc = AudioDisc({2.0});
+  disc.layout = FixtureLayout::MotorolaBin;  // raw TOC audio is big-endian
   WriteFixture(m_dir.path(), "disc", disc);
   WriteText(m_dir.File("disc.toc"), "CD_DA\n\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:02:00\n");
   const auto previous = std::filesystem::current_path();
@@ -44,6 +81,37 @@ TEST_F(TocImage, ReadsItsDataFileFromAnotherCurrentDirectory) {
   EXPECT_EQ(BASS_CD_GetTrackLength(drive, 0), 150u * kSectorBytes);
   EXPECT_EQ(pcm, ExpectedTrackPcm(disc, 0));
 }
+
+// A raw audio file is big-endian unless SWAP follows its name; both give the same PCM.
+struct ByteOrderCase {
+  const char* name;
+  FixtureLayout layout;
+  const char* fileStatement;
+};
+
+class TocByteOrder : public DriveTest, public ::testing::WithParamInterface<ByteOrderCase> {};
+
+TEST_P(TocByteOrder, DeliversLittleEndianPcm) {
+  FixtureDisc disc = AudioDisc({1.0, 2.0});
+  disc.layout = GetParam().layout;
+  WriteFixture(m_dir.path(), "disc", disc);
+  std::string statement = GetParam().fileStatement;
+  WriteText(m_dir.File("disc.toc"), "CD_DA\n\nTRACK AUDIO\n" + statement + " 0 00:01:00\n" +
+                                        "TRACK AUDIO\n" + statement + " 00:01:00 00:02:00\n");
+  const DWORD drive = Add(m_dir.File("disc.toc"));
+  ASSERT_TRUE(BASS_CD_IsReady(drive)) << BASS_CD_GetDriveError(drive);
+  ASSERT_EQ(BASS_CD_GetTracks(drive), 2u);
+  EXPECT_EQ(ReadTrack(drive, 0), ExpectedTrackPcm(disc, 0));
+  EXPECT_EQ(ReadTrack(drive, 1, 25), ExpectedTrackPcm(disc, 1));
+}
+
+const ByteOrderCase kByteOrders[] = {
+    {"BigEndianRaw", FixtureLayout::MotorolaBin, "FILE \"disc.bin\""},
+    {"LittleEndianRawWithSwap", FixtureLayout::SingleBin, "AUDIOFILE \"disc.bin\" SWAP"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, TocByteOrder, ::testing::ValuesIn(kByteOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qm::test

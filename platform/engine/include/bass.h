@@ -177,6 +177,10 @@ typedef struct BASS_CD_INFO {
 const char* BASS_CD_GetDriveDescription(DWORD drive);
 // The drive's name: its device path, or the image path of a virtual drive. NULL past the last.
 const char* BASS_CD_GetDriveName(DWORD drive);
+// Why the disc in the drive can never be read: for an image that was refused, its path and the
+// reason ("/x/disc.cue: line 7: syntax error"); "" for every other drive. NULL past the last.
+// Valid until the drive list is reset.
+const char* BASS_CD_GetDriveError(DWORD drive);
 // Linux drives have no letters: always (DWORD)-1 with BASS_ERROR_NOTAVAIL.
 DWORD BASS_CD_GetDriveLetter(DWORD drive);
 BOOL BASS_CD_GetInfo(DWORD drive, BASS_CD_INFO* info);

@@ -46,6 +46,11 @@ DWORD BASS_CD_GetDriveLetter(DWORD drive) {
   return Fail(BASS_ERROR_NOTAVAIL, kNoValue);
 }
 
+const char* BASS_CD_GetDriveError(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  return d ? d->LoadError().c_str() : nullptr;
+}
+
 BOOL BASS_CD_GetInfo(DWORD drive, BASS_CD_INFO* info) {
   CdDrive* d = DriveOrFail(drive);
   if (!d) return FALSE;

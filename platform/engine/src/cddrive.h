@@ -51,6 +51,11 @@ class CdDrive {
   virtual std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) = 0;
   // The files the drive's disc is read from: none for a physical drive.
   virtual std::vector<std::string> SourceFiles() { return {}; }
+  // Why the drive's disc can never be read (an image that was refused), "" otherwise.
+  virtual const std::string& LoadError() const {
+    static const std::string kNone;
+    return kNone;
+  }
 };
 
 // The drive list: physical drives, then the images of QUILLMERE_DISC_IMAGES, then those added

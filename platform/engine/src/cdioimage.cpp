@@ -1,9 +1,12 @@
 // cdrdao TOC and NRG images, read through libcdio's image drivers. Each reader opens the image
 // again, since a libcdio handle is not safe to share between threads.
 #include <algorithm>
+#include <utility>
 
 #include "cdiodisc.h"
 #include "discimage.h"
+#include "imagefile.h"
+#include "nrgcheck.h"
 #include "tocpaths.h"
 
 namespace qm::engine {
@@ -18,8 +21,8 @@ driver_id_t DriverFor(ImageKind kind) {
 
 class CdioTrackSource : public SectorSource {
  public:
-  CdioTrackSource(CdioPtr cdio, lsn_t first, uint32_t sectors)
-      : m_cdio(std::move(cdio)), m_first(first), m_sectors(sectors) {}
+  CdioTrackSource(CdioPtr cdio, lsn_t first, uint32_t sectors, bool swap)
+      : m_cdio(std::move(cdio)), m_first(first), m_sectors(sectors), m_swap(swap) {}
 
   int Read(uint32_t first, uint32_t count, uint8_t* out, int* error) override {
     if (first >= m_sectors) return 0;
@@ -29,6 +32,9 @@ class CdioTrackSource : public SectorSource {
       *error = BASS_ERROR_FILEOPEN;
       return -1;
     }
+    if (m_swap)
+      for (size_t i = 0; i + 1 < size_t{count} * kSectorBytes; i += 2)
+        std::swap(out[i], out[i + 1]);
     return static_cast<int>(count);
   }
 
@@ -36,14 +42,12 @@ class CdioTrackSource : public SectorSource {
   CdioPtr m_cdio;
   lsn_t m_first;
   uint32_t m_sectors;
+  bool m_swap;  // libcdio hands over the file's bytes, and this track's are big-endian
 };
 
 class CdioImage : public DiscImage {
  public:
-  CdioImage(std::string path, ImageKind kind)
-      : m_toc(kind == ImageKind::Nrg ? std::string() : path),
-        m_path(std::move(path)),
-        m_kind(kind) {}
+  CdioImage(std::string path, ImageKind kind) : m_path(std::move(path)), m_kind(kind) {}
 
   const std::vector<TrackEntry>& Tracks() const override { return m_tracks; }
   const std::string& CdTextBlock() const override { return m_cdText; }
@@ -55,18 +59,26 @@ class CdioImage : public DiscImage {
       return nullptr;
     }
     return std::make_unique<CdioTrackSource>(std::move(cdio), m_tracks[track].firstLsn,
-                                             m_tracks[track].sectors);
+                                             m_tracks[track].sectors,
+                                             track < m_bigEndian.size() && m_bigEndian[track]);
   }
 
   bool Load(std::string* why) {
     InstallCdioLogHandler();
+    // libcdio trusts what it reads: the files are checked first.
+    if (m_kind == ImageKind::Nrg) {
+      if (!CheckNrgImage(m_path, why)) return false;
+    } else {
+      if (!m_toc.Load(m_path, why)) return false;
+    }
     CdioPtr cdio = Open();
     int error = 0;
     if (!cdio || !ReadCdioToc(cdio.get(), &m_tracks, &error)) {
-      *why = "libcdio cannot read the image " + m_path;
+      *why = "libcdio cannot read the image";
       return false;
     }
     m_cdText = ReadCdioCdText(cdio.get());
+    if (m_kind == ImageKind::CdrdaoToc) FindByteOrders();
     return true;
   }
 
@@ -78,10 +90,23 @@ class CdioImage : public DiscImage {
     return CdioPtr(cdio_open(toc.Path().c_str(), DriverFor(m_kind)));
   }
 
+  // Each audio track's byte order, from the first audio file statement of its TRACK.
+  void FindByteOrders() {
+    m_bigEndian.assign(m_tracks.size(), false);
+    std::vector<bool> seen(m_tracks.size(), false);
+    for (const TocFileRef& file : m_toc.Files()) {
+      if (file.data || file.track == 0 || file.track > m_tracks.size() || seen[file.track - 1])
+        continue;
+      seen[file.track - 1] = true;
+      m_bigEndian[file.track - 1] = m_tracks[file.track - 1].audio && TocAudioIsBigEndian(file);
+    }
+  }
+
   ResolvedToc m_toc;
   std::string m_path;
   ImageKind m_kind;
   std::vector<TrackEntry> m_tracks;
+  std::vector<bool> m_bigEndian;
   std::string m_cdText;
 };
 

@@ -4,21 +4,18 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "cdtext.h"
 #include "cuesheet.h"
 #include "discimage.h"
+#include "imagefile.h"
 
 namespace qm::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uintmax_t kMaxSheetBytes = 1 << 20;
 
 struct DataFile {
   std::string path;
@@ -58,21 +55,6 @@ std::string ResolveDataFile(const fs::path& sheetDir, std::string name) {
     path = *found;
   }
   return path.string();
-}
-
-bool ReadSheetText(const std::string& path, std::string* text, std::string* why) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec || size > kMaxSheetBytes) {
-    *why = ec ? "cannot read " + path : path + " is too large for a CUE sheet";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  *text = content.str();
-  if (!in) *why = "cannot read " + path;
-  return static_cast<bool>(in);
 }
 
 class CueTrackSource : public SectorSource {
@@ -138,7 +120,8 @@ class CueImage : public DiscImage {
 bool CueImage::Load(const std::string& sheetPath, std::string* why) {
   std::string text;
   CueSheet sheet;
-  if (!ReadSheetText(sheetPath, &text, why) || !ParseCueSheet(text, &sheet, why)) return false;
+  if (!ReadSmallFile(sheetPath, kMaxSheetBytes, &text, why) || !ParseCueSheet(text, &sheet, why))
+    return false;
   std::map<std::string, size_t> index;
   if (!ResolveFiles(sheetPath, sheet, &index, why) || !BuildTracks(sheet, index, why)) return false;
   m_cdText = sheet.cdText;

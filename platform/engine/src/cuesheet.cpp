@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <libcue.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "cdtext.h"
 
@@ -83,36 +86,186 @@ void ReadFileLine(const std::string& line, std::map<std::string, PcmFileKind>* k
   kinds->emplace(name, kind);
 }
 
-// Checks the times libcue takes without complaint, and collects every FILE's type, which
-// libcue does not expose.
-bool ScanLines(const std::string& text, std::map<std::string, PcmFileKind>* kinds,
-               std::string* why) {
+// A line of the sheet for a message: at most 60 characters of it.
+std::string Quoted(const std::string& line) {
+  std::string shown = line.substr(line.find_first_not_of(" \t") == std::string::npos
+                                      ? line.size()
+                                      : line.find_first_not_of(" \t"));
+  if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
+  return "\"" + shown + "\"";
+}
+
+std::string LineFault(size_t line, const std::string& fault) {
+  return "line " + std::to_string(line) + ": " + fault;
+}
+
+// What the sheet's own lines say, read without libcue.
+struct SheetLines {
+  std::map<std::string, PcmFileKind> kinds;  // the type of every FILE, which libcue does not give
+  std::vector<size_t> trackLines;            // the line number of every TRACK line
+  size_t count = 0;                          // lines in the sheet
+};
+
+// Checks the times libcue takes without complaint, and collects the FILE types and TRACK lines.
+bool ScanLines(const std::string& text, SheetLines* lines, std::string* why) {
   std::istringstream in(text);
   std::string line;
-  int tracks = 0;
+  size_t number = 0;
   while (std::getline(in, line)) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
     std::string keyword, first, second;
     words >> keyword >> first >> second;
     keyword = Upper(keyword);
-    if (keyword == "FILE") ReadFileLine(line, kinds);
+    if (keyword == "FILE") ReadFileLine(line, &lines->kinds);
+    if (keyword == "TRACK") lines->trackLines.push_back(number);
     // libcue keeps 99 tracks and silently folds the rest into the last one.
-    if (keyword == "TRACK" && ++tracks > kMaxTracks) {
-      *why = "more than 99 tracks";
+    if (lines->trackLines.size() > kMaxTracks) {
+      *why = LineFault(number, "more than 99 tracks");
       return false;
     }
     if (keyword == "CATALOG" && !IsCatalogNumber(first)) {
-      *why = "bad catalog number in line: " + line;
+      *why = LineFault(number, "bad catalog number in " + Quoted(line));
       return false;
     }
     const std::string* time = keyword == "INDEX" ? &second : &first;
     if ((keyword == "INDEX" || keyword == "PREGAP" || keyword == "POSTGAP") && !IsValidMsf(*time)) {
-      *why = "bad time in line: " + line;
+      *why = LineFault(number, "bad time in " + Quoted(line));
       return false;
     }
   }
+  lines->count = number;
   return true;
+}
+
+// libcue reports what it cannot parse on stderr: "bad character 'X'" from its scanner and
+// "<n>: syntax error" from its parser, where n counts scanner lines since the process started
+// (two for every line in the libcue we build with). While a sheet is parsed, stderr points at a
+// scratch file instead, so nothing reaches the terminal and the messages become the reason the
+// sheet is refused. The scratch file is never closed: a thread that writes to stderr at that
+// moment only loses its line into it.
+FILE* LibcueScratch() {
+  static FILE* const scratch = [] {
+    const int fd = memfd_create("quillmere-libcue", MFD_CLOEXEC);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+");
+    if (!file && fd >= 0) close(fd);
+    return file;
+  }();
+  return scratch;
+}
+
+struct LibcueRun {
+  CdPtr cd;
+  std::vector<std::string> badCharacters;  // "bad character 'X'", in order
+  std::vector<long> syntaxErrors;          // libcue's line counter at each "syntax error"
+};
+
+bool StartsWithNumberAndColon(const std::string& line, long* number) {
+  size_t digits = 0;
+  while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+  if (digits == 0 || digits > 9 || line.compare(digits, 2, ": ") != 0) return false;
+  *number = std::stol(line.substr(0, digits));
+  return true;
+}
+
+// Parses with libcue and collects its messages. Called with g_libcueMutex held.
+LibcueRun RunLibcue(const std::string& text) {
+  LibcueRun run;
+  FILE* const scratch = LibcueScratch();
+  FILE* const saved = stderr;
+  if (scratch) {
+    std::fflush(scratch);
+    if (ftruncate(fileno(scratch), 0) != 0) return run;
+    std::rewind(scratch);
+    stderr = scratch;
+  }
+  run.cd.reset(cue_parse_string(text.c_str()));
+  if (!scratch) return run;
+  stderr = saved;
+  std::fflush(scratch);
+  std::rewind(scratch);
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  for (ssize_t got; (got = getline(&buffer, &capacity, scratch)) > 0;) {
+    std::string line(buffer, static_cast<size_t>(got));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    long counter = 0;
+    if (line.starts_with("bad character"))
+      run.badCharacters.push_back(line);
+    else if (StartsWithNumberAndColon(line, &counter) && line.ends_with("syntax error"))
+      run.syntaxErrors.push_back(counter);
+  }
+  std::free(buffer);
+  return run;
+}
+
+// The first `count` lines of a text whose every line ends in a newline.
+std::string FirstLines(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t i = 0; i < count && end < text.size(); ++i) end = text.find('\n', end) + 1;
+  return text.substr(0, end);
+}
+
+// A bad character as the user can read it: printable ones as they are, others in hex.
+std::string ShownBadCharacter(const std::string& message) {
+  const size_t open = message.find('\'');
+  if (open == std::string::npos || open + 1 >= message.size()) return message;
+  const auto c = static_cast<unsigned char>(message[open + 1]);
+  if (c >= 0x20 && c < 0x7F) return message;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", c);
+  return "bad character " + std::string(hex);
+}
+
+// Why libcue's reading of the sheet cannot be trusted: the line and its first fault. Called with
+// g_libcueMutex held, after a parse that went wrong.
+std::string DescribeLibcueFault(const std::string& text, const SheetLines& lines) {
+  LibcueRun run = RunLibcue(text);
+  std::vector<std::string> faults;
+  if (!run.badCharacters.empty()) {
+    // The scanner reads the sheet in order, so a first part of the sheet shows a bad character
+    // exactly when it holds the first one: find the shortest such part.
+    size_t low = 1, high = std::max<size_t>(lines.count, 1);
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      if (RunLibcue(FirstLines(text, middle)).badCharacters.empty())
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    std::string fault = ShownBadCharacter(run.badCharacters.front());
+    if (run.badCharacters.size() > 1)
+      fault += " (and " + std::to_string(run.badCharacters.size() - 1) + " more)";
+    faults.push_back(LineFault(low, fault));
+  }
+  if (!run.syntaxErrors.empty()) {
+    // The counter's start and its step per line, from two sheets that fail where it is known.
+    const std::vector<long> before = RunLibcue("").syntaxErrors;
+    const std::vector<long> after = RunLibcue("\n").syntaxErrors;
+    run = RunLibcue(text);
+    std::string fault = "syntax error";
+    if (before.size() == 1 && after.size() == 1 && after[0] > before[0] &&
+        !run.syntaxErrors.empty() && run.syntaxErrors[0] >= after[0]) {
+      const long step = after[0] - before[0];
+      const auto line = static_cast<size_t>((run.syntaxErrors[0] - after[0]) / step + 1);
+      fault = line > lines.count ? "syntax error at the end of the sheet"
+                                 : LineFault(line, "syntax error");
+    }
+    faults.push_back(fault);
+  }
+  if (faults.empty() && run.cd) {
+    const auto read = static_cast<size_t>(std::max(cd_get_ntrack(run.cd.get()), 0));
+    const size_t written = lines.trackLines.size();
+    const std::string counts = "libcue reads " + std::to_string(read) +
+                               " tracks where the sheet has " + std::to_string(written) +
+                               " TRACK lines";
+    faults.push_back(read < written ? LineFault(lines.trackLines[read], counts) : counts);
+  }
+  if (faults.empty()) faults.push_back("libcue cannot read the sheet");
+  std::string joined;
+  for (const std::string& fault : faults) joined += (joined.empty() ? "" : "; ") + fault;
+  return joined;
 }
 
 void AddCdText(const Cdtext* text, unsigned number, CdTextBuilder* block) {
@@ -168,19 +321,26 @@ bool ReadTracks(const Cd* cd, const std::map<std::string, PcmFileKind>& kinds, C
 bool ParseCueSheet(const std::string& rawText, CueSheet* sheet, std::string* why) {
   std::string text = rawText;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // byte-order mark
-  std::map<std::string, PcmFileKind> kinds;
-  if (!ScanLines(text, &kinds, why)) return false;
-  CdPtr cd;
-  {
-    std::lock_guard lock(g_libcueMutex);
-    cd.reset(cue_parse_string(text.c_str()));
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    *why = LineFault(static_cast<size_t>(std::count(text.begin(), text.begin() + nul, '\n')) + 1,
+                     "a NUL byte");
+    return false;
   }
-  if (!cd) {
-    *why = "libcue cannot read the sheet";
+  // libcue fails on a last line without its newline.
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  SheetLines lines;
+  if (!ScanLines(text, &lines, why)) return false;
+  std::lock_guard lock(g_libcueMutex);
+  LibcueRun run = RunLibcue(text);
+  // libcue recovers from what it cannot read and may still return a disc with tracks merged or
+  // lost; such a disc is never used.
+  if (!run.cd || !run.badCharacters.empty() || !run.syntaxErrors.empty() ||
+      cd_get_ntrack(run.cd.get()) != static_cast<int>(lines.trackLines.size())) {
+    *why = DescribeLibcueFault(text, lines);
     return false;
   }
   *sheet = CueSheet{};
-  return ReadTracks(cd.get(), kinds, sheet, why);
+  return ReadTracks(run.cd.get(), lines.kinds, sheet, why);
 }
 
 }  // namespace qm::engine

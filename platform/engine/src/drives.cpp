@@ -1,6 +1,10 @@
 // The drive list: physical drives from libcdio, then the images named in QUILLMERE_DISC_IMAGES,
 // then those added with BASS_CD_AddImage. Built on first use under one mutex; drives themselves
 // guard their own state, so callers use a drive without holding the list's lock.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -47,8 +51,15 @@ void BuildIfNeeded(DriveList& list) {
   list.built = true;
   for (const std::string& device : PhysicalDeviceNames())
     list.slots.push_back({std::make_unique<PhysicalDrive>(device), {}});
-  for (const std::string& path : ImagesFromEnvironment())
+  for (const std::string& path : ImagesFromEnvironment()) {
+    // Still listed, with the reason, so that the drive numbers stay as the variable gives them.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+      std::fprintf(stderr,
+                   "warning: the disc image %s named in QUILLMERE_DISC_IMAGES does not exist\n",
+                   path.c_str());
     list.slots.push_back({std::make_unique<VirtualDrive>(path), {}});
+  }
 }
 
 }  // namespace

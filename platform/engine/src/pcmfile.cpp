@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cddrive.h"
+#include "imagefile.h"
 
 namespace qm::engine {
 namespace {
@@ -97,30 +98,31 @@ class DecodedPcmFile : public PcmFile {
 };
 
 std::unique_ptr<PcmFile> OpenRaw(const std::string& path, bool swap, std::string* why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path, why);
   if (fd < 0) {
-    *why = "cannot open " + path + ": " + std::strerror(errno);
+    *why = "data file " + path + ": " + *why;
     return nullptr;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    *why = path + " is not a regular file";
-    return nullptr;
-  }
+  ::fstat(fd, &st);
   return std::make_unique<RawPcmFile>(fd, static_cast<uint64_t>(st.st_size) / kSectorBytes, swap);
 }
 
 std::unique_ptr<PcmFile> OpenDecoded(const std::string& path, std::string* why) {
+  const int fd = OpenRegularFile(path, why);
+  if (fd < 0) {
+    *why = "data file " + path + ": " + *why;
+    return nullptr;
+  }
   SF_INFO info{};
-  SndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+  SndFilePtr file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
   if (!file) {
-    *why = "cannot open " + path + ": " + sf_strerror(nullptr);
+    *why = "data file " + path + ": " + sf_strerror(nullptr);
     return nullptr;
   }
   // Resampling is out of scope: only CD-rate audio in one or two channels is accepted.
   if (info.samplerate != 44100 || info.channels < 1 || info.channels > 2 || !info.seekable) {
-    *why = path + " is not 44100 Hz mono or stereo audio";
+    *why = "data file " + path + " is not 44100 Hz mono or stereo audio";
     return nullptr;
   }
   return std::make_unique<DecodedPcmFile>(std::move(file), info);

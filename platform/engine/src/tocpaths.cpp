@@ -2,41 +2,122 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
+
+#include "imagefile.h"
 
 namespace qm::engine {
+namespace {
+
+bool IsWordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+bool EndsWithWav(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".wav";
+}
+
+}  // namespace
+
+std::vector<TocFileRef> ScanTocFiles(const std::string& text) {
+  std::vector<TocFileRef> files;
+  size_t track = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      const size_t end = text.find('\n', i);
+      i = end == std::string::npos ? n : end;
+      continue;
+    }
+    if (c == '"') {  // a quoted text, in which \" does not end it
+      for (++i; i < n && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+      continue;
+    }
+    if (!IsWordChar(c)) {
+      ++i;
+      continue;
+    }
+    const size_t wordBegin = i;
+    while (i < n && IsWordChar(text[i])) ++i;
+    const std::string_view word(text.data() + wordBegin, i - wordBegin);
+    if (word == "TRACK") {
+      ++track;
+      continue;
+    }
+    if (word != "FILE" && word != "AUDIOFILE" && word != "DATAFILE") continue;
+    size_t at = i;
+    while (at < n && IsBlank(text[at])) ++at;
+    if (at == i || at >= n || text[at] != '"') continue;
+    const size_t close = text.find('"', at + 1);
+    if (close == std::string::npos) break;
+    TocFileRef ref;
+    ref.name = text.substr(at + 1, close - at - 1);
+    ref.track = track;
+    ref.data = word == "DATAFILE";
+    ref.nameBegin = at + 1;
+    ref.nameEnd = close;
+    size_t next = close + 1;
+    while (next < n && (text[next] == ' ' || text[next] == '\t')) ++next;
+    ref.swap = text.compare(next, 4, "SWAP") == 0 && (next + 4 >= n || !IsWordChar(text[next + 4]));
+    ref.end = ref.swap ? next + 4 : close + 1;
+    i = ref.end;
+    files.push_back(std::move(ref));
+  }
+  return files;
+}
 
 std::string ResolveTocFileNames(const std::string& text, const std::string& folder) {
   if (folder.find_first_of("\"\\\n") != std::string::npos) return text;
-  static const std::regex kFileName(R"(\b(AUDIOFILE|DATAFILE|FILE)(\s+)\"([^\"]*)\")");
   std::string out;
-  auto last = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), kFileName), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    out.append(last, m[0].first);
-    std::string name = m[3].str();
-    if (!name.empty() && name.front() != '/') name = folder + "/" + name;
-    out += m[1].str() + m[2].str() + "\"" + name + "\"";
-    last = m[0].second;
+  size_t last = 0;
+  for (const TocFileRef& file : ScanTocFiles(text)) {
+    out.append(text, last, file.nameBegin - last);
+    if (!file.name.empty() && file.name.front() != '/') out += folder + "/";
+    out += file.name + "\"";
+    last = file.end;
   }
-  out.append(last, text.cend());
+  out.append(text, last, std::string::npos);
   return out;
 }
 
-ResolvedToc::ResolvedToc(const std::string& tocPath) : m_original(tocPath) {
-  std::ifstream in(tocPath, std::ios::binary);
-  if (!in) return;
-  std::ostringstream text;
-  text << in.rdbuf();
+bool TocAudioIsBigEndian(const TocFileRef& file) {
+  return EndsWithWav(file.name) ? file.swap : !file.swap;
+}
+
+bool ResolvedToc::Load(const std::string& tocPath, std::string* why) {
+  m_original = tocPath;
+  std::string text;
+  if (!ReadSmallFile(tocPath, kMaxSheetBytes, &text, why)) return false;
   const std::string folder =
       std::filesystem::absolute(std::filesystem::path(tocPath)).parent_path().string();
-  std::string resolved = ResolveTocFileNames(text.str(), folder);
-  if (resolved != text.str()) m_resolved = std::move(resolved);
+  const std::string resolved = ResolveTocFileNames(text, folder);
+  m_files = ScanTocFiles(text);
+  // libcdio would wait on a FIFO or read a device without end.
+  for (const TocFileRef& file : ScanTocFiles(resolved)) {
+    if (file.name == "-") continue;  // standard input, which libcdio does not read
+    const int fd = OpenRegularFile(file.name, why);
+    if (fd < 0) {
+      *why = "data file " + file.name + ": " + *why;
+      return false;
+    }
+    close(fd);
+  }
+  if (resolved != text) m_resolved = resolved;
+  return true;
 }
 
 ResolvedToc::OpenCopy::OpenCopy(const ResolvedToc& toc) : m_original(toc.m_original) {

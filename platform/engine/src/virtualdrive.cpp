@@ -46,7 +46,9 @@ VirtualDrive::VirtualDrive(std::string path) : m_path(std::move(path)) {
   else if (kind != ImageKind::Unknown)
     m_image = LoadCdioImage(m_path, kind, &m_loadError);
   else
-    m_loadError = "not a CUE, TOC or NRG image: " + m_path;
+    m_loadError = "not a CUE, TOC or NRG image";
+  if (!m_image && m_loadError.empty()) m_loadError = "cannot be read";
+  if (!m_image) m_loadError = m_path + ": " + m_loadError;
 }
 
 void VirtualDrive::GetInfo(BASS_CD_INFO& info) {

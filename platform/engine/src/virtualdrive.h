@@ -29,8 +29,8 @@ class VirtualDrive : public CdDrive {
   std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) override;
   std::vector<std::string> SourceFiles() override;
 
-  // Why the image could not be loaded, "" when it was.
-  const std::string& LoadError() const { return m_loadError; }
+  // Why the image could not be loaded ("<image path>: <reason>"), "" when it was.
+  const std::string& LoadError() const override { return m_loadError; }
 
  private:
   std::string m_path;

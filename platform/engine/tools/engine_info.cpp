@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     PrintCapabilities(drive);
     std::printf("  door open %s, locked %s, ready %s\n", YesNo(BASS_CD_DoorIsOpen(drive)),
                 YesNo(BASS_CD_DoorIsLocked(drive)), YesNo(BASS_CD_IsReady(drive)));
+    if (const char* error = BASS_CD_GetDriveError(drive); error && *error)
+      std::printf("  refused: %s\n", error);
     PrintTracks(drive);
     PrintCdText(drive);
   }
