@@ -23,9 +23,10 @@
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
-// libcue keeps the half-built disc of a sheet it cannot parse.
+// libcue keeps the half-built disc of a sheet it cannot parse; libcdio leaks its file handle
+// when a TOC does not parse.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libcue.so\n";
+  return "leak:libcue.so\nleak:libcdio.so\n";
 }
 
 namespace {
