@@ -262,6 +262,6 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
   }
   if (body.size() + 1 > maxSize) body.resize(maxSize - 1);
   data[0] = kind;
-  std::memcpy(data + 1, body.data(), body.size());
+  if (!body.empty()) std::memcpy(data + 1, body.data(), body.size());
   return body.size() + 1;
 }
