@@ -110,6 +110,28 @@ const ByteOrderCase kByteOrders[] = {
     {"LittleEndianRawWithSwap", FixtureLayout::SingleBin, "AUDIOFILE \"disc.bin\" SWAP"},
 };
 
+// TOCs that libcdio cannot be trusted with are refused before it reads them; what it refuses
+// itself is refused with its words.
+TEST_F(TocImage, DamagedTocsAreRefusedWithTheReason) {
+  WriteFixture(m_dir.path(), "disc", AudioDisc({1.0}));
+  const struct {
+    const char* toc;
+    const char* reason;
+  } cases[] = {
+      {"TRACK AUDIO\nDATAFILE \"disc.bin\"\n", "a DATAFILE in audio track 1"},
+      {"CD_ROM\nTRACK MODE1\nDATAFILE \"disc.bin\"\nTRACK MODE1_RAW\nFILE \"disc.bin\" 0\n",
+       "an audio FILE in data track 2"},
+      // What libcdio says of a TOC it refuses is the reason.
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0:0:75\n",
+       "libcdio cannot read the image: line 3: invalid MSF string 0:0:75"}};
+  for (const auto& c : cases) {
+    WriteText(m_dir.File("disc.toc"), c.toc);
+    const DWORD drive = Add(m_dir.File("disc.toc"));
+    EXPECT_FALSE(BASS_CD_IsReady(drive)) << c.toc;
+    EXPECT_EQ(std::string(BASS_CD_GetDriveError(drive)), m_dir.File("disc.toc") + ": " + c.reason);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, TocByteOrder, ::testing::ValuesIn(kByteOrders),
                          [](const auto& info) { return std::string(info.param.name); });
 

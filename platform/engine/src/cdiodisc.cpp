@@ -10,14 +10,37 @@
 namespace qm::engine {
 namespace {
 
-// libcdio reports missing drives and bad images on its own; callers get error codes instead.
-void DiscardCdioMessage(cdio_log_level_t, const char*) {}
+thread_local std::string* t_firstMessage = nullptr;
+
+// libcdio reports missing drives and bad images on its own; callers get error codes instead, and
+// an image loader the first complaint.
+void KeepCdioMessage(cdio_log_level_t level, const char* message) {
+  if (t_firstMessage && t_firstMessage->empty() && message && level >= CDIO_LOG_INFO) {
+    *t_firstMessage = message;
+    while (!t_firstMessage->empty() &&
+           (t_firstMessage->back() == '\n' || t_firstMessage->back() == '\r'))
+      t_firstMessage->pop_back();
+  }
+}
 
 }  // namespace
 
 void InstallCdioLogHandler() {
   static std::once_flag once;
-  std::call_once(once, [] { cdio_log_set_handler(DiscardCdioMessage); });
+  std::call_once(once, [] {
+    cdio_log_set_handler(KeepCdioMessage);
+    // A refused image's reason may come from an information message (a TOC's parse errors).
+    cdio_loglevel_default = CDIO_LOG_INFO;
+  });
+}
+
+CdioMessages::CdioMessages() : m_previous(t_firstMessage) {
+  InstallCdioLogHandler();
+  t_firstMessage = &m_first;
+}
+
+CdioMessages::~CdioMessages() {
+  t_firstMessage = m_previous;
 }
 
 bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error) {

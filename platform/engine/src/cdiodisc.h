@@ -19,6 +19,22 @@ using CdioPtr = std::unique_ptr<CdIo_t, CdioDeleter>;
 // Routes libcdio's messages away from stderr. Safe to call any number of times.
 void InstallCdioLogHandler();
 
+// While one lives, the first message libcdio reports on this thread (from information up) is
+// kept: why an
+// image could not be opened.
+class CdioMessages {
+ public:
+  CdioMessages();
+  ~CdioMessages();
+  CdioMessages(const CdioMessages&) = delete;
+  CdioMessages& operator=(const CdioMessages&) = delete;
+  const std::string& First() const { return m_first; }
+
+ private:
+  std::string m_first;
+  std::string* m_previous;
+};
+
 // The disc's tracks; false with an error code when there is no readable TOC.
 bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error);
 

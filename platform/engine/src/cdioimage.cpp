@@ -71,10 +71,17 @@ class CdioImage : public DiscImage {
     } else {
       if (!m_toc.Load(m_path, why)) return false;
     }
-    CdioPtr cdio = Open();
+    CdioMessages messages;
+    std::string opened;
+    CdioPtr cdio = Open(&opened);
     int error = 0;
     if (!cdio || !ReadCdioToc(cdio.get(), &m_tracks, &error)) {
       *why = "libcdio cannot read the image";
+      // Its words start with the path it opened (perhaps the TOC's copy): the reason has it.
+      std::string said = messages.First();
+      if (said.starts_with(opened)) said.erase(0, opened.size());
+      while (!said.empty() && (said.front() == ' ' || said.front() == ':')) said.erase(0, 1);
+      if (!said.empty()) *why += ": " + said;
       return false;
     }
     m_cdText = ReadCdioCdText(cdio.get());
@@ -83,10 +90,15 @@ class CdioImage : public DiscImage {
   }
 
  private:
-  // libcdio reads the TOC only while it opens it: its copy can go right after.
-  CdioPtr Open() const {
-    if (m_kind == ImageKind::Nrg) return CdioPtr(cdio_open(m_path.c_str(), DriverFor(m_kind)));
+  // libcdio reads the TOC only while it opens it: its copy can go right after. `opened` is the
+  // path libcdio was given.
+  CdioPtr Open(std::string* opened = nullptr) const {
+    if (m_kind == ImageKind::Nrg) {
+      if (opened) *opened = m_path;
+      return CdioPtr(cdio_open(m_path.c_str(), DriverFor(m_kind)));
+    }
     const ResolvedToc::OpenCopy toc(m_toc);
+    if (opened) *opened = toc.Path();
     return CdioPtr(cdio_open(toc.Path().c_str(), DriverFor(m_kind)));
   }
 

@@ -29,7 +29,8 @@ bool EndsWithWav(const std::string& name) {
 
 }  // namespace
 
-std::vector<TocFileRef> ScanTocFiles(const std::string& text) {
+std::vector<TocFileRef> ScanTocFiles(const std::string& text,
+                                     std::vector<std::string>* trackModes) {
   std::vector<TocFileRef> files;
   size_t track = 0;
   size_t i = 0;
@@ -56,6 +57,11 @@ std::vector<TocFileRef> ScanTocFiles(const std::string& text) {
     const std::string_view word(text.data() + wordBegin, i - wordBegin);
     if (word == "TRACK") {
       ++track;
+      size_t mode = i;
+      while (mode < n && (text[mode] == ' ' || text[mode] == '\t')) ++mode;
+      size_t modeEnd = mode;
+      while (modeEnd < n && IsWordChar(text[modeEnd])) ++modeEnd;
+      if (trackModes) trackModes->push_back(text.substr(mode, modeEnd - mode));
       continue;
     }
     if (word != "FILE" && word != "AUDIOFILE" && word != "DATAFILE") continue;
@@ -105,7 +111,18 @@ bool ResolvedToc::Load(const std::string& tocPath, std::string* why) {
   const std::string folder =
       std::filesystem::absolute(std::filesystem::path(tocPath)).parent_path().string();
   const std::string resolved = ResolveTocFileNames(text, folder);
-  m_files = ScanTocFiles(text);
+  std::vector<std::string> modes;
+  m_files = ScanTocFiles(text, &modes);
+  // libcdio divides by a block size that such a track never gets.
+  for (const TocFileRef& file : m_files) {
+    if (file.track == 0) continue;
+    const bool audioTrack = modes[file.track - 1] == "AUDIO";
+    if (file.data == audioTrack) {
+      *why = std::string(file.data ? "a DATAFILE in audio" : "an audio FILE in data") + " track " +
+             std::to_string(file.track);
+      return false;
+    }
+  }
   // libcdio would wait on a FIFO or read a device without end.
   for (const TocFileRef& file : ScanTocFiles(resolved)) {
     if (file.name == "-") continue;  // standard input, which libcdio does not read

@@ -21,7 +21,9 @@ struct TocFileRef {
 
 // Every file statement, in order. Comments ("//" to the end of the line) and quoted texts are
 // skipped; a keyword counts only as a whole word.
-std::vector<TocFileRef> ScanTocFiles(const std::string& text);
+// With `trackModes`, the word after each TRACK (AUDIO, MODE1...) is given too.
+std::vector<TocFileRef> ScanTocFiles(const std::string& text,
+                                     std::vector<std::string>* trackModes = nullptr);
 
 // The TOC text with every relative name after FILE, AUDIOFILE or DATAFILE prefixed by `folder`
 // and a slash, and every SWAP after a name taken out (libcdio refuses it; the program swaps the
