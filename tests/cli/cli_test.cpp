@@ -468,7 +468,7 @@ const RefusedCase kRefused[] = {
        return WriteSheet(d, "long.toc",
                          "CD_DA\nTRACK AUDIO\nFILE \"" + std::string(50000, 'a') + "\" 0\n");
      },
-     "data file %DIR%/aaaa"},
+     "line 3: longer than 4000 characters"},
     {"DamagedNrg",
      [](const qm::test::TempDir& d) {
        std::vector<uint8_t> image = qm::test::NrgImage({75}, {});

@@ -115,19 +115,24 @@ const ByteOrderCase kByteOrders[] = {
 TEST_F(TocImage, DamagedTocsAreRefusedWithTheReason) {
   WriteFixture(m_dir.path(), "disc", AudioDisc({1.0}));
   const struct {
-    const char* toc;
-    const char* reason;
+    std::string toc;
+    std::string reason;
   } cases[] = {
       {"TRACK AUDIO\nDATAFILE \"disc.bin\"\n", "a DATAFILE in audio track 1"},
       {"CD_ROM\nTRACK MODE1\nDATAFILE \"disc.bin\"\nTRACK MODE1_RAW\nFILE \"disc.bin\" 0\n",
        "an audio FILE in data track 2"},
+      {std::string("CD_DA\nTRACK\0MODE1\nDATAFILE \"disc.bin\"\n", 38), "line 2: a NUL byte"},
+      {"CD_DA\nTRACK AUDIO\n// \"\nDATAFILE \"disc.bin\"\n", "a DATAFILE in audio track 1"},
+      {"CD_DA\nTRACK AUDIO\n" + std::string(4001, '/') + "\n",
+       "line 3: longer than 4000 characters"},
       // What libcdio says of a TOC it refuses is the reason.
       {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0:0:75\n",
        "libcdio cannot read the image: line 3: invalid MSF string 0:0:75"}};
   for (const auto& c : cases) {
     WriteText(m_dir.File("disc.toc"), c.toc);
+    SCOPED_TRACE(c.reason);
     const DWORD drive = Add(m_dir.File("disc.toc"));
-    EXPECT_FALSE(BASS_CD_IsReady(drive)) << c.toc;
+    EXPECT_FALSE(BASS_CD_IsReady(drive));
     EXPECT_EQ(std::string(BASS_CD_GetDriveError(drive)), m_dir.File("disc.toc") + ": " + c.reason);
   }
 }

@@ -20,6 +20,8 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
+constexpr size_t kMaxTocLine = 4000;
+
 bool EndsWithWav(const std::string& name) {
   if (name.size() < 4) return false;
   std::string tail = name.substr(name.size() - 4);
@@ -42,9 +44,9 @@ std::vector<TocFileRef> ScanTocFiles(const std::string& text,
       i = end == std::string::npos ? n : end;
       continue;
     }
-    if (c == '"') {  // a quoted text, in which \" does not end it
-      for (++i; i < n && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
+    if (c == '"') {  // a quoted text, in which \" does not end it; a line ends it as for libcdio
+      for (++i; i < n && text[i] != '"' && text[i] != '\n'; ++i)
+        if (text[i] == '\\' && i + 1 < n && text[i + 1] != '\n') ++i;
       ++i;
       continue;
     }
@@ -111,6 +113,23 @@ bool ResolvedToc::Load(const std::string& tocPath, std::string* why) {
   const std::string folder =
       std::filesystem::absolute(std::filesystem::path(tocPath)).parent_path().string();
   const std::string resolved = ResolveTocFileNames(text, folder);
+  // libcdio stops a line at a NUL byte and cuts lines of 4096 bytes or more in two, so it would
+  // read what the scan below does not see.
+  size_t line = 1;
+  for (size_t begin = 0; begin < resolved.size(); ++line) {
+    size_t end = resolved.find('\n', begin);
+    if (end == std::string::npos) end = resolved.size();
+    if (resolved.find('\0', begin) < end) {
+      *why = "line " + std::to_string(line) + ": a NUL byte";
+      return false;
+    }
+    if (end - begin > kMaxTocLine) {
+      *why = "line " + std::to_string(line) + ": longer than " + std::to_string(kMaxTocLine) +
+             " characters";
+      return false;
+    }
+    begin = end + 1;
+  }
   std::vector<std::string> modes;
   m_files = ScanTocFiles(text, &modes);
   // libcdio divides by a block size that such a track never gets.
