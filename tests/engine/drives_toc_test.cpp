@@ -125,6 +125,11 @@ TEST_F(TocImage, DamagedTocsAreRefusedWithTheReason) {
       {"CD_DA\nTRACK AUDIO\n// \"\nDATAFILE \"disc.bin\"\n", "a DATAFILE in audio track 1"},
       {"CD_DA\nTRACK AUDIO\n" + std::string(4001, '/') + "\n",
        "line 3: longer than 4000 characters"},
+      // libcdio divides by zero on this one.
+      {"SILENCE 00:00:01 TR\x1c"
+       "ACK AUDIO\nCD_DA\nSILENCE 00:00:01 TR\x1c"
+       "ACK AUDIO\n",
+       "libcdio cannot read the image without failing (signal 8)"},
       // What libcdio says of a TOC it refuses is the reason.
       {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0:0:75\n",
        "libcdio cannot read the image: line 3: invalid MSF string 0:0:75"}};

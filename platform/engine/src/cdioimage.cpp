@@ -1,6 +1,10 @@
 // cdrdao TOC and NRG images, read through libcdio's image drivers. Each reader opens the image
 // again, since a libcdio handle is not safe to share between threads.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "cdiodisc.h"
@@ -17,6 +21,31 @@ constexpr uint32_t kMaxSectorsPerRead = 25;
 
 driver_id_t DriverFor(ImageKind kind) {
   return kind == ImageKind::Nrg ? DRIVER_NRG : DRIVER_CDRDAO;
+}
+
+// libcdio's TOC reader divides by zero on some damaged files, in ways no check of the text can
+// foresee; it reads the image in a child process first, and an image that the child does not
+// survive is refused.
+bool SurvivesLibcdio(const std::string& path, driver_id_t driver, std::string* why) {
+  const pid_t pid = fork();
+  if (pid < 0) return true;  // no child to spare: libcdio reads it here, as before
+  if (pid == 0) {
+    CdIo_t* cdio = cdio_open(path.c_str(), driver);
+    if (cdio) {
+      std::vector<TrackEntry> tracks;
+      int error = 0;
+      ReadCdioToc(cdio, &tracks, &error);
+      cdio_destroy(cdio);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  *why = "libcdio cannot read the image without failing";
+  if (WIFSIGNALED(status)) *why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
+  return false;
 }
 
 class CdioTrackSource : public SectorSource {
@@ -71,6 +100,7 @@ class CdioImage : public DiscImage {
     } else {
       if (!m_toc.Load(m_path, why)) return false;
     }
+    if (!SurvivesLibcdio(m_path, DriverFor(m_kind), why)) return false;
     CdioMessages messages;
     std::string opened;
     CdioPtr cdio = Open(&opened);
