@@ -97,10 +97,12 @@ class CdioImage : public DiscImage {
     // libcdio trusts what it reads: the files are checked first.
     if (m_kind == ImageKind::Nrg) {
       if (!CheckNrgImage(m_path, why)) return false;
+      if (!SurvivesLibcdio(m_path, DriverFor(m_kind), why)) return false;
     } else {
       if (!m_toc.Load(m_path, why)) return false;
+      const ResolvedToc::OpenCopy toc(m_toc);
+      if (!SurvivesLibcdio(toc.Path(), DriverFor(m_kind), why)) return false;
     }
-    if (!SurvivesLibcdio(m_path, DriverFor(m_kind), why)) return false;
     CdioMessages messages;
     std::string opened;
     CdioPtr cdio = Open(&opened);
