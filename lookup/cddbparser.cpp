@@ -1,0 +1,183 @@
+#include "cddbparser.h"
+
+#include <QMap>
+#include <QRegularExpression>
+
+#include "lookuptext.h"
+
+namespace qm::lookup {
+
+namespace {
+
+using metadata::Source;
+using metadata::Text;
+
+constexpr int kMaxMatches = 10;
+
+bool Fail(QString* error, const QString& text) {
+  if (error) *error = text;
+  return false;
+}
+
+QStringList Lines(const QByteArray& answer) {
+  QStringList lines = DecodeCddbText(answer).split('\n');
+  for (QString& l : lines)
+    if (l.endsWith('\r')) l.chop(1);
+  return lines;
+}
+
+int Code(const QString& statusLine) {
+  bool ok = false;
+  const int code = statusLine.left(3).toInt(&ok);
+  return ok && (statusLine.size() == 3 || statusLine[3] == ' ' || statusLine[3] == '-') ? code : -1;
+}
+
+std::optional<CddbMatch> MatchOf(const QString& line, QStringList* notes) {
+  static const QRegularExpression kMatch(QStringLiteral("^(\\w{1,32}) ([0-9a-fA-F]{8}) ?(.*)$"));
+  const QRegularExpressionMatch m = kMatch.match(line);
+  if (!m.hasMatch()) return std::nullopt;
+  return CddbMatch{m.captured(1).toLower(), m.captured(2).toLower(),
+                   CleanField(m.captured(3), QStringLiteral("a match's title"), notes)};
+}
+
+QString Unescape(const QString& v) {
+  QString out;
+  for (int i = 0; i < v.size(); ++i) {
+    if (v[i] != '\\' || i + 1 == v.size()) {
+      out += v[i];
+      continue;
+    }
+    const QChar c = v[++i];
+    out += c == 'n' ? QChar('\n') : c == 't' ? QChar('\t') : c;
+  }
+  return out;
+}
+
+// Key=value lines of an xmcd entry; a key given on several lines continues its value.
+QMap<QString, QString> Entry(const QStringList& lines) {
+  QMap<QString, QString> values;
+  for (int i = 1; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (line == QLatin1String(".")) break;
+    if (line.startsWith('#')) continue;
+    const int eq = line.indexOf('=');
+    if (eq <= 0) continue;
+    QString& value = values[line.left(eq).trimmed().toUpper()];
+    if (value.size() < kMaxFieldChars * 4) value += line.mid(eq + 1, kMaxFieldChars * 4);
+  }
+  return values;
+}
+
+Text Gnu(const QString& value) {
+  return {value, value.isEmpty() ? Source::None : Source::GnuDb};
+}
+
+bool IsVarious(const QString& artist) {
+  return artist.compare(QLatin1String("Various"), Qt::CaseInsensitive) == 0 ||
+         artist.compare(QLatin1String("Various Artists"), Qt::CaseInsensitive) == 0;
+}
+
+// The highest TTITLEn index plus one, or -1 when an index is not a number.
+int TrackTitleCount(const QMap<QString, QString>& values) {
+  int count = 0;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (!it.key().startsWith(QLatin1String("TTITLE"))) continue;
+    bool ok = false;
+    const int n = it.key().mid(6).toInt(&ok);
+    if (!ok || n < 0 || n >= 1000000) return -1;
+    count = qMax(count, n + 1);
+  }
+  return count;
+}
+
+void FillTracks(const QMap<QString, QString>& values, int trackCount, Release* r,
+                QStringList* notes) {
+  const bool various = IsVarious(r->artist);
+  for (int n = 1; n <= trackCount; ++n) {
+    const QString what = QStringLiteral("the title of track %1").arg(n);
+    QString title =
+        CleanField(Unescape(values.value(QStringLiteral("TTITLE%1").arg(n - 1))), what, notes);
+    QString artist;
+    const int slash = title.indexOf(QLatin1String(" / "));
+    if (various && slash > 0) {
+      artist = title.left(slash).trimmed();
+      title = title.mid(slash + 3).trimmed();
+    }
+    r->metadata.tracks.append(
+        {.number = n, .title = Gnu(title), .artist = Gnu(artist), .isrc = {}});
+  }
+}
+
+}  // namespace
+
+std::optional<CddbQueryAnswer> ParseCddbQuery(const QByteArray& answer, QString* error) {
+  const QStringList lines = Lines(answer);
+  const int code = Code(lines.value(0));
+  CddbQueryAnswer result;
+  if (code == 202) return result;
+  if (code == 200) {
+    std::optional<CddbMatch> m = MatchOf(lines[0].mid(4), &result.notes);
+    if (!m) {
+      Fail(error, QStringLiteral("GnuDB sent a match it does not name"));
+      return std::nullopt;
+    }
+    result.matches.append(*m);
+    return result;
+  }
+  if (code != 210 && code != 211) {
+    Fail(error, code < 0
+                    ? QStringLiteral("GnuDB sent no CDDB answer")
+                    : QStringLiteral("GnuDB answered %1").arg(CleanField(lines[0], "", nullptr)));
+    return std::nullopt;
+  }
+  for (int i = 1; i < lines.size() && lines[i] != QLatin1String("."); ++i) {
+    if (result.matches.size() == kMaxMatches) {
+      result.notes.append(
+          QStringLiteral("only the first %1 GnuDB matches are read").arg(kMaxMatches));
+      break;
+    }
+    if (std::optional<CddbMatch> m = MatchOf(lines[i], &result.notes)) result.matches.append(*m);
+  }
+  return result;
+}
+
+std::optional<Release> ParseCddbRead(const QByteArray& answer, int trackCount, QString* error,
+                                     QStringList* notes) {
+  const QStringList lines = Lines(answer);
+  const int code = Code(lines.value(0));
+  if (code != 210) {
+    Fail(error, code == 401 ? QStringLiteral("GnuDB has no such entry")
+                : code < 0
+                    ? QStringLiteral("GnuDB sent no CDDB entry")
+                    : QStringLiteral("GnuDB answered %1").arg(CleanField(lines[0], "", nullptr)));
+    return std::nullopt;
+  }
+  const QMap<QString, QString> values = Entry(lines);
+  const int titles = TrackTitleCount(values);
+  if (titles != trackCount) {
+    Fail(error, QStringLiteral("the GnuDB entry lists %1 tracks, the disc has %2")
+                    .arg(titles < 0 ? QStringLiteral("unnumbered") : QString::number(titles))
+                    .arg(trackCount));
+    return std::nullopt;
+  }
+  Release r;
+  const std::optional<CddbMatch> head = MatchOf(lines[0].mid(4), nullptr);
+  r.id = head ? head->category + '/' + head->discId : QString();
+  const QString dtitle = Unescape(values.value(QStringLiteral("DTITLE")));
+  const int slash = dtitle.indexOf(QLatin1String(" / "));
+  r.artist =
+      CleanField(slash > 0 ? dtitle.left(slash) : dtitle, QStringLiteral("an album artist"), notes);
+  r.title = CleanField(slash > 0 ? dtitle.mid(slash + 3) : dtitle, QStringLiteral("an album title"),
+                       notes);
+  const QString year = values.value(QStringLiteral("DYEAR")).trimmed();
+  r.year = year.size() == 4 && year.toInt() > 0 ? year : QString();
+  r.metadata.album = Gnu(r.title);
+  r.metadata.albumArtist = Gnu(r.artist);
+  r.metadata.year = Gnu(r.year);
+  r.metadata.genre =
+      Gnu(CleanField(values.value(QStringLiteral("DGENRE")), QStringLiteral("a genre"), notes));
+  FillTracks(values, trackCount, &r, notes);
+  return r;
+}
+
+}  // namespace qm::lookup

@@ -1,0 +1,51 @@
+// A disc's table of contents and the ids the online databases know it by.
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+#include "bass.h"
+
+namespace qm::lookup {
+
+// Sectors between the start of the disc and LBA 0: the ids count offsets from the disc's start.
+constexpr int kLeadInSectors = 150;
+// The gap an enhanced CD leaves between its audio session's lead-out and its data track.
+constexpr int kSessionGapSectors = 11400;
+
+struct TocTrack {
+  int number = 0;  // 1..99
+  int lba = 0;     // first sector, LBA 0 being the first after the lead-in
+  bool data = false;
+};
+
+struct DiscToc {
+  QVector<TocTrack> tracks;  // in disc order
+  int leadOutLba = 0;
+};
+
+struct DiscIds {
+  QString musicBrainz;    // 28 characters of base64 with ".", "_" and "-"
+  QString cddb;           // 8 lowercase hex digits
+  QString submissionUrl;  // where a user adds the disc to MusicBrainz
+  int first = 0;          // first and last audio track numbers the ids cover
+  int last = 0;
+  QVector<int> offsets;  // each covered track's start, lead-in included
+  int leadOut = 0;       // lead-in included
+  int TrackCount() const { return last - first + 1; }
+  // "first last leadout offset..." joined by `separator`, as the fuzzy lookup takes it.
+  QString Toc(QChar separator) const;
+};
+
+// The table of contents the engine reads for a drive, or nullopt with the reason.
+std::optional<DiscToc> ReadToc(DWORD drive, QString* error);
+
+// The ids of a table of contents. Trailing data tracks of an enhanced CD are left out, as the
+// databases do. nullopt with the reason when the contents make no disc.
+std::optional<DiscIds> ComputeDiscIds(const DiscToc& toc, QString* error);
+
+// ReadToc then ComputeDiscIds.
+std::optional<DiscIds> ReadDiscIds(DWORD drive, QString* error);
+
+}  // namespace qm::lookup

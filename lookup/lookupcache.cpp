@@ -1,0 +1,136 @@
+#include "lookupcache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "lookuplog.h"
+#include "lookuptext.h"
+
+namespace qm::lookup {
+
+namespace {
+
+using metadata::Source;
+using metadata::Text;
+
+constexpr int kFormat = 1;
+
+QJsonObject TextJson(const Text& t) {
+  return {{"value", t.value}, {"source", static_cast<int>(t.source)}};
+}
+
+Text TextFrom(const QJsonValue& v) {
+  const QJsonObject o = v.toObject();
+  const int source = o.value("source").toInt();
+  const bool known = source == int(Source::MusicBrainz) || source == int(Source::GnuDb);
+  const QString value = CleanField(o.value("value").toString(), {}, nullptr);
+  if (!known || value.isEmpty()) return {};
+  return {value, static_cast<Source>(source)};
+}
+
+QJsonObject ReleaseJson(const Release& r) {
+  QJsonArray tracks;
+  for (const metadata::TrackMetadata& t : r.metadata.tracks)
+    tracks.append(QJsonObject{
+        {"number", t.number}, {"title", TextJson(t.title)}, {"artist", TextJson(t.artist)}});
+  const metadata::DiscMetadata& m = r.metadata;
+  return {{"id", r.id},
+          {"title", r.title},
+          {"artist", r.artist},
+          {"year", r.year},
+          {"country", r.country},
+          {"label", r.label},
+          {"album", TextJson(m.album)},
+          {"albumArtist", TextJson(m.albumArtist)},
+          {"albumYear", TextJson(m.year)},
+          {"genre", TextJson(m.genre)},
+          {"catalog", TextJson(m.catalog)},
+          {"tracks", tracks}};
+}
+
+std::optional<Release> ReleaseFrom(const QJsonObject& o, int trackCount) {
+  Release r;
+  auto field = [&](const char* key) { return CleanField(o.value(key).toString(), {}, nullptr); };
+  r.id = field("id");
+  r.title = field("title");
+  r.artist = field("artist");
+  r.year = field("year");
+  r.country = field("country");
+  r.label = field("label");
+  metadata::DiscMetadata& m = r.metadata;
+  m.album = TextFrom(o.value("album"));
+  m.albumArtist = TextFrom(o.value("albumArtist"));
+  m.year = TextFrom(o.value("albumYear"));
+  m.genre = TextFrom(o.value("genre"));
+  m.catalog = TextFrom(o.value("catalog"));
+  const QJsonArray tracks = o.value("tracks").toArray();
+  if (tracks.size() != trackCount) return std::nullopt;
+  for (int i = 0; i < tracks.size(); ++i) {
+    const QJsonObject t = tracks[i].toObject();
+    if (t.value("number").toInt() != i + 1) return std::nullopt;
+    m.tracks.append({.number = i + 1,
+                     .title = TextFrom(t.value("title")),
+                     .artist = TextFrom(t.value("artist")),
+                     .isrc = {}});
+  }
+  return r;
+}
+
+}  // namespace
+
+LookupCache::LookupCache(QString folder) : m_folder(std::move(folder)) {}
+
+QString LookupCache::DefaultFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         QStringLiteral("/Quillmere/discs");
+}
+
+QString LookupCache::FileFor(const QString& discId) const {
+  static const QRegularExpression kDiscId(QStringLiteral("^[A-Za-z0-9._-]{28}$"));
+  if (!kDiscId.match(discId).hasMatch()) return {};
+  return m_folder + '/' + discId + QStringLiteral(".json");
+}
+
+std::optional<QVector<Release>> LookupCache::Load(const QString& discId, int trackCount) const {
+  QFile file(FileFor(discId));
+  if (file.fileName().isEmpty() || file.size() > kMaxAnswerBytes || !file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+  if (root.value("format").toInt() != kFormat) return std::nullopt;
+  QVector<Release> releases;
+  for (const QJsonValue& v : root.value("releases").toArray()) {
+    std::optional<Release> r = ReleaseFrom(v.toObject(), trackCount);
+    if (!r) return std::nullopt;
+    releases.append(std::move(*r));
+    if (releases.size() == kMaxReleases) break;
+  }
+  if (releases.isEmpty()) return std::nullopt;
+  return releases;
+}
+
+bool LookupCache::Store(const QString& discId, const QVector<Release>& releases) const {
+  const QString path = FileFor(discId);
+  if (path.isEmpty() || !QDir().mkpath(m_folder)) {
+    qCWarning(lcLookup) << "cannot create the lookup cache in" << m_folder;
+    return false;
+  }
+  QJsonArray list;
+  for (const Release& r : releases) list.append(ReleaseJson(r));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(QJsonDocument(QJsonObject{{"format", kFormat}, {"releases", list}}).toJson()) <
+          0 ||
+      !file.commit()) {
+    qCWarning(lcLookup) << "cannot write" << path << file.errorString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qm::lookup

@@ -1,0 +1,3 @@
+#include "lookuplog.h"
+
+Q_LOGGING_CATEGORY(lcLookup, "quillmere.lookup")

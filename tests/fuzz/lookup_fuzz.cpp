@@ -1,0 +1,60 @@
+// Fuzzes the readers of the lookup servers' answers. The first input byte picks the reader and
+// the disc's track count (1 to 99), the rest is the answer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "cddbparser.h"
+#include "lookuptext.h"
+#include "musicbrainzparser.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckRelease(const qm::lookup::Release& r, int trackCount) {
+  using qm::lookup::kMaxFieldChars;
+  for (const QString* s : {&r.title, &r.artist, &r.year, &r.country, &r.label})
+    Require(s->size() <= 2 * kMaxFieldChars + 3);  // label and format, each cut
+  Require(r.metadata.tracks.size() == trackCount);
+  for (int i = 0; i < r.metadata.tracks.size(); ++i) {
+    const auto& t = r.metadata.tracks[i];
+    Require(t.number == i + 1);
+    Require(t.title.value.size() <= kMaxFieldChars && t.artist.value.size() <= kMaxFieldChars);
+    for (QChar c : t.title.value) Require(c.unicode() >= 0x20);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > size_t(qm::lookup::kMaxAnswerBytes)) return 0;
+  const int trackCount = data[0] % 99 + 1;
+  const QByteArray answer(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+  QString error;
+  switch (data[0] % 3) {
+    case 0:
+      if (auto mb = qm::lookup::ParseMusicBrainz(answer, "xL0zX2q3JWTb0W2LAOGQ8wmBkBk-", trackCount,
+                                                 &error)) {
+        Require(mb->releases.size() <= qm::lookup::kMaxReleases);
+        for (const auto& r : mb->releases) CheckRelease(r, trackCount);
+      } else {
+        Require(!error.isEmpty());
+      }
+      break;
+    case 1:
+      if (auto q = qm::lookup::ParseCddbQuery(answer, &error))
+        for (const auto& m : q->matches) Require(m.discId.size() == 8 && !m.category.isEmpty());
+      else
+        Require(!error.isEmpty());
+      break;
+    default:
+      if (auto r = qm::lookup::ParseCddbRead(answer, trackCount, &error, nullptr))
+        CheckRelease(*r, trackCount);
+      else
+        Require(!error.isEmpty());
+  }
+  return 0;
+}

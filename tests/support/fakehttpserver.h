@@ -1,0 +1,50 @@
+// A small HTTP/1.1 server on 127.0.0.1 for the tests of the online lookups. It runs on a thread
+// of its own (so that a test may block on a child process while it answers) and answers each GET
+// with what the test's handler returns.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace qm::test {
+
+struct HttpRequest {
+  QByteArray method;
+  QByteArray target;                     // path and query, as sent
+  QMap<QByteArray, QByteArray> headers;  // names in lowercase
+  qint64 receivedMs = 0;                 // since the server started
+  QByteArray Path() const { return target.left(target.indexOf('?')); }
+  QByteArray Query() const {
+    return target.contains('?') ? target.mid(target.indexOf('?') + 1) : QByteArray();
+  }
+};
+
+struct HttpResponse {
+  int status = 200;
+  QByteArray body;
+  QByteArray contentType = "application/json; charset=utf-8";
+  bool silent = false;  // keep the connection open and never answer
+};
+
+class FakeHttpServer {
+ public:
+  using Handler = std::function<HttpResponse(const HttpRequest&)>;  // runs on the server's thread
+  explicit FakeHttpServer(Handler handler);
+  ~FakeHttpServer();
+  FakeHttpServer(const FakeHttpServer&) = delete;
+  FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+  QString BaseUrl() const;  // "http://127.0.0.1:<port>"
+  QVector<HttpRequest> Requests() const;
+  int RequestCount() const { return Requests().size(); }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace qm::test
