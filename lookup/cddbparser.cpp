@@ -27,6 +27,7 @@ QStringList Lines(const QByteArray& answer) {
 }
 
 int Code(const QString& statusLine) {
+  if (statusLine.size() < 3) return -1;
   bool ok = false;
   const int code = statusLine.left(3).toInt(&ok);
   return ok && (statusLine.size() == 3 || statusLine[3] == ' ' || statusLine[3] == '-') ? code : -1;

@@ -207,7 +207,8 @@ TEST(CddbQueryAnswer, ExactInexactAndNoMatches) {
 TEST(CddbQueryAnswer, ErrorsAndNonsenseAreRefused) {
   for (const QByteArray& body :
        {QByteArray("403 Database entry is corrupt\r\n"), QByteArray("500 Command syntax error\r\n"),
-        QByteArray("<html>"), QByteArray(""), QByteArray("200 only-words here\r\n")}) {
+        QByteArray("<html>"), QByteArray(""), QByteArray("200 only-words here\r\n"),
+        QByteArray("20\n 9")}) {
     QString error;
     EXPECT_FALSE(ParseCddbQuery(body, &error)) << body.constData();
     EXPECT_TRUE(error.startsWith("GnuDB")) << error.toStdString();
