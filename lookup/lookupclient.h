@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "cddbparser.h"
-#include "discids.h"
+#include "lookupids.h"
 #include "lookupoptions.h"
 #include "release.h"
 

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QThread>
 
-#include "discids.h"
+#include "lookupids.h"
 #include "lookupoptions.h"
 #include "release.h"
 

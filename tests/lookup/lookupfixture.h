@@ -8,7 +8,7 @@
 
 #include "answers.h"
 #include "discfixture.h"
-#include "discids.h"
+#include "lookupids.h"
 #include "fakehttpserver.h"
 #include "lookupclient.h"
 

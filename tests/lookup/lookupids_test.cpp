@@ -1,5 +1,5 @@
 // Disc ids of generated images, checked against the ids' published definitions computed here.
-#include "discids.h"
+#include "lookupids.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "discids.h"
+#include "lookupids.h"
 
 #include <discid/discid.h>
 
