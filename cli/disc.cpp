@@ -31,6 +31,7 @@ bool ReadDisc(DWORD drive, DiscInfo* info, QString* error) {
     if (text.ok) {
       info->artist = text.Artist();
       info->album = text.Album();
+      info->hasCdText = true;
     } else {
       std::fprintf(stderr, "warning: the disc's CD-TEXT is damaged: %s\n",
                    text.errorDescription.toLocal8Bit().constData());
@@ -39,7 +40,7 @@ bool ReadDisc(DWORD drive, DiscInfo* info, QString* error) {
   for (DWORD i = 0; i < count; ++i) {
     const DWORD length = BASS_CD_GetTrackLength(drive, i);
     if (length == DWORD(-1) || length == 0) continue;
-    DiscTrack track{int32_t(i), int64_t(length), {}, {}};
+    DiscTrack track{int32_t(i), int64_t(length), {}, {}, {}};
     if (auto t = text.titles.find(int32_t(i + 1)); t != text.titles.end()) track.title = t->second;
     if (auto p = text.performers.find(int32_t(i + 1)); p != text.performers.end())
       track.performer = p->second;

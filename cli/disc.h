@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bass.h"
+#include "discmetadata.h"
 
 namespace qm::cli {
 
@@ -13,12 +14,15 @@ struct DiscTrack {
   int64_t bytes = 0;
   QString title;  // from CD-TEXT, when the disc has it
   QString performer;
+  QString titleSource;  // where the title came from, when an online lookup filled it in
 };
 
 struct DiscInfo {
   QString artist;  // as the track list shows it: "Unknown Artist" without CD-TEXT
   QString album;
   std::vector<DiscTrack> tracks;  // tracks with a positive length, in order
+  bool hasCdText = false;         // artist and album came from the disc's CD-TEXT
+  metadata::DiscMetadata metadata;  // the CD-TEXT merged with the looked-up release
 };
 
 // False with a reason when the disc cannot be read; a refused image's reason names it and says

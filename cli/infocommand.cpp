@@ -26,6 +26,7 @@ QJsonObject TrackJson(const DiscTrack& t) {
                     {"seconds", t.bytes / double(cd::kCdBytesPerSecond)}};
   if (!t.title.isEmpty()) track.insert("title", t.title);
   if (!t.performer.isEmpty()) track.insert("performer", t.performer);
+  if (!t.titleSource.isEmpty()) track.insert("title_source", t.titleSource);
   return track;
 }
 
@@ -39,7 +40,7 @@ int RunDrivesCommand() {
   return 0;
 }
 
-int RunInfoCommand(const QString& driveSpec, bool json) {
+int RunInfoCommand(const QString& driveSpec, bool json, const LookupRequest& lookupRequest) {
   QString error;
   const std::optional<DWORD> drive = ResolveDrive(driveSpec, &error);
   if (!drive) {
@@ -51,15 +52,23 @@ int RunInfoCommand(const QString& driveSpec, bool json) {
     std::fprintf(stderr, "quillmere-rip: %s\n", error.toLocal8Bit().constData());
     return DiscFailureStatus(*drive);
   }
+  DiscLookup lookup;
+  if (!LookUpDisc(*drive, lookupRequest, &disc, &lookup, &error)) {
+    std::fprintf(stderr, "quillmere-rip: %s\n", error.toLocal8Bit().constData());
+    return 2;
+  }
   if (json) {
     QJsonArray tracks;
     for (const DiscTrack& t : disc.tracks) tracks.append(TrackJson(t));
     QJsonObject root{{"artist", disc.artist}, {"album", disc.album}, {"tracks", tracks}};
+    AddLookupJson(lookup, &root);
     verify::DiscToc toc;
     if (verify::ReadDiscToc(*drive, &toc)) {
       const verify::DiscIds ids = verify::ComputeDiscIds(toc);
       root.insert("accuraterip_disc_id", ids.ArDiscId());
-      root.insert("cddb_id", ids.CddbText());
+      // The lookup's id when it has one: the two differ only for a disc with a data track after
+      // its audio, where the lookup's leaves the data track out.
+      if (!root.contains("cddb_id")) root.insert("cddb_id", ids.CddbText());
     }
     std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
     return 0;

@@ -3,9 +3,11 @@
 
 #include <QString>
 
+#include "disclookup.h"
+
 namespace qm::cli {
 
 int RunDrivesCommand();
-int RunInfoCommand(const QString& drive, bool json);
+int RunInfoCommand(const QString& drive, bool json, const LookupRequest& lookup);
 
 }  // namespace qm::cli

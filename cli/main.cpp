@@ -62,9 +62,20 @@ int main(int argc, char** argv) {
   CLI::App* info = cli.add_subcommand("info", "Show the disc's artist, album and audio tracks");
   AddDriveOption(info, &infoDrive);
   info->add_flag("--json", json,
-                 "Print a JSON object: artist, album and tracks (number, index, bytes, seconds, "
-                 "CD-TEXT title and performer)");
-  info->footer("Example: quillmere-rip info -d 0 --json");
+                 "Print a JSON object: artist, album, tracks (number, index, bytes, seconds, "
+                 "title and performer from CD-TEXT or the lookup), musicbrainz_disc_id, cddb_id, "
+                 "musicbrainz_submission_url and the lookup's releases");
+  bool noLookup = false;
+  int release = 0;
+  info->add_flag("--no-lookup", noLookup,
+                 "Send nothing: no MusicBrainz or GnuDB lookup (also off when the window's "
+                 "\"Look up disc information online\" setting is)");
+  info->add_option("--release", release,
+                   "Use the Nth release the lookup found (the list goes to standard error). "
+                   "Default: the first")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  info->footer("Example: quillmere-rip info -d 0 --json --release 2");
 
   std::string ripDrive, tracks = "all", format, folder;
   int kbps = 0;
@@ -121,7 +132,8 @@ int main(int argc, char** argv) {
   if (*drives) {
     status = qm::cli::RunDrivesCommand();
   } else if (*info) {
-    status = qm::cli::RunInfoCommand(QString::fromStdString(infoDrive), json);
+    const qm::cli::LookupRequest lookup{!noLookup && qm::cli::LookupSettingOn(), release};
+    status = qm::cli::RunInfoCommand(QString::fromStdString(infoDrive), json, lookup);
   } else {
     qm::cli::RipOptions options;
     options.drive = QString::fromStdString(ripDrive);

@@ -12,6 +12,10 @@ class StderrDialogService : public DialogService {
                        DlgButtons buttons) override;
   QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
   bool OpenUrl(const QUrl&) override { return false; }
+  // quillmere-rip picks releases with --release; a chooser takes the first entry.
+  int ChooseItem(QWidget*, const QString&, const QStringList& items) override {
+    return items.isEmpty() ? -1 : 0;
+  }
 };
 
 }  // namespace qm::cli

@@ -65,6 +65,7 @@ StoredSettings ReadStoredSettings() {
   }
   for (int i = 0; i < kWmaTagCount; ++i) s.wmaTags[i] = read.Text(WmaTagValue(i), s.wmaTags[i]);
   read.Index(kDriveIndexValue, s.driveIndex);
+  read.Flag(kLookupOnlineValue, s.lookupOnline);
   return s;
 }
 

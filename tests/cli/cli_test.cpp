@@ -17,9 +17,13 @@
 #include <fstream>
 #include <functional>
 
+#include "answers.h"
+#include "cregister.h"
 #include "discfixture.h"
+#include "fakehttpserver.h"
 #include "nrgfixture.h"
 #include "riptool.h"
+#include "settingvalues.h"
 
 namespace {
 
@@ -40,6 +44,10 @@ class CliTest : public ::testing::Test {
     m_env.insert("HOME", QString::fromStdString(m_dir.File("home")));
     m_env.insert("QUILLMERE_AUDIO_OUTPUT", "null");
     m_env.remove("QUILLMERE_DISC_IMAGES");
+    // Lookups go nowhere: nothing listens on the discard port.
+    m_env.insert("QUILLMERE_MUSICBRAINZ_URL", "http://127.0.0.1:9");
+    m_env.insert("QUILLMERE_GNUDB_URL", "http://127.0.0.1:9");
+    m_env.insert("XDG_CACHE_HOME", QString::fromStdString(m_dir.File("cache")));
   }
   QString Image(const std::string& name, const FixtureDisc& disc) {
     m_disc = disc;
@@ -566,3 +574,143 @@ INSTANTIATE_TEST_SUITE_P(Files, CliTocByteOrderTest, ::testing::ValuesIn(kTocOrd
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// quillmere-rip's disc ids and online lookup, against a local server playing MusicBrainz.
+namespace {
+
+struct MbServer {
+  QVector<qm::test::MbRelease> releases;
+  int status = 200;
+  qm::test::FakeHttpServer server{[this](const qm::test::HttpRequest& r) {
+    if (!r.Path().startsWith("/ws/2/discid/"))
+      return qm::test::HttpResponse{404, "unknown", "text/plain"};
+    const QString discId = QString::fromLatin1(r.Path().mid(13));
+    QVector<qm::test::MbRelease> list = releases;
+    for (auto& release : list) release.discId = discId;
+    return qm::test::HttpResponse{status, qm::test::MbDiscAnswer(discId, list)};
+  }};
+};
+
+qm::test::MbRelease Release(const QString& title, const QString& country,
+                            const QStringList& titles) {
+  qm::test::MbRelease r;
+  r.title = title;
+  r.artist = "The Quays";
+  r.date = "2004-06-01";
+  r.country = country;
+  r.label = "Tidewater";
+  r.titles = titles;
+  return r;
+}
+
+// The freedb id from its definition: digit sums of the track starts in seconds, the disc's
+// length in seconds and the track count; starts and lead-out count the 150-sector lead-in.
+QString CddbIdOf(const std::vector<int>& starts, int leadOut) {
+  int n = 0;
+  for (int start : starts)
+    for (int s = start / 75; s > 0; s /= 10) n += s % 10;
+  const unsigned seconds = unsigned(leadOut / 75 - starts[0] / 75);
+  return QString::asprintf("%08x",
+                           (unsigned(n % 0xff) << 24) | (seconds << 8) | unsigned(starts.size()));
+}
+
+}  // namespace
+
+TEST_F(CliTest, InfoJsonGivesTheDiscIdsAndSendsNothingWithoutLookup) {
+  MbServer mb;
+  m_env.insert("QUILLMERE_MUSICBRAINZ_URL", mb.server.BaseUrl());
+  m_env.insert("QUILLMERE_GNUDB_URL", mb.server.BaseUrl());
+  const QString cue = Image("ids", AudioDisc({20.0, 35.5}));
+  const RunResult r = Exec({"info", "-d", cue, "--json", "--no-lookup"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  const int second = 150 + 1500, leadOut = second + int(qm::test::SecondsToSectors(35.5));
+  EXPECT_EQ(root["cddb_id"].toString(), CddbIdOf({150, second}, leadOut));
+  const QString mbid = root["musicbrainz_disc_id"].toString();
+  EXPECT_EQ(mbid.size(), 28);
+  EXPECT_TRUE(root["musicbrainz_submission_url"].toString().contains(mbid));
+  EXPECT_EQ(root["lookup"].toObject()["status"].toString(), "off");
+  EXPECT_EQ(mb.server.RequestCount(), 0);
+}
+
+TEST_F(CliTest, TheLookupSettingOffSendsNothing) {
+  MbServer mb;
+  mb.releases = {Release("Harbour Lights", "GB", {"Pier", "Lantern"})};
+  m_env.insert("QUILLMERE_MUSICBRAINZ_URL", mb.server.BaseUrl());
+  m_env.insert("QUILLMERE_GNUDB_URL", mb.server.BaseUrl());
+  qputenv("XDG_CONFIG_HOME", m_env.value("XDG_CONFIG_HOME").toUtf8());
+  ASSERT_TRUE(qm::settings::CRegister().REGSaveSetting(qm::reg::HKEY_LOCAL_MACHINE,
+                                                       qm::settings::kSettingsKey,
+                                                       qm::settings::kLookupOnlineValue, "False"));
+  qunsetenv("XDG_CONFIG_HOME");
+  const RunResult r = Exec({"info", "-d", Image("off", AudioDisc({1.0, 2.0})), "--json"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["artist"].toString(),
+            "Unknown Artist");
+  EXPECT_EQ(mb.server.RequestCount(), 0);
+}
+
+TEST_F(CliTest, TheFirstReleaseIsUsedTheOthersListedAndReleaseNPicksOne) {
+  MbServer mb;
+  mb.releases = {Release("Harbour Lights", "GB", {"Pier", "Lantern"}),
+                 Release("Harbour Lights (US)", "US", {"Pier (US)", "Lantern (US)"})};
+  m_env.insert("QUILLMERE_MUSICBRAINZ_URL", mb.server.BaseUrl());
+  m_env.insert("QUILLMERE_GNUDB_URL", mb.server.BaseUrl());
+  const QString cue = Image("two", AudioDisc({1.0, 2.0}));
+  struct Case {
+    const char* name;
+    QStringList extra;
+    const char* album;
+    const char* second;
+  };
+  const Case cases[] = {{"first by default", {}, "Harbour Lights", "Lantern"},
+                        {"--release 2", {"--release", "2"}, "Harbour Lights (US)", "Lantern (US)"}};
+  for (const Case& c : cases) {
+    const RunResult r = Exec(QStringList{"info", "-d", cue, "--json"} + c.extra);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(root["album"].toString(), c.album) << c.name;
+    EXPECT_EQ(root["artist"].toString(), "The Quays") << c.name;
+    const QJsonObject track2 = root["tracks"].toArray()[1].toObject();
+    EXPECT_EQ(track2["title"].toString(), c.second) << c.name;
+    EXPECT_EQ(track2["title_source"].toString(), "musicbrainz") << c.name;
+    EXPECT_EQ(root["lookup"].toObject()["releases"].toArray().size(), 2) << c.name;
+  }
+  const RunResult first = Exec({"info", "-d", cue});
+  EXPECT_TRUE(first.err.contains(
+      "lookup: release 1 of 2: Harbour Lights - The Quays (2004, GB, Tidewater / CD)"))
+      << first.err.toStdString();
+  EXPECT_TRUE(
+      first.err.contains("--release 2: Harbour Lights (US) - The Quays (2004, US, Tidewater / CD)"))
+      << first.err.toStdString();
+  EXPECT_EQ(Exec({"info", "-d", cue, "--release", "3"}).status, 2);
+}
+
+TEST_F(CliTest, CdTextWinsOverTheLookupAndAServerErrorIsOneQuietLine) {
+  MbServer mb;
+  mb.releases = {Release("Looked-up Album", "GB", {"Found One", "Found Two"})};
+  m_env.insert("QUILLMERE_MUSICBRAINZ_URL", mb.server.BaseUrl());
+  m_env.insert("QUILLMERE_GNUDB_URL", mb.server.BaseUrl());
+  FixtureDisc disc = AudioDisc({1.0, 2.0});
+  disc.title = "Pressed Album";
+  disc.tracks[1].title = "Pressed Two";
+  const QString cue = Image("cdtext", disc);
+  const RunResult r = Exec({"info", "-d", cue, "--json"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject root = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(root["album"].toString(), "Pressed Album");
+  EXPECT_EQ(root["artist"].toString(), "The Quays");
+  const QJsonArray tracks = root["tracks"].toArray();
+  EXPECT_EQ(tracks[0].toObject()["title"].toString(), "Found One");
+  EXPECT_EQ(tracks[1].toObject()["title"].toString(), "Pressed Two");
+  EXPECT_EQ(tracks[1].toObject()["title_source"].toString(), "cd-text");
+
+  mb.status = 500;
+  m_env.insert("XDG_CACHE_HOME", QString::fromStdString(m_dir.File("other-cache")));
+  const RunResult failed = Exec({"info", "-d", Image("plain", AudioDisc({1.0, 2.0}))});
+  ASSERT_EQ(failed.status, 0) << failed.err.toStdString();
+  EXPECT_TRUE(failed.out.startsWith("Artist: Unknown Artist\nAlbum: Unknown Album\n"));
+  EXPECT_EQ(failed.err.count("lookup: "), 1) << failed.err.toStdString();
+  EXPECT_TRUE(failed.err.contains("Disc lookup failed: MusicBrainz answered HTTP 500"))
+      << failed.err.toStdString();
+}
