@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "disclookupview.h"
 #include "drivepanel.h"
 #include "extraction.h"
 #include "maincontrols.h"
@@ -31,7 +32,9 @@ class SubsystemParts : public WindowParts {
             controls, state, [this] { m_trackList.RefreshTrackList(); },
             [this] { EmptyTrackList(); }),
         m_ripJob(controls, state),
-        m_settings(controls) {
+        m_settings(controls),
+        m_lookup(controls, state) {
+    QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup, &cd::DiscLookupView::DiscListed);
     QObject::connect(&m_player, &playback::Player::trackStarted, &m_player,
                      [this](quint32 channel, int track) { m_nowPlaying.Started(channel, track); });
     m_poller.SetNowPlaying(&m_nowPlaying);
@@ -73,6 +76,7 @@ class SubsystemParts : public WindowParts {
   playback::PositionPoller m_poller;
   ripping::RipJob m_ripJob;
   settings::ModSettings m_settings;
+  cd::DiscLookupView m_lookup;
 };
 
 }  // namespace

@@ -35,7 +35,7 @@ void SetShownFromStart(QLineEdit* box, const QString& text) {
 
 QTreeWidgetItem* MakeRow(int32_t trackIndex, int32_t seconds) {
   auto* row = new QTreeWidgetItem(
-      QStringList{QStringLiteral("Track %1").arg(trackIndex + 1, 2, 10, QLatin1Char('0')),
+      QStringList{QStringLiteral("Track %1").arg(trackIndex + 1, 2, 10, QLatin1Char('0')), {},
                   QStringLiteral("Audio"), Seconds2HMS(seconds)});
   row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
   row->setCheckState(0, Qt::Unchecked);
@@ -102,7 +102,7 @@ void TrackList::FillRows(int32_t trackCount, const std::map<int32_t, QString>& t
     if (length <= 0) continue;
     QTreeWidgetItem* row = MakeRow(i, TrackLengthSeconds(length));
     if (const auto title = titles.find(i + 1); title != titles.end() && !title->second.isEmpty())
-      row->setData(0, kTrackTitleRole, title->second);
+      SetRowTitle(row, title->second);
     list->addTopLevelItem(row);
     if (!first) first = row;
   }
@@ -130,6 +130,7 @@ void TrackList::AnnounceState() {
     m_movie.SetVariable(QString::fromLatin1(name), value);
   m_movie.SetVariable(QStringLiteral("_root.ChangeStatus"), QStringLiteral("1"));
   m_controls.lblNoTracks->setVisible(!hasRows);
+  emit Listed();
 }
 
 }  // namespace qm::cd

@@ -41,6 +41,10 @@ class TrackList : public QObject {
   // The hint under the list: its own caption, or why the drive's image was refused.
   void ShowRefusal(const QString& reason);
 
+ signals:
+  // The list was rebuilt or emptied: the disc in the drive may have changed.
+  void Listed();
+
  private:
   MainControls& m_controls;
   MainState& m_state;

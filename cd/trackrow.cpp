@@ -16,6 +16,12 @@ int32_t TrackIndexAt(const QTreeWidget* list, int position) {
   return index >= 0 ? index : position;
 }
 
+void SetRowTitle(QTreeWidgetItem* row, const QString& title) {
+  row->setText(kTitleColumn, title);
+  row->setToolTip(kTitleColumn, title);
+  row->setData(0, kTrackTitleRole, title);
+}
+
 QString TrackTitle(const QTreeWidget* list, int32_t track) {
   for (int position = 0; position < list->topLevelItemCount(); ++position) {
     if (TrackIndexAt(list, position) == track)

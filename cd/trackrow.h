@@ -13,6 +13,15 @@ namespace qm::cd {
 // a lookup later on).
 inline constexpr int kTrackTitleRole = 0x0100 + 1;  // Qt::UserRole + 1
 
+// The track list's columns.
+inline constexpr int kTitleColumn = 1;
+inline constexpr int kTypeColumn = 2;
+inline constexpr int kDurationColumn = 3;
+inline constexpr int kAccurateRipColumn = 4;  // each ripped track's result
+
+// Shows `title` in the row's Title column and keeps it for the Now Playing view.
+void SetRowTitle(QTreeWidgetItem* row, const QString& title);
+
 // Each row keeps its engine track index under Qt::UserRole in column 0, so that a disc whose
 // first track is data still plays and rips the track the row names. -1 for no row.
 int32_t TrackIndexOfRow(const QTreeWidgetItem* row);

@@ -92,8 +92,8 @@ void WindowRipContext::TrackFinished(int number, const TrackOutcome& outcome) {
   for (int row = 0; row < RowCount(); ++row) {
     if (RowTrackIndex(row) != number - 1) continue;
     QTreeWidgetItem* item = m_controls.lsTracks->topLevelItem(row);
-    item->setText(kAccurateRipColumn, verify::ArStatusShort(result));
-    item->setToolTip(kAccurateRipColumn, verify::ArStatusText(result));
+    item->setText(cd::kAccurateRipColumn, verify::ArStatusShort(result));
+    item->setToolTip(cd::kAccurateRipColumn, verify::ArStatusText(result));
   }
 }
 

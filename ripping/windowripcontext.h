@@ -11,9 +11,6 @@ namespace qm::ripping {
 
 class frmRipp;
 
-// The track list's column of AccurateRip results, after Duration.
-constexpr int kAccurateRipColumn = 3;
-
 class WindowRipContext : public RipContext {
  public:
   WindowRipContext(MainControls& controls, MainState& state, frmRipp& dialog);

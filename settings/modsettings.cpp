@@ -1,5 +1,6 @@
 #include "modsettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -71,6 +72,13 @@ class Loader {
       emit list->currentIndexChanged(*index);
     else
       list->setCurrentIndex(*index);
+    return true;
+  }
+
+  bool ApplyCheck(const QString& name, QCheckBox* box) {
+    const std::optional<bool> flag = ToFlag(name, Read(name, QStringLiteral("1")), m_error);
+    if (!flag) return false;
+    box->setChecked(*flag);
     return true;
   }
 
@@ -160,6 +168,7 @@ bool ModSettings::SaveSettings(QString* error) {
   }
   for (int i = 0; i < kWmaTagCount; ++i) saver.Write(WmaTagValue(i), c.txtWMATags[i]->text());
   saver.WriteIndex(kDriveIndexValue, c.cmbCDDrives);
+  saver.Write(kLookupOnlineValue, FlagText(c.chkLookupOnline->isChecked()));
   saver.Commit(batch);
   if (saver.Failure().isEmpty()) return true;
   if (error) *error = saver.Failure();
@@ -175,6 +184,7 @@ bool ModSettings::LoadSettings(QString* error) {
   for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
     if (!load.ApplyRates(*spec, c.formatRates[FormatIndex(spec->format)])) return false;
   }
+  if (!load.ApplyCheck(kLookupOnlineValue, c.chkLookupOnline)) return false;
   for (int i = 0; i < kWmaTagCount; ++i)
     load.ApplyText(WmaTagValue(i), c.txtWMATags[i], c.txtWMATags[i]->text());
   // Last, because selecting a drive refreshes the drive panel and the track list.

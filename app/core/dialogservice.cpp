@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace qm {
@@ -61,6 +62,12 @@ QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt,
 
 bool QtDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
+int QtDialogService::ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) {
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(owner, kAppTitle, prompt, items, 0, false, &ok);
+  return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
+}
+
 DlgAnswer RecordingDialogService::MessageBox(QWidget* owner, const QString& text,
                                              const QString& caption, DlgIcon icon,
                                              DlgButtons buttons) {
@@ -88,6 +95,14 @@ QString RecordingDialogService::ChooseFolder(QWidget*, const QString& prompt,
   QString folder = folders.front();
   folders.pop_front();
   return folder;
+}
+
+int RecordingDialogService::ChooseItem(QWidget*, const QString& prompt, const QStringList& items) {
+  choices.push_back({prompt, items});
+  if (choiceAnswers.empty()) return items.isEmpty() ? -1 : 0;
+  const int answer = choiceAnswers.front();
+  choiceAnswers.pop_front();
+  return answer;
 }
 
 bool RecordingDialogService::OpenUrl(const QUrl& url) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -37,6 +38,8 @@ class DialogService {
                                const QString& startFolder) = 0;
   // The shell's "open" of a file or address.
   virtual bool OpenUrl(const QUrl& url) = 0;
+  // A small chooser of one entry of `items`: its position, or -1 when the user cancelled.
+  virtual int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) = 0;
 };
 
 // The service in use: the Qt one unless a test installed another.
@@ -54,10 +57,12 @@ class QtDialogService : public DialogService {
   QString ChooseFolder(QWidget* owner, const QString& prompt,
                        const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
+  int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;
 };
 
 // Records every call and answers from queues: Yes/No boxes take the next queued answer
-// (default Yes), folder choosers the next queued folder (default: cancelled).
+// (default Yes), folder choosers the next queued folder (default: cancelled), item choosers the
+// next queued position (default: the first item).
 class RecordingDialogService : public DialogService {
  public:
   struct Box {
@@ -75,8 +80,15 @@ class RecordingDialogService : public DialogService {
   QString ChooseFolder(QWidget* owner, const QString& prompt,
                        const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
+  int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;
 
+  struct Choice {
+    QString prompt;
+    QStringList items;
+  };
   std::vector<Box> boxes;
+  std::vector<Choice> choices;
+  std::deque<int> choiceAnswers;
   std::vector<QString> folderPrompts;
   std::vector<QString> folderStarts;
   // What OpenUrl answers: false stands for a desktop that cannot open the address.

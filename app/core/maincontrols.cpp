@@ -89,18 +89,23 @@ void BuildTrackPanel(MainControls& c) {
   Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
         1575, 7230, 225);
   c.lsTracks = Make<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2460);
-  c.lsTracks->setColumnCount(4);
-  // The fourth column shows each ripped track's AccurateRip result.
-  c.lsTracks->setHeaderLabels({QStringLiteral("Track#"), QStringLiteral("Type"),
-                               QStringLiteral("Duration"), QStringLiteral("AccurateRip")});
-  c.lsTracks->setColumnWidth(0, Tw(2550));
-  c.lsTracks->setColumnWidth(1, Tw(900));
-  c.lsTracks->setColumnWidth(2, Tw(1500));
+  c.lsTracks->setColumnCount(5);
+  // The last column shows each ripped track's AccurateRip result.
+  c.lsTracks->setHeaderLabels({QStringLiteral("Track#"), QStringLiteral("Title"),
+                               QStringLiteral("Type"), QStringLiteral("Duration"),
+                               QStringLiteral("AccurateRip")});
+  c.lsTracks->setColumnWidth(0, Tw(1200));
+  c.lsTracks->setColumnWidth(1, Tw(2900));
+  c.lsTracks->setColumnWidth(2, Tw(750));
+  c.lsTracks->setColumnWidth(3, Tw(1000));
   c.lsTracks->setRootIsDecorated(false);
   c.lsTracks->setSelectionMode(QAbstractItemView::SingleSelection);
   c.lblNoTracks = Label(
       p, QStringLiteral("If no tracks listed, You can change the CD drive from the settings tab."),
       225, 4260, 7110, 195, "lblNoTracks");
+  c.lblLookup = Label(p, {}, 4800, 1575, 2610, 225, "lblLookup");
+  c.lblLookup->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  c.lblLookup->hide();
 }
 
 void BuildPlayerControls(MainControls& c) {
@@ -234,6 +239,9 @@ void BuildGeneralOptions(MainControls& c) {
   c.txtExtractPath->setText(DefaultExtractPath());
   c.cmdBrowseFolder = Make<QPushButton>(p, "cmdBrowseFolder", 6030, 795, 1350, 345);
   c.cmdBrowseFolder->setText(QStringLiteral("Browse..."));
+  c.chkLookupOnline = Make<QCheckBox>(p, "chkLookupOnline", 225, 1350, 7000, 315);
+  c.chkLookupOnline->setText(QStringLiteral("Look up disc information online"));
+  c.chkLookupOnline->setChecked(true);
 }
 
 void BuildLegacyStrip(MainControls& c) {

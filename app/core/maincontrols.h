@@ -53,9 +53,11 @@ struct MainControls {
   // frMain
   QLineEdit* txtCDArtist = nullptr;
   QLineEdit* txtCDAlbum = nullptr;
-  // Three columns; each row is checkable and keeps its engine track index under Qt::UserRole.
+  // Four columns (Track#, Title, Type, Duration); each row is checkable and keeps its engine
+  // track index under Qt::UserRole.
   QTreeWidget* lsTracks = nullptr;
   QLabel* lblNoTracks = nullptr;
+  QLabel* lblLookup = nullptr;  // "looking up...", or the lookup's one quiet line
   QLabel* lblTrackPosition = nullptr;
   QSlider* SliderPosition = nullptr;  // 0..10000
   QLabel* lblBalance = nullptr;
@@ -84,6 +86,7 @@ struct MainControls {
   // frGeneralOptions
   QLineEdit* txtExtractPath = nullptr;
   QPushButton* cmdBrowseFolder = nullptr;
+  QCheckBox* chkLookupOnline = nullptr;  // "Look up disc information online"
 };
 
 // Twips to pixels, as the window's layout is given in twips.

@@ -17,7 +17,7 @@ class TrackListTest : public CdPanelTest {
   QTreeWidgetItem* Row(int position) const { return m_controls.lsTracks->topLevelItem(position); }
   QStringList RowTexts(int position) const {
     const QTreeWidgetItem* row = Row(position);
-    return {row->text(0), row->text(1), row->text(2)};
+    return {row->text(0), row->text(qm::cd::kTypeColumn), row->text(qm::cd::kDurationColumn)};
   }
   QString Artist() const { return m_controls.txtCDArtist->text(); }
   QString Album() const { return m_controls.txtCDAlbum->text(); }
@@ -121,6 +121,8 @@ TEST_F(TrackListTest, DiscCdTextGivesArtistAndAlbumButNotTrackTitles) {
   EXPECT_EQ(Album(), QStringLiteral("The Album"));
   ASSERT_EQ(RowCount(), 2);
   EXPECT_EQ(RowTexts(0), (QStringList{"Track 01", "Audio", "00:01"}));
+  EXPECT_EQ(Row(0)->text(qm::cd::kTitleColumn), QStringLiteral("First Song"));
+  EXPECT_TRUE(Row(1)->text(qm::cd::kTitleColumn).isEmpty());
   EXPECT_TRUE(m_dialogs.boxes.empty());
 }
 

@@ -36,12 +36,12 @@ TEST_F(Startup, TheDiscImageIsListedWithItsTracksAndCdText) {
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
     QTreeWidgetItem* item = list->topLevelItem(row);
-    EXPECT_EQ(item->text(1), QStringLiteral("Audio"));
+    EXPECT_EQ(item->text(2), QStringLiteral("Audio"));  // the Type column
     EXPECT_EQ(item->data(0, Qt::UserRole).toInt(), row);
     EXPECT_EQ(item->checkState(0), Qt::Unchecked);
   }
-  EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("00:03"));
-  EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("00:02"));
+  EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("00:03"));  // the Duration column
+  EXPECT_EQ(list->topLevelItem(1)->text(3), QStringLiteral("00:02"));
   EXPECT_EQ(SelectedRow(), 0);
   EXPECT_FALSE(c.lblNoTracks->isVisibleTo(c.frMain));
   EXPECT_EQ(c.txtCDArtist->text(), QStringLiteral("The Lantern Keepers"));

@@ -130,7 +130,7 @@ void RipJobFixture::LoadDisc(const qm::test::FixtureDisc& disc) {
     if (disc.tracks[i].data) continue;
     auto* row = new QTreeWidgetItem(m_c.lsTracks);
     row->setText(0, QStringLiteral("Track %1").arg(i + 1, 2, 10, QLatin1Char('0')));
-    row->setText(1, QStringLiteral("Audio"));
+    row->setText(2, QStringLiteral("Audio"));  // the Type column
     row->setCheckState(0, Qt::Unchecked);
     row->setData(0, Qt::UserRole, int(i));
   }

@@ -8,11 +8,12 @@
 #include "arserver.h"
 #include "discids.h"
 #include "ripfixture.h"
+#include "trackrow.h"
 
 namespace qm::ripping::test {
 namespace {
 
-constexpr int kColumn = 3;
+constexpr int kColumn = cd::kAccurateRipColumn;
 
 class ProofJob : public RipJobFixture {
  protected:

@@ -1,0 +1,61 @@
+// Fills the track list, the Artist and Album boxes and the Now Playing title from an online
+// lookup of the listed disc. The list shows at once; the answer comes later from the lookup
+// thread, marked meanwhile by a small "looking up...".
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+#include "discmetadata.h"
+#include "lookupoptions.h"
+#include "release.h"
+
+namespace qm {
+struct MainControls;
+struct MainState;
+}  // namespace qm
+
+namespace qm::lookup {
+class LookupService;
+}
+
+namespace qm::cd {
+
+inline const QString kLookingUpText = QStringLiteral("looking up...");
+inline const QString kChooseReleasePrompt =
+    QStringLiteral("Several releases match this disc. Choose the one you have:");
+
+class DiscLookupView : public QObject {
+  Q_OBJECT
+
+ public:
+  DiscLookupView(MainControls& controls, MainState& state,
+                 lookup::LookupOptions options = lookup::LookupOptionsFromEnvironment());
+  ~DiscLookupView() override;
+
+  // The list was rebuilt: looks its disc up when the setting allows (nothing is sent otherwise).
+  void DiscListed();
+  // What the window knows of the listed disc: its CD-TEXT merged with the chosen release.
+  const metadata::DiscMetadata& Metadata() const { return m_metadata; }
+  bool Busy() const;
+
+ signals:
+  void MetadataChanged();
+
+ private:
+  void OnFinished(const lookup::LookupResult& result);
+  metadata::DiscMetadata FromControls() const;
+  void Apply(const lookup::Release& release);
+  void ShowLine(const QString& text);
+
+  MainControls& m_controls;
+  MainState& m_state;
+  std::unique_ptr<lookup::LookupService> m_service;
+  metadata::DiscMetadata m_metadata;
+  QString m_discId;
+  std::optional<lookup::Release> m_chosen;  // for m_discId, kept while the same disc is relisted
+  quint64 m_serial = 0;                     // drops a deferred start for a disc listed since
+};
+
+}  // namespace qm::cd

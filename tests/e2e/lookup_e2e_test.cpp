@@ -1,0 +1,144 @@
+// The window's online lookup of the listed disc, against a local server playing MusicBrainz.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "answers.h"
+#include "cregister.h"
+#include "disclookupview.h"
+#include "fakehttpserver.h"
+#include "settingvalues.h"
+#include "trackrow.h"
+#include "windowfixture.h"
+
+namespace qm::test {
+namespace {
+
+class LookupWindowTest : public WindowTest {
+ protected:
+  LookupWindowTest()
+      : m_mbUrl("QUILLMERE_MUSICBRAINZ_URL", m_server.BaseUrl().toLatin1()),
+        m_gnuUrl("QUILLMERE_GNUDB_URL", m_server.BaseUrl().toLatin1()),
+        m_cache("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("cache"))) {
+    // A pressed disc without CD-TEXT, as most are.
+    disc = AudioDisc({3.0, 2.0, 1.5});
+    image = WriteFixture(dir.path(), "album", disc);
+  }
+
+  static MbRelease Release(const QString& title, const QString& country, const QString& suffix) {
+    MbRelease r;
+    r.title = title;
+    r.artist = "The Quays";
+    r.date = "2004";
+    r.country = country;
+    r.label = "Tidewater";
+    r.titles = QStringList{"Pier" + suffix, "Lantern" + suffix, "Ebb Tide" + suffix};
+    return r;
+  }
+
+  QStringList Titles() {
+    QStringList titles;
+    for (int i = 0; i < C().lsTracks->topLevelItemCount(); ++i)
+      titles << C().lsTracks->topLevelItem(i)->text(cd::kTitleColumn);
+    return titles;
+  }
+  QString LookupLine() { return C().lblLookup->isHidden() ? QString() : C().lblLookup->text(); }
+
+  QVector<MbRelease> m_releases;  // read by the server's thread
+  bool m_silent = false;
+  int m_status = 200;
+  FakeHttpServer m_server{[this](const HttpRequest& r) {
+    if (m_silent) return HttpResponse{200, {}, {}, true};
+    if (!r.Path().startsWith("/ws/2/discid/"))
+      return HttpResponse{m_status, "202 No match found\r\n", "text/plain"};
+    const QString discId = QString::fromLatin1(r.Path().mid(13));
+    QVector<MbRelease> list = m_releases;
+    for (MbRelease& release : list) release.discId = discId;
+    return HttpResponse{list.isEmpty() ? 404 : m_status, MbDiscAnswer(discId, list)};
+  }};
+  ScopedEnv m_mbUrl, m_gnuUrl, m_cache;
+};
+
+TEST_F(LookupWindowTest, TheListShowsAtOnceAndTheLookedUpTitlesFillItIn) {
+  m_releases = {Release("Harbour Lights", "GB", "")};
+  OpenWindow();
+  ASSERT_EQ(C().lsTracks->topLevelItemCount(), 3);
+  EXPECT_EQ(LookupLine(), cd::kLookingUpText);
+  EXPECT_EQ(C().txtCDArtist->text(), "Unknown Artist");
+
+  ASSERT_TRUE(WaitUntil([this] {
+    return Titles() == QStringList{"Pier", "Lantern", "Ebb Tide"};
+  })) << Titles().join('|').toStdString();
+  EXPECT_EQ(C().txtCDArtist->text(), "The Quays");
+  EXPECT_EQ(C().txtCDAlbum->text(), "Harbour Lights");
+  EXPECT_EQ(LookupLine(), QString());
+  EXPECT_EQ(C().lsTracks->headerItem()->text(cd::kTitleColumn), "Title");
+
+  C().lsTracks->setCurrentItem(C().lsTracks->topLevelItem(1));
+  emit C().lsTracks->itemDoubleClicked(C().lsTracks->topLevelItem(1), 0);
+  EXPECT_TRUE(WaitUntil([this] { return Variable("TrackTitle") == QLatin1String("Lantern"); }))
+      << Variable("TrackTitle").toStdString();
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(LookupWindowTest, SeveralReleasesAreOfferedInTheChooser) {
+  m_releases = {Release("Harbour Lights", "GB", ""), Release("Harbour Lights", "US", " (US)")};
+  dialogs.choiceAnswers = {1};
+  OpenWindow();
+  ASSERT_TRUE(WaitUntil([this] { return !Titles().first().isEmpty(); }));
+  ASSERT_EQ(dialogs.choices.size(), 1u);
+  EXPECT_EQ(dialogs.choices[0].prompt, cd::kChooseReleasePrompt);
+  EXPECT_EQ(dialogs.choices[0].items,
+            (QStringList{"Harbour Lights - The Quays (2004, GB, Tidewater / CD)",
+                         "Harbour Lights - The Quays (2004, US, Tidewater / CD)"}));
+  EXPECT_EQ(Titles(), (QStringList{"Pier (US)", "Lantern (US)", "Ebb Tide (US)"}));
+}
+
+TEST_F(LookupWindowTest, WithTheSettingOffNothingIsSent) {
+  m_releases = {Release("Harbour Lights", "GB", "")};
+  ASSERT_TRUE(settings::CRegister().REGSaveSetting(reg::HKEY_LOCAL_MACHINE, settings::kSettingsKey,
+                                                   settings::kLookupOnlineValue, "False"));
+  OpenWindow();
+  EXPECT_FALSE(C().chkLookupOnline->isChecked());
+  EXPECT_EQ(C().chkLookupOnline->text(), "Look up disc information online");
+  WaitUntil([] { return false; }, 1500);
+  EXPECT_EQ(m_server.RequestCount(), 0);
+  EXPECT_EQ(Titles(), (QStringList{"", "", ""}));
+  EXPECT_EQ(C().txtCDArtist->text(), "Unknown Artist");
+  EXPECT_EQ(C().txtCDAlbum->text(), "Unknown Album");
+  EXPECT_EQ(LookupLine(), QString());
+}
+
+TEST_F(LookupWindowTest, AServerThatNeverAnswersLeavesTheWindowResponsive) {
+  m_silent = true;
+  OpenWindow();
+  int ticks = 0;
+  QObject::connect(C().tmrPlaybackPosition, &QTimer::timeout, [&ticks] { ++ticks; });
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The 50 ms poller ran on while the lookup waited.
+  EXPECT_GE(ticks, 10);
+  EXPECT_EQ(LookupLine(), cd::kLookingUpText);
+  EXPECT_EQ(m_server.RequestCount(), 1);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(LookupWindowTest, AFailedLookupIsOneQuietLineAndNothingModal) {
+  m_releases = {Release("Harbour Lights", "GB", "")};
+  m_status = 503;
+  OpenWindow();
+  ASSERT_TRUE(WaitUntil([this] { return LookupLine().startsWith("Disc lookup failed"); }))
+      << LookupLine().toStdString();
+  EXPECT_TRUE(LookupLine().contains("MusicBrainz answered HTTP 503")) << LookupLine().toStdString();
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_TRUE(dialogs.choices.empty());
+  EXPECT_EQ(C().txtCDArtist->text(), "Unknown Artist");
+}
+
+}  // namespace
+}  // namespace qm::test
