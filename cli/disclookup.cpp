@@ -1,6 +1,7 @@
 #include "disclookup.h"
 
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <cstdio>
 
 #include "lookupclient.h"
@@ -87,7 +88,10 @@ bool LookUpDisc(DWORD drive, const LookupRequest& request, DiscInfo* info, DiscL
   }
   if (!request.enabled) return true;
   out->asked = true;
+  // The notes and the outcome are said here, once, instead of in the lookup's own log.
+  QLoggingCategory::setFilterRules(QStringLiteral("quillmere.lookup.info=false"));
   out->result = lookup::LookupNow(*out->ids, lookup::LookupOptionsFromEnvironment());
+  for (const QString& note : std::as_const(out->result.notes)) Say(note);
   const auto& releases = out->result.releases;
   if (releases.isEmpty()) {
     Say(out->result.message);
