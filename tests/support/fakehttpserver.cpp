@@ -63,7 +63,7 @@ void FakeHttpServer::Impl::Serve(QTcpSocket* socket) {
 void FakeHttpServer::Impl::Answer(QTcpSocket* socket, const QByteArray& head) {
   const QList<QByteArray> lines = head.split('\n');
   const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-  HttpRequest request{first.value(0), first.value(1), {}, clock.elapsed()};
+  HttpRequest request{first.value(0), first.value(1), {}, clock.elapsed(), head};
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const int colon = lines[i].indexOf(':');
     if (colon > 0)

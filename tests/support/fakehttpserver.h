@@ -1,6 +1,6 @@
-// A small HTTP/1.1 server on 127.0.0.1 for the tests of the online lookups. It runs on a thread
-// of its own (so that a test may block on a child process while it answers) and answers each GET
-// with what the test's handler returns.
+// The tests' small HTTP/1.1 server on 127.0.0.1 (online lookups, AccurateRip). It runs on a thread
+// of its own (so that a test may block on a child process or a window's event loop while it
+// answers) and answers each GET with what the test's handler returns.
 #pragma once
 
 #include <QByteArray>
@@ -17,6 +17,7 @@ struct HttpRequest {
   QByteArray target;                     // path and query, as sent
   QMap<QByteArray, QByteArray> headers;  // names in lowercase
   qint64 receivedMs = 0;                 // since the server started
+  QByteArray head;                       // the request line and headers as received
   QByteArray Path() const { return target.left(target.indexOf('?')); }
   QByteArray Query() const {
     return target.contains('?') ? target.mid(target.indexOf('?') + 1) : QByteArray();

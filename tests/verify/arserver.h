@@ -1,14 +1,15 @@
-// A small HTTP server on 127.0.0.1 for the tests: answers GET requests from a table the test
-// fills, records every request, and can stay silent to let a client time out. Runs on the
-// thread that owns it; the client's event loop drives it.
+// The AccurateRip tests' server: the shared local HTTP server of the tests, answering GET
+// requests from a table of paths the test fills. Paths not in the table are not found; an answer
+// can stay silent to let a client time out.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QObject>
-#include <QTcpServer>
-#include <memory>
+#include <QMutex>
+#include <QString>
+
+#include "fakehttpserver.h"
 
 namespace qm::test {
 
@@ -18,21 +19,21 @@ struct HttpAnswer {
   bool silent = false;  // accept the request and never answer
 };
 
-class ArServer : public QObject {
+class ArServer {
  public:
   ArServer();
   // "http://127.0.0.1:<port>/<prefix>/"
   QString BaseUrl(const QString& prefix = QStringLiteral("db")) const;
-  void Answer(const QString& path, const HttpAnswer& answer) { m_answers[path] = answer; }
+  void Answer(const QString& path, const HttpAnswer& answer);
   // The raw request heads received so far.
-  const QList<QByteArray>& Requests() const { return m_requests; }
+  QList<QByteArray> Requests() const;
 
  private:
-  void OnConnection();
+  HttpResponse Serve(const HttpRequest& request);
 
-  QTcpServer m_server;
+  mutable QMutex m_mutex;  // the table is read on the server's thread
   QHash<QString, HttpAnswer> m_answers;
-  QList<QByteArray> m_requests;
+  FakeHttpServer m_http;  // last: it stops before the table goes
 };
 
 }  // namespace qm::test
