@@ -132,7 +132,13 @@ TEST_F(TocImage, DamagedTocsAreRefusedWithTheReason) {
        "libcdio cannot read the image without failing (signal 8)"},
       // What libcdio says of a TOC it refuses is the reason.
       {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0:0:75\n",
-       "libcdio cannot read the image: line 3: invalid MSF string 0:0:75"}};
+       "libcdio cannot read the image: line 3: invalid MSF string 0:0:75"},
+      // libcdio says these in two messages, the first ending in a colon.
+      {"CD_DA\nCATALOG\nTRACK AUDIO\nFILE \"disc.bin\" 0\n",
+       "libcdio cannot read the image: line 2 after word CATALOG: Expecting 13 digits; nothing "
+       "seen."},
+      {"CD_DA\nTRACK MODE1_FORM45\nSILENCE 10:0:0\n",
+       "libcdio cannot read the image: line 2 after TRACK: 'MODE1_FORM45' not a valid mode."}};
   for (const auto& c : cases) {
     WriteText(m_dir.File("disc.toc"), c.toc);
     SCOPED_TRACE(c.reason);

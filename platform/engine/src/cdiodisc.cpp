@@ -12,15 +12,21 @@ namespace {
 
 thread_local std::string* t_firstMessage = nullptr;
 
+std::string WithoutLineEnd(const char* message) {
+  std::string text = message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 // libcdio reports missing drives and bad images on its own; callers get error codes instead, and
-// an image loader the first complaint.
+// an image loader the first complaint. A complaint that ends in a colon ("line 4 after word
+// CATALOG:") is said in two messages: the second one completes it.
 void KeepCdioMessage(cdio_log_level_t level, const char* message) {
-  if (t_firstMessage && t_firstMessage->empty() && message && level >= CDIO_LOG_INFO) {
-    *t_firstMessage = message;
-    while (!t_firstMessage->empty() &&
-           (t_firstMessage->back() == '\n' || t_firstMessage->back() == '\r'))
-      t_firstMessage->pop_back();
-  }
+  if (!t_firstMessage || !message || level < CDIO_LOG_INFO) return;
+  if (t_firstMessage->empty())
+    *t_firstMessage = WithoutLineEnd(message);
+  else if (t_firstMessage->back() == ':')
+    *t_firstMessage += ' ' + WithoutLineEnd(message);
 }
 
 }  // namespace

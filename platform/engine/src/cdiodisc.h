@@ -20,8 +20,7 @@ using CdioPtr = std::unique_ptr<CdIo_t, CdioDeleter>;
 void InstallCdioLogHandler();
 
 // While one lives, the first message libcdio reports on this thread (from information up) is
-// kept: why an
-// image could not be opened.
+// kept, with the next one when the first ends in a colon: why an image could not be opened.
 class CdioMessages {
  public:
   CdioMessages();
