@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ripping speed and memory of quillmere-rip against the plain tools, on a generated 20-minute
 # disc image (four 5-minute tracks): WAV against cat + a 44-byte header, MP3/OGG against lame and
-# oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2. Prints elapsed seconds,
+# oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2, FLAC against flac -5, Opus
+# against opusenc at 160 kbit/s. Prints elapsed seconds,
 # their ratio and peak resident memory.
 #   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip built there)
 set -euo pipefail
@@ -67,4 +68,11 @@ row ogg "$r" "$p"
 r=$(measure "$rip" rip -d "$work/disc.cue" -f wma -b 128 --no-tags -o "$work/wma")
 p=$(measure ffmpeg -v error -y -i "$wav" -c:a wmav2 -b:a 128k "$work/plain/all.wma")
 row wma "$r" "$p"
-echo "targets: wav ratio <= 1.5, mp3/ogg/wma ratio <= 1.05, wav peak under 40 MB"
+r=$(measure "$rip" rip -d "$work/disc.cue" -f flac --flac-level 5 -o "$work/flac")
+p=$(measure flac -5 -s -f "$wav" -o "$work/plain/all.flac")
+row flac "$r" "$p"
+
+r=$(measure "$rip" rip -d "$work/disc.cue" -f opus -b 160 -o "$work/opus")
+p=$(measure opusenc --quiet --vbr --bitrate 160 "$wav" "$work/plain/all.opus")
+row opus "$r" "$p"
+echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB"

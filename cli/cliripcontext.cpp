@@ -84,9 +84,10 @@ void CliRipContext::TrackStarting(int number) {
 
 void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outcome) {
   ClearProgressLine();
-  const QByteArray file =
-      (m_folder + '/' + TrackFileName(m_format.format.value_or(OutputFormat::Wav), number))
-          .toLocal8Bit();
+  const QString name = currentFile.number == number
+                           ? currentFile.name
+                           : TrackFileName(m_format.format.value_or(OutputFormat::Wav), number);
+  const QByteArray file = (m_folder + '/' + name).toLocal8Bit();
   switch (outcome.result) {
     case ripping::TrackResult::Written:
       std::fprintf(stderr, "Track %d: %s\n", number, file.constData());

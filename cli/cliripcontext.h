@@ -26,6 +26,9 @@ class CliRipContext : public ripping::RipContext {
   QString ExtractFolder() override { return m_folder; }
   ripping::RipFormat Format() override { return m_format; }
   bool WmaTagsEnabled() override { return m_tags; }
+  bool TagsEnabled() override { return m_tags; }
+  QString NameTemplate() override { return m_fileNames; }
+  void SetNameTemplate(const QString& fileNames) { m_fileNames = fileNames; }
   QString WmaTagText(int index) override { return m_tagTexts[index]; }
   void ProcessEvents() override;
   void SetWindowEnabled(bool) override {}
@@ -44,6 +47,7 @@ class CliRipContext : public ripping::RipContext {
   QString m_folder;
   ripping::RipFormat m_format;
   bool m_tags;
+  QString m_fileNames = QString::fromLatin1(metadata::kDefaultNameTemplate);
   std::array<QString, 8> m_tagTexts;
   std::vector<int32_t> m_trackIndexes;
   bool m_terminal;

@@ -86,20 +86,33 @@ int main(int argc, char** argv) {
       ->type_name("TRACKS")
       ->capture_default_str();
   rip->add_option("-f,--format", format,
-                  "ipod (MP3 at 128 kbit/s), wav (CD quality), wma, mp3 or ogg. Default: the "
-                  "saved format")
+                  "ipod (MP3 at 128 kbit/s), wav (CD quality), wma, mp3, ogg, flac (lossless) or "
+                  "opus. Default: the saved format")
       ->check(CLI::IsMember(FormatWords(), CLI::ignore_case))
       ->type_name("FORMAT");
   rip->add_option("-b,--bitrate", kbps,
-                  "Bitrate in kbit/s for wma, mp3 or ogg, one the format panel offers (e.g. 192). "
-                  "Default: the saved bitrate")
+                  "Bitrate in kbit/s for wma, mp3, ogg or opus, one the format panel offers (e.g. "
+                  "192). Default: the saved bitrate")
       ->type_name("KBPS");
+  int flacLevel = 5;
+  rip->add_option("--flac-level", flacLevel,
+                  "FLAC compression level, 0 (fastest) to 8 (smallest). Default: the saved level, "
+                  "else 5")
+      ->check(CLI::Range(0, 8))
+      ->type_name("N");
+  std::string fileNames;
+  rip->add_option("--name", fileNames,
+                  "File names: {n} {nn} {title} {artist} {albumartist} {album} {year}, / for "
+                  "sub-folders, e.g. '{albumartist}/{album}/{nn} - {title}'. Default: the saved "
+                  "names, else TRACK{n}")
+      ->type_name("TEMPLATE");
   CLI::Option* vbrFlag = rip->add_flag("--vbr", vbr, "MP3 average or OGG nominal bitrate (VBR)");
   rip->add_flag("--cbr", cbr, "MP3 constant or OGG managed bitrate (CBR)")->excludes(vbrFlag);
   rip->add_option("-o,--output", folder,
                   "Extraction folder, created when missing. Default: the saved folder")
       ->type_name("DIR");
-  rip->add_flag("--no-tags", noTags, "Write no WMA tags (the saved tag texts otherwise)");
+  rip->add_flag("--no-tags", noTags,
+                "Write no tags: none from the disc in MP3, OGG, FLAC and Opus files, no WMA tags");
   int offset = 0;
   bool saveOffset = false, ripJson = false;
   rip->add_option("--offset", offset,
@@ -140,6 +153,8 @@ int main(int argc, char** argv) {
     options.tracks = QString::fromStdString(tracks);
     options.format = QString::fromStdString(format).toLower();
     if (rip->count("--bitrate")) options.kbps = kbps;
+    if (rip->count("--flac-level")) options.flacLevel = flacLevel;
+    options.fileNames = QString::fromStdString(fileNames);
     if (vbr || cbr) options.vbr = vbr;
     options.folder = QString::fromStdString(folder);
     options.noTags = noTags;

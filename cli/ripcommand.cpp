@@ -10,6 +10,7 @@
 #include "disc.h"
 #include "drives.h"
 #include "extraction.h"
+#include "filenametemplate.h"
 #include "outputformat.h"
 #include "readoffsets.h"
 #include "ripproof.h"
@@ -33,7 +34,7 @@ int Usage(const QString& text) {
 QString FormatsWithRates() {
   QStringList words;
   for (const OutputFormatInfo& spec : OutputFormats())
-    if (spec.HasRateList()) words << QLatin1String(spec.cliName);
+    if (spec.HasRateList() && !spec.listIsLevel) words << QLatin1String(spec.cliName);
   const QString last = words.takeLast();
   return words.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
@@ -70,8 +71,9 @@ bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& enco
                QString* why) {
   const OutputFormatInfo& spec = FormatInfo(*f.format);
   const QString name = QLatin1String(spec.name);
-  if (!spec.HasRateList()) {
+  if (!spec.HasRateList() || spec.listIsLevel) {
     *why = QStringLiteral("-b applies to %1 only (%2)").arg(FormatsWithRates(), FixedRates());
+    if (spec.listIsLevel) *why += QStringLiteral("; %1 takes --flac-level").arg(name);
     return false;
   }
   if (spec.ratesFromEncoder) {
@@ -144,6 +146,13 @@ int RunRipCommand(const RipOptions& options) {
   format.bitrate = SavedBitrate(spec, savedRates, format.cbr, encoderRates);
   QString why;
   if (options.kbps && !ApplyKbps(format, *options.kbps, encoderRates, &why)) return Usage(why);
+  if (options.flacLevel) {
+    if (spec.format != OutputFormat::Flac)
+      return Usage(QStringLiteral("--flac-level applies to flac only"));
+    format.bitrate = *options.flacLevel;
+  }
+  const QString fileNames = options.fileNames.isEmpty() ? saved.fileNames : options.fileNames;
+  if (!metadata::CheckNameTemplate(fileNames, &why)) return Usage(why);
 
   QString error;
   const std::optional<DWORD> drive = ResolveDrive(options.drive, &error);
@@ -183,6 +192,7 @@ int RunRipCommand(const RipOptions& options) {
   ripping::SetWmaTagNames(state);
   CliRipContext::InstallInterruptHandler();
   CliRipContext context(state, folder, format, !options.noTags, saved.wmaTags, indexes);
+  context.SetNameTemplate(fileNames);
   ripping::RipProof proof(*drive, folder);
   context.proof = &proof;
   const ripping::JobSummary summary = ripping::RunTrackLoop(context);

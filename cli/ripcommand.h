@@ -9,8 +9,10 @@ namespace qm::cli {
 struct RipOptions {
   QString drive;
   QString tracks = QStringLiteral("all");
-  QString format;           // ipod, wav, wma, mp3, ogg; empty: the saved choice
+  QString format;           // a -f word of the format table; empty: the saved choice
   std::optional<int> kbps;  // overrides the saved bitrate of the chosen format
+  std::optional<int> flacLevel;  // 0-8; empty: the saved level
+  QString fileNames;             // the file names' template; empty: the saved one
   std::optional<bool> vbr;  // --vbr / --cbr
   QString folder;           // empty: the saved extraction folder
   bool noTags = false;

@@ -25,12 +25,14 @@ function(qm_test name)
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE qm_qtestmain ${ARG_DEPS})
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_DEPS})
+    target_link_libraries(${name} PRIVATE qm_gtestmain ${ARG_DEPS})
   endif()
   target_link_libraries(${name} PRIVATE qm_testsupport)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_AUDIO_OUTPUT=null;QUILLMERE_ACCURATERIP_URL=http://127.0.0.1:9/closed/;QUILLMERE_TOOLS_DIR=${CMAKE_BINARY_DIR}/bin;QUILLMERE_MUSICBRAINZ_URL=http://127.0.0.1:9;QUILLMERE_GNUDB_URL=http://127.0.0.1:9"
+    # Each test's main() sets the rest of the test environment (tests/support/testenvironment.h):
+    # a list here would keep only its first entry.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT 300)
 endfunction()

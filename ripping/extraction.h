@@ -33,12 +33,19 @@ TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack);
 // Encodes track lTrack to <folder>/TRACK<lTrack+1>.WMA at lngBitrate bits per second.
 TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lngBitrate);
 
+// Encodes track lTrack with the program's own encoder of `format` (FLAC or Opus) at `setting`
+// (the FLAC compression level, or the Opus bitrate in kbit/s). A file that could not be finished
+// is removed.
+TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, OutputFormat format,
+                                          int setting);
+
 // Runs an external encoder on track `track` (0-based) of the current drive at `kbps` kbit/s,
 // writing outfile. Leaves the engine initialised.
 TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbps,
                        const QString& outfile);
 
-// Where the context's folder keeps track `track` (0-based) in `format`.
+// Where the context's folder keeps track `track` (0-based) in `format`: the name the job gave the
+// track, else TRACK<n>.<extension>.
 QString TrackPath(RipContext& ctx, int32_t track, OutputFormat format);
 
 // The WMA encoder's bitrates for 44100 Hz stereo, in bits per second; false when no encoder is

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "discmetadata.h"
+#include "filenametemplate.h"
 #include "mainstate.h"
 #include "outputformat.h"
 
@@ -44,6 +46,12 @@ class RipContext {
   virtual QString ExtractFolder() = 0;
   virtual RipFormat Format() = 0;
   virtual bool WmaTagsEnabled() = 0;
+  // Whether MP3, OGG, FLAC and Opus files get tags from the disc.
+  virtual bool TagsEnabled() { return true; }
+  // The file names' template, "/" separating sub-folders of the extraction folder.
+  virtual QString NameTemplate() { return QString::fromLatin1(metadata::kDefaultNameTemplate); }
+  // What is known of the disc, for tags and names; by default what the drive's CD-TEXT says.
+  virtual metadata::DiscMetadata DiscInfo();
   virtual QString WmaTagText(int index) = 0;
 
   // Lets pending events through once; called once per read.
@@ -71,6 +79,14 @@ class RipContext {
 
   // Problems reported once per job (a missing encoder, no WMA rates); cleared when a job starts.
   QSet<QString> reportedOnce;
+  // The disc and the names of the job's files, set when a job starts.
+  metadata::DiscMetadata disc;
+  metadata::FileNamer namer;
+  // The file of the track being ripped, relative to the extraction folder.
+  struct {
+    int number = 0;
+    QString name;
+  } currentFile;
   // Sees every block of PCM the routines read and proves the rip; not owned, may be null.
   RipProof* proof = nullptr;
 };

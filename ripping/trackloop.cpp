@@ -1,12 +1,15 @@
 #include "trackloop.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "dialogservice.h"
+#include "discmetadatareader.h"
 #include "extraction.h"
 #include "ripping_log.h"
 #include "ripproof.h"
 #include "sourceguard.h"
+#include "tagwriter.h"
 
 namespace qm::ripping {
 
@@ -43,10 +46,62 @@ TrackOutcome NoFormat(const QString& why) {
   return {TrackResult::Failed, why};
 }
 
+// Names the track's file from the job's template (once per track: the namer keeps two tracks
+// from one name) and creates its sub-folders.
+void NameTrackFile(RipContext& ctx, int32_t track, OutputFormat format) {
+  const int number = track + 1;
+  ctx.currentFile.number = number;
+  ctx.currentFile.name =
+      ctx.namer.NameFor(ctx.disc, number, QLatin1String(FormatInfo(format).extension));
+  if (!ctx.currentFile.name.contains(QLatin1Char('/'))) return;
+  const QString folder = QFileInfo(TrackPath(ctx, track, format)).path();
+  if (!QDir().mkpath(folder)) qCWarning(lcRipping) << "cannot create the folder" << folder;
+}
+
+// Tags go in once the encoder has finished with the file; a file that cannot take them is still
+// a rip, and the log says why.
+void TagFile(RipContext& ctx, const QString& path, int number, const TrackOutcome& outcome) {
+  if (outcome.result == TrackResult::Failed || !ctx.TagsEnabled()) return;
+  QString error;
+  if (!tagging::WriteTags(path, ctx.disc, number, &error))
+    qCWarning(lcRipping).noquote() << "no tags written:" << error;
+}
+
+TrackOutcome EncodeTrack(RipContext& ctx, int32_t trackIndex, const RipFormat& choice) {
+  const OutputFormat format = *choice.format;
+  switch (format) {
+    case OutputFormat::Wav: return ExtractAudioTrackToWav(ctx, trackIndex);
+    case OutputFormat::Wma:
+      if (!choice.bitrate) return NoWmaRates(ctx);
+      return ExtractAudioTrackToWMA(ctx, trackIndex, *choice.bitrate);
+    case OutputFormat::Flac:
+    case OutputFormat::Opus:
+      if (!choice.bitrate)
+        return NoFormat(QStringLiteral("no setting is selected for %1")
+                            .arg(QLatin1String(FormatInfo(format).name)));
+      return ExtractAudioTrackWithLibrary(ctx, trackIndex, format, *choice.bitrate);
+    default: break;
+  }
+  const OutputFormatInfo& spec = FormatInfo(format);
+  const std::optional<EncoderCode> code = EncoderFor(format, choice.cbr);
+  // A format without a list (the iPod's) has its one bitrate whatever its panel says.
+  const std::optional<int32_t> kbps = spec.fixedKbps ? spec.fixedKbps : choice.bitrate;
+  if (!code || !kbps)
+    return NoFormat(
+        QStringLiteral("no encoder or bitrate is selected for %1").arg(QLatin1String(spec.name)));
+  return Converter(ctx, trackIndex, *code, *kbps, TrackPath(ctx, trackIndex, format));
+}
+
 }  // namespace
 
+metadata::DiscMetadata RipContext::DiscInfo() {
+  return cd::ReadDiscMetadata(static_cast<DWORD>(State().CurrentDrive));
+}
+
 QString TrackPath(RipContext& ctx, int32_t track, OutputFormat format) {
-  return ctx.ExtractFolder() + QLatin1Char('/') + TrackFileName(format, track + 1);
+  const QString name =
+      ctx.currentFile.number == track + 1 ? ctx.currentFile.name : TrackFileName(format, track + 1);
+  return ctx.ExtractFolder() + QLatin1Char('/') + name;
 }
 
 int BitrateValue(const QString& entryText) {
@@ -62,28 +117,20 @@ TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex) {
   const RipFormat choice = ctx.Format();
   if (!choice.format) return NoFormat(QStringLiteral("no output format is selected"));
   const OutputFormat format = *choice.format;
-  const QString source = ImageSourceAt(static_cast<DWORD>(ctx.State().CurrentDrive),
-                                       TrackPath(ctx, trackIndex, format));
+  NameTrackFile(ctx, trackIndex, format);
+  const QString path = TrackPath(ctx, trackIndex, format);
+  const QString source = ImageSourceAt(static_cast<DWORD>(ctx.State().CurrentDrive), path);
   if (!source.isEmpty()) return ImageSourceFailure(ctx, source);
-  switch (format) {
-    case OutputFormat::Wav: return ExtractAudioTrackToWav(ctx, trackIndex);
-    case OutputFormat::Wma:
-      if (!choice.bitrate) return NoWmaRates(ctx);
-      return ExtractAudioTrackToWMA(ctx, trackIndex, *choice.bitrate);
-    default: break;
-  }
-  const OutputFormatInfo& spec = FormatInfo(format);
-  const std::optional<EncoderCode> code = EncoderFor(format, choice.cbr);
-  // A format without a list (the iPod's) has its one bitrate whatever its panel says.
-  const std::optional<int32_t> kbps = spec.fixedKbps ? spec.fixedKbps : choice.bitrate;
-  if (!code || !kbps)
-    return NoFormat(
-        QStringLiteral("no encoder or bitrate is selected for %1").arg(QLatin1String(spec.name)));
-  return Converter(ctx, trackIndex, *code, *kbps, TrackPath(ctx, trackIndex, format));
+  const TrackOutcome outcome = EncodeTrack(ctx, trackIndex, choice);
+  TagFile(ctx, path, trackIndex + 1, outcome);
+  return outcome;
 }
 
 JobSummary RunTrackLoop(RipContext& ctx) {
   ctx.reportedOnce.clear();
+  ctx.disc = ctx.DiscInfo();
+  ctx.namer = metadata::FileNamer(ctx.NameTemplate());
+  ctx.currentFile = {};
   for (int i = 0; i < 5; ++i) ctx.ProcessEvents();  // five passes, as the job always began
   JobSummary summary;
   const int rows = ctx.RowCount();
@@ -95,8 +142,7 @@ JobSummary RunTrackLoop(RipContext& ctx) {
     if (ctx.proof) ctx.proof->TrackStarting(index + 1);
     const TrackOutcome outcome = DispatchTrack(ctx, index);
     if (ctx.proof) {
-      const std::optional<OutputFormat> format = ctx.Format().format;
-      const QString file = format ? TrackFileName(*format, index + 1) : QString();
+      const QString file = ctx.currentFile.number == index + 1 ? ctx.currentFile.name : QString();
       ctx.proof->TrackFinished(index + 1, file, outcome);
     }
     if (outcome.result == TrackResult::Written && !ctx.CancelRequested())

@@ -35,17 +35,28 @@ RipFormat WindowRipContext::Format() {
   choice.cbr = !rates.cbr || rates.cbr->isChecked();
   const QComboBox* list = choice.cbr ? rates.cbrList : rates.vbrList;
   if (!list) return choice;
-  // An encoder's own list keeps bits per second as item data; the table's lists show kbit/s
-  // (0 with no entry selected, which the encoder then refuses).
-  if (!spec.ratesFromEncoder)
-    choice.bitrate = BitrateValue(list->currentText());
-  else if (list->currentIndex() >= 0)
-    choice.bitrate = list->currentData().toInt();
+  // An encoder's own list keeps bits per second as item data; the table's lists hold the table's
+  // values (0 with no entry selected, which the encoder then refuses).
+  const int at = list->currentIndex();
+  if (spec.ratesFromEncoder) {
+    if (at >= 0) choice.bitrate = list->currentData().toInt();
+  } else {
+    const std::span<const int> values = spec.Rates(choice.cbr);
+    choice.bitrate = at >= 0 && at < int(values.size()) ? values[at] : 0;
+  }
   return choice;
 }
 
 bool WindowRipContext::WmaTagsEnabled() {
   return m_controls.chkWMAFileTags->isChecked();
+}
+
+QString WindowRipContext::NameTemplate() {
+  const QString names = m_controls.txtFileNames->text();
+  QString why;
+  if (metadata::CheckNameTemplate(names, &why)) return names;
+  qCWarning(lcRipping).noquote() << "the file names cannot be used:" << why;
+  return QString::fromLatin1(metadata::kDefaultNameTemplate);
 }
 
 QString WindowRipContext::WmaTagText(int index) {

@@ -20,6 +20,7 @@ class WindowRipContext : public RipContext {
   RipFormat Format() override;
   bool WmaTagsEnabled() override;
   QString WmaTagText(int index) override;
+  QString NameTemplate() override;
   void ProcessEvents() override;
   void SetWindowEnabled(bool enabled) override;
   int RowCount() override;

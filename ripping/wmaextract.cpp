@@ -10,6 +10,7 @@
 #include "outputfile.h"
 #include "ripping_log.h"
 #include "ripproof.h"
+#include "wmatags.h"
 
 namespace qm::ripping {
 
@@ -50,11 +51,12 @@ TrackOutcome FileFailure(const FileError& error, const QString& path) {
   return {TrackResult::Failed, text};
 }
 
-void SetTags(RipContext& ctx, HWMENCODE encoder) {
+// A box that still shows its placeholder gets the disc's value instead.
+void SetTags(RipContext& ctx, HWMENCODE encoder, int number) {
   const MainState& state = ctx.State();
   if (ctx.WmaTagsEnabled()) {
     for (int i = 0; i < 8; ++i) {
-      const QString text = ctx.WmaTagText(i);
+      const QString text = tagging::WmaTagText(i, ctx.WmaTagText(i), ctx.disc, number);
       if (text.isEmpty()) continue;
       // An empty name would end the tag list early.
       if (state.WmaTagNames[i].isEmpty()) {
@@ -102,7 +104,7 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
     outcome.reason += QStringLiteral(": ") + path;
     return outcome;
   }
-  SetTags(ctx, encoder.get());
+  SetTags(ctx, encoder.get(), lTrack + 1);
 
   bool stopped = false;
   while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {

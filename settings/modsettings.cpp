@@ -9,6 +9,8 @@
 
 #include "cregister.h"
 #include "defaults.h"
+#include "dialogservice.h"
+#include "filenametemplate.h"
 #include "maincontrols.h"
 #include "moddialog.h"
 #include "regstore.h"
@@ -143,6 +145,8 @@ ModSettings::ModSettings(MainControls& controls, QObject* parent)
   }
   connect(m_controls.cmdBrowseFolder, &QPushButton::clicked, this,
           &ModSettings::BrowseFolderClicked);
+  connect(m_controls.txtFileNames, &QLineEdit::editingFinished, this,
+          &ModSettings::FileNamesEdited);
 }
 
 void ModSettings::ShowFormatSettings(int index) {
@@ -169,6 +173,7 @@ bool ModSettings::SaveSettings(QString* error) {
   for (int i = 0; i < kWmaTagCount; ++i) saver.Write(WmaTagValue(i), c.txtWMATags[i]->text());
   saver.WriteIndex(kDriveIndexValue, c.cmbCDDrives);
   saver.Write(kLookupOnlineValue, FlagText(c.chkLookupOnline->isChecked()));
+  saver.Write(kFileNamesValue, c.txtFileNames->text());
   saver.Commit(batch);
   if (saver.Failure().isEmpty()) return true;
   if (error) *error = saver.Failure();
@@ -187,6 +192,14 @@ bool ModSettings::LoadSettings(QString* error) {
   if (!load.ApplyCheck(kLookupOnlineValue, c.chkLookupOnline)) return false;
   for (int i = 0; i < kWmaTagCount; ++i)
     load.ApplyText(WmaTagValue(i), c.txtWMATags[i], c.txtWMATags[i]->text());
+  load.ApplyText(kFileNamesValue, c.txtFileNames,
+                 QString::fromLatin1(metadata::kDefaultNameTemplate));
+  QString why;
+  if (!metadata::CheckNameTemplate(c.txtFileNames->text(), &why)) {
+    qCWarning(lcSettings).noquote() << "the saved file names cannot be used:" << why;
+    c.txtFileNames->setText(QString::fromLatin1(metadata::kDefaultNameTemplate));
+  }
+  m_goodFileNames = c.txtFileNames->text();
   // Last, because selecting a drive refreshes the drive panel and the track list.
   return load.ApplyListIndex(kDriveIndexValue, 0, c.cmbCDDrives, true);
 }
@@ -194,6 +207,23 @@ bool ModSettings::LoadSettings(QString* error) {
 bool ModSettings::LoadFileFormat(QString* error) {
   Loader load(*this, m_controls, error);
   return load.ApplyFileFormat();
+}
+
+void ModSettings::FileNamesEdited() {
+  QLineEdit* box = m_controls.txtFileNames;
+  QString why;
+  if (box->text().trimmed().isEmpty()) {
+    box->setText(QString::fromLatin1(metadata::kDefaultNameTemplate));
+  } else if (!metadata::CheckNameTemplate(box->text(), &why)) {
+    // A template that cannot name files never reaches a rip: the last good one comes back.
+    Dialogs().MessageBox(
+        m_controls.frmMain,
+        QStringLiteral("The file names \"%1\" cannot be used: %2.").arg(box->text(), why),
+        kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
+    box->setText(m_goodFileNames);
+    return;
+  }
+  m_goodFileNames = box->text();
 }
 
 void ModSettings::BrowseFolderClicked() {

@@ -35,8 +35,11 @@ class ModSettings : public QObject {
 
  private:
   void BrowseFolderClicked();
+  // Puts back the last good file names when the typed ones cannot name files.
+  void FileNamesEdited();
 
   MainControls& m_controls;
+  QString m_goodFileNames = QStringLiteral("TRACK{n}");
 };
 
 }  // namespace qm::settings

@@ -28,6 +28,7 @@ QString RateChoiceValue(const OutputFormatInfo& spec) {
 }
 
 QString RateListValue(const OutputFormatInfo& spec, bool cbr) {
+  if (spec.listValueName) return QLatin1String(spec.listValueName);
   if (!spec.HasRateChoice()) return QLatin1String(spec.name) + QStringLiteral(" Bitrate");
   return QLatin1String(spec.name) +
          (cbr ? QStringLiteral(" CBR Bitrate") : QStringLiteral(" VBR Bitrate"));

@@ -23,6 +23,7 @@ inline const QString kMp3VbrBitrateValue = QStringLiteral("MP3 VBR Bitrate");
 inline const QString kWmaBitrateValue = QStringLiteral("WMA Bitrate");
 inline const QString kDriveIndexValue = QStringLiteral("Drive Index");
 inline const QString kLookupOnlineValue = QStringLiteral("Lookup Online");
+inline const QString kFileNamesValue = QStringLiteral("File Names");
 
 inline constexpr int kWmaTagCount = 8;
 

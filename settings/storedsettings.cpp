@@ -66,6 +66,7 @@ StoredSettings ReadStoredSettings() {
   for (int i = 0; i < kWmaTagCount; ++i) s.wmaTags[i] = read.Text(WmaTagValue(i), s.wmaTags[i]);
   read.Index(kDriveIndexValue, s.driveIndex);
   read.Flag(kLookupOnlineValue, s.lookupOnline);
+  s.fileNames = read.Text(kFileNamesValue, s.fileNames);
   return s;
 }
 

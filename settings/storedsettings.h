@@ -30,6 +30,7 @@ struct StoredSettings {
                                  QStringLiteral("Genre"),       QStringLiteral("Year")};
   int driveIndex = 0;  // position in the sorted drive list, not an engine drive number
   bool lookupOnline = true;  // "Look up disc information online"
+  QString fileNames = QStringLiteral("TRACK{n}");  // the file names' template
 };
 
 // The saved settings; a value that is missing or cannot be converted keeps its default. The

@@ -163,9 +163,20 @@ void BuildWmaPanel(MainControls& c, QFrame* f) {
   }
 }
 
-void FillBitrates(QComboBox* combo, std::span<const int> rates, int selected) {
-  for (int rate : rates) combo->addItem(QStringLiteral("%1 Kbps").arg(rate));
+void FillBitrates(QComboBox* combo, const OutputFormatInfo& spec, std::span<const int> rates,
+                  int selected) {
+  for (int rate : rates) combo->addItem(QString::number(rate) + QLatin1String(spec.listUnit));
   combo->setCurrentIndex(selected);
+}
+
+// A format's one list under its caption, named cmb<NAME>Setting.
+FormatRateControls BuildSingleList(QFrame* f, const OutputFormatInfo& spec) {
+  Label(f, QLatin1String(spec.listCaption), 120, 120, 5000, 255);
+  FormatRateControls r;
+  r.cbrList = Make<QComboBox>(f, "", 120, 420, 2400, 315);
+  r.cbrList->setObjectName(QStringLiteral("cmb%1Setting").arg(QLatin1String(spec.name)));
+  FillBitrates(r.cbrList, spec, spec.cbrRates, spec.cbrDefault);
+  return r;
 }
 
 // The CBR/VBR choice and its two lists, named opt<NAME>CBR, cmb<NAME>CBitrate, opt<NAME>VBR and
@@ -187,8 +198,8 @@ FormatRateControls BuildRatePair(QFrame* f, const OutputFormatInfo& spec) {
   r.vbr->setText(QStringLiteral("Variable bitrate (VBR)"));
   r.vbrList = Make<QComboBox>(f, "", 420, 1440, 2400, 315);
   named(r.vbrList, "cmb%1VBitrate");
-  FillBitrates(r.cbrList, spec.cbrRates, spec.cbrDefault);
-  FillBitrates(r.vbrList, spec.vbrRates, spec.vbrDefault);
+  FillBitrates(r.cbrList, spec, spec.cbrRates, spec.cbrDefault);
+  FillBitrates(r.vbrList, spec, spec.vbrRates, spec.vbrDefault);
   return r;
 }
 
@@ -197,7 +208,7 @@ void BuildFileFormat(MainControls& c) {
   Label(p, QStringLiteral("Select the output file format"), 225, 300, 4000, 255);
   for (const OutputFormatInfo& spec : OutputFormats()) {
     const int i = FormatIndex(spec.format);
-    auto* opt = Make<QRadioButton>(p, "optExtractMode", spec.optionLeft, 720, 2000, 315);
+    auto* opt = Make<QRadioButton>(p, "optExtractMode", spec.optionLeft, spec.optionTop, 2000, 315);
     opt->setObjectName(QStringLiteral("optExtractMode_%1").arg(i));
     opt->setText(QString::fromLatin1(spec.caption));
     opt->adjustSize();
@@ -214,6 +225,8 @@ void BuildFileFormat(MainControls& c) {
       c.formatRates[i].cbrList = c.cmbWMAEncodingBitrate;
     } else if (spec.HasRateChoice()) {
       c.formatRates[i] = BuildRatePair(panel, spec);
+    } else if (spec.listCaption) {
+      c.formatRates[i] = BuildSingleList(panel, spec);
     }
   }
 
@@ -242,6 +255,12 @@ void BuildGeneralOptions(MainControls& c) {
   c.chkLookupOnline = Make<QCheckBox>(p, "chkLookupOnline", 225, 1350, 7000, 315);
   c.chkLookupOnline->setText(QStringLiteral("Look up disc information online"));
   c.chkLookupOnline->setChecked(true);
+  Label(p,
+        QStringLiteral("File names: {n} {nn} {title} {artist} {albumartist} {album} {year}, / for "
+                       "folders"),
+        225, 1800, 7200, 255);
+  c.txtFileNames = Make<QLineEdit>(p, "txtFileNames", 225, 2160, 5700, 315);
+  c.txtFileNames->setText(QStringLiteral("TRACK{n}"));
 }
 
 void BuildLegacyStrip(MainControls& c) {

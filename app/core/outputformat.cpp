@@ -22,6 +22,8 @@ constexpr const char* kWavLines[] = {"No options are available for WAV format",
 constexpr int kMp3CbrRates[] = {320, 288, 256, 224, 192, 160, 128, 96, 64, 32};
 constexpr int kMp3VbrRates[] = {288, 256, 224, 192, 160, 128, 96, 64, 32};
 constexpr int kOggRates[] = {320, 288, 256, 224, 192, 160, 128, 96, 64};
+constexpr int kFlacLevels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+constexpr int kOpusRates[] = {64, 96, 128, 160, 192, 224, 256};
 
 // clang-format off
 constexpr std::array<OutputFormatInfo, kOutputFormatCount> kFormats = {{
@@ -35,6 +37,12 @@ constexpr std::array<OutputFormatInfo, kOutputFormatCount> kFormats = {{
      {}, kMp3CbrRates, 6, kMp3VbrRates, 5, false, 0},
     {OutputFormat::Ogg, "ogg", "OGG", "OGG", 6300, "ogg",
      {}, kOggRates, 6, kOggRates, 6, false, 0},
+    // Beyond the first five: a second row of options, each with one list.
+    {OutputFormat::Flac, "flac", "FLAC", "FLAC", 225, "flac",
+     {}, kFlacLevels, 5, {}, 0, false, 0, 1080, "FLAC compression level (0 fastest, 8 smallest)",
+     "", "FLAC Level", true},
+    {OutputFormat::Opus, "opus", "Opus", "Opus", 1755, "opus",
+     {}, kOpusRates, 3, {}, 0, false, 0, 1080, "Opus bitrate (VBR)"},
 }};
 // clang-format on
 

@@ -9,9 +9,9 @@
 
 namespace qm {
 
-enum class OutputFormat { IPodDefault = 0, Wav = 1, Wma = 2, Mp3 = 3, Ogg = 4 };
+enum class OutputFormat { IPodDefault = 0, Wav = 1, Wma = 2, Mp3 = 3, Ogg = 4, Flac = 5, Opus = 6 };
 
-inline constexpr int kOutputFormatCount = 5;
+inline constexpr int kOutputFormatCount = 7;
 
 struct OutputFormatInfo {
   OutputFormat format;
@@ -32,6 +32,15 @@ struct OutputFormatInfo {
   bool ratesFromEncoder;
   // The one bitrate of a format without a list (kbit/s); 0 when it has none.
   int fixedKbps;
+  // The option's row, in twips from the panel's top.
+  int optionTop = 720;
+  // A format with one list of its own: the list's caption, the unit its entries show and the
+  // settings value that keeps its position (empty: "<name> Bitrate").
+  const char* listCaption = nullptr;
+  const char* listUnit = " Kbps";
+  const char* listValueName = nullptr;
+  // The list holds compression levels, not bitrates: -b does not apply to it.
+  bool listIsLevel = false;
 
   bool HasRateChoice() const { return !vbrRates.empty(); }
   bool HasRateList() const { return ratesFromEncoder || !cbrRates.empty(); }

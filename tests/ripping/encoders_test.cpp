@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -139,27 +143,45 @@ TEST_F(EncoderJob, WmaSkipsEmptyTagBoxesAndClosesTheList) {
   m_c.txtWMATags[1]->clear();
   m_c.txtWMATags[6]->clear();
   m_c.txtWMATags[0]->setText(QStringLiteral("Première chanson"));
+  m_c.txtWMATags[5]->setText(QStringLiteral("(c) 2026 Ünder"));
   CheckRows({2});
   RunJob();
+  // The other boxes still show their labels, and this disc has no text to put in their place.
   using Tag = std::pair<std::string, std::string>;
-  EXPECT_EQ(Calls().tags, (std::vector<Tag>{{"Title", "Première chanson"},
-                                            {"WM/AlbumTitle", "Album Title"},
-                                            {"Description", "Description"},
-                                            {"Rating", "Rating"},
-                                            {"Copyright", "Copyright"},
-                                            {"WM/Year", "Year"},
-                                            {"", ""}}));
+  EXPECT_EQ(
+      Calls().tags,
+      (std::vector<Tag>{{"Title", "Première chanson"}, {"Copyright", "(c) 2026 Ünder"}, {"", ""}}));
   ExpectDuration("TRACK2.WMA", 1);
   const Probe probe = ProbeFile(Out("TRACK2.WMA"));
   EXPECT_EQ(probe.codec, QStringLiteral("wmav2"));
   EXPECT_EQ(probe.tags.value("title").toString(), QStringLiteral("Première chanson"));
-  // FFmpeg's ASF reader names the album "album"; the year stays under its WM/ name.
-  EXPECT_EQ(probe.tags.value("album").toString(), QStringLiteral("Album Title"));
-  EXPECT_EQ(probe.tags.value("copyright").toString(), QStringLiteral("Copyright"));
+  EXPECT_EQ(probe.tags.value("copyright").toString(), QStringLiteral("(c) 2026 Ünder"));
+  EXPECT_FALSE(probe.tags.contains("album"));
   EXPECT_FALSE(probe.tags.contains("artist"));
   EXPECT_FALSE(probe.tags.contains("author"));
   EXPECT_FALSE(probe.tags.contains("genre"));
   EXPECT_EQ(LastBox(), CompletionFor(1));
+}
+
+TEST_F(EncoderJob, WmaPlaceholdersTakeTheDiscsTextTypedBoxesStay) {
+  qm::test::FixtureDisc disc = AudioDisc({1.0, 1.0});
+  disc.title = "Études & Nocturnes";
+  disc.performer = "Zoë Quartet";
+  disc.tracks[1].title = "Ça = ça";
+  LoadDisc(disc);
+  SelectMode(2);
+  m_c.txtWMATags[3]->setText(QStringLiteral("Live"));
+  CheckRows({2});
+  RunJob();
+  using Tag = std::pair<std::string, std::string>;
+  EXPECT_EQ(Calls().tags, (std::vector<Tag>{{"Title", "Ça = ça"},
+                                            {"Author", "Zoë Quartet"},
+                                            {"WM/AlbumTitle", "Études & Nocturnes"},
+                                            {"Description", "Live"},
+                                            {"", ""}}));
+  const Probe probe = ProbeFile(Out("TRACK2.WMA"));
+  EXPECT_EQ(probe.tags.value("title").toString(), QStringLiteral("Ça = ça"));
+  EXPECT_EQ(probe.tags.value("album").toString(), QStringLiteral("Études & Nocturnes"));
 }
 
 TEST_F(EncoderJob, WmaWithTagsUntickedMakesOnlyTheClosingCall) {
@@ -259,6 +281,60 @@ TEST_F(EncoderJob, StopDuringAConversionLeavesAShorterFileUncounted) {
   EXPECT_LT(cut.duration, Seconds(0) - 0.005);
   EXPECT_EQ(LastBox(), CompletionFor(0));
   EXPECT_TRUE(ErrorLogLines().isEmpty());
+}
+
+// A tag of the file or its first stream (Ogg files keep their comments with the stream), by
+// name without regard to case.
+QString FileTag(const QString& path, const QString& name) {
+  QProcess p;
+  p.start("ffprobe",
+          {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path});
+  p.waitForFinished(60000);
+  const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  QJsonArray owners = root["streams"].toArray();
+  owners.prepend(root["format"]);
+  for (const QJsonValue& owner : owners) {
+    const QJsonObject tags = owner.toObject()["tags"].toObject();
+    for (auto it = tags.begin(); it != tags.end(); ++it)
+      if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value().toString();
+  }
+  return {};
+}
+
+// FLAC and Opus chosen on the format panel, through the real dialog: FLAC gives back the disc's
+// samples, Opus the track's length; both carry the disc's text and are named by the template.
+TEST_F(EncoderJob, FlacAndOpusFromTheFormatPanelNamedByTheTemplate) {
+  qm::test::FixtureDisc disc = AudioDisc({1.5, 2.0});
+  disc.title = "Études & Nocturnes";
+  disc.performer = "Zoë Quartet";
+  disc.tracks[0].title = "Ça = ça";
+  LoadDisc(disc);
+  m_c.txtFileNames->setText(QStringLiteral("{album}/{nn} {title}"));
+  SelectMode(FormatIndex(OutputFormat::Flac));
+  SelectEntry(m_c.formatRates[FormatIndex(OutputFormat::Flac)].cbrList, QStringLiteral("8"));
+  CheckRows({1});
+  RunJob();
+  const QString flac = Out(QStringLiteral("Études & Nocturnes/01 Ça = ça.flac"));
+  QProcess decode;
+  decode.start("flac",
+               {"-d", "-s", "-c", "--force-raw-format", "--endian=little", "--sign=signed", flac});
+  ASSERT_TRUE(decode.waitForFinished(60000));
+  const QByteArray samples = decode.readAllStandardOutput();
+  const std::vector<uint8_t> pcm = Pcm(0);
+  ASSERT_EQ(size_t(samples.size()), pcm.size());
+  EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), reinterpret_cast<const uint8_t*>(samples.data())));
+  EXPECT_EQ(FileTag(flac, "album"), QStringLiteral("Études & Nocturnes"));
+
+  SelectMode(FormatIndex(OutputFormat::Opus));
+  SelectEntry(m_c.formatRates[FormatIndex(OutputFormat::Opus)].cbrList, QStringLiteral("96 Kbps"));
+  CheckRows({2});
+  RunJob();
+  const QString opus = Out(QStringLiteral("Études & Nocturnes/02 Track 02.opus"));
+  const Probe probe = ProbeFile(opus);
+  EXPECT_EQ(probe.codec, QStringLiteral("opus"));
+  EXPECT_NEAR(probe.duration, Seconds(1), 0.1);
+  EXPECT_EQ(FileTag(opus, "artist"), QStringLiteral("Zoë Quartet"));
+  EXPECT_EQ(LastBox(), CompletionFor(2));  // the first row is still ticked
 }
 
 }  // namespace

@@ -106,12 +106,13 @@ TEST_P(ModSettingsBadValue, StopsAtItsRowAndExplains) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModSettingsBadValue,
-    ::testing::Values(BadValue{kFileFormatValue, "abc", 1}, BadValue{kFileFormatValue, "5", 1},
+    ::testing::Values(BadValue{kFileFormatValue, "abc", 1}, BadValue{kFileFormatValue, "7", 1},
                       BadValue{kFileFormatValue, "-1", 1}, BadValue{kFileFormatValue, "70000", 1},
-                      BadValue{kOggCbrCheckValue, "maybe", 2},
-                      BadValue{kOggVbrBitrateValue, "9", 4}, BadValue{kMp3CbrCheckValue, "", 5},
-                      BadValue{kMp3VbrBitrateValue, "-2", 7}, BadValue{kWmaBitrateValue, "6", 8},
-                      BadValue{kDriveIndexValue, "3", 10}));
+                      BadValue{"Opus Bitrate", "7", 2}, BadValue{"FLAC Level", "nine", 3},
+                      BadValue{kOggCbrCheckValue, "maybe", 4},
+                      BadValue{kOggVbrBitrateValue, "9", 6}, BadValue{kMp3CbrCheckValue, "", 7},
+                      BadValue{kMp3VbrBitrateValue, "-2", 9}, BadValue{kWmaBitrateValue, "6", 10},
+                      BadValue{kDriveIndexValue, "3", 13}));
 
 TEST_F(ModSettingsTest, NoWmaBitratesAndNoneStoredStopsAtThatRow) {
   Put(Custom());
@@ -124,7 +125,7 @@ TEST_F(ModSettingsTest, NoWmaBitratesAndNoneStoredStopsAtThatRow) {
   EXPECT_FALSE(m_settings.LoadSettings(&error));
   EXPECT_TRUE(error.contains("\"WMA Bitrate\"")) << error.toStdString();
   const Snapshot now = Take();
-  EXPECT_EQ(now.Row(7), Custom().Row(7));  // the MP3 row before it
+  EXPECT_EQ(now.Row(9), Custom().Row(9));  // the MP3 row before it
   EXPECT_EQ(now.tags, Other().tags);
   EXPECT_EQ(now.drive, Other().drive);
 }
@@ -207,9 +208,11 @@ TEST_F(ModSettingsTest, FormatPanelShowsTheTable) {
     EXPECT_EQ(r.cbrList != nullptr, spec.HasRateList());
     if (spec.ratesFromEncoder || !r.cbrList) continue;
     for (bool cbr : {true, false}) {
+      if (!cbr && !spec.HasRateChoice()) continue;
       const QComboBox* list = cbr ? r.cbrList : r.vbrList;
       QStringList expected;
-      for (int kbps : spec.Rates(cbr)) expected << QStringLiteral("%1 Kbps").arg(kbps);
+      for (int value : spec.Rates(cbr))
+        expected << QString::number(value) + QLatin1String(spec.listUnit);
       QStringList shown;
       for (int row = 0; row < list->count(); ++row) shown << list->itemText(row);
       EXPECT_EQ(shown, expected);
@@ -218,6 +221,8 @@ TEST_F(ModSettingsTest, FormatPanelShowsTheTable) {
   }
   EXPECT_EQ(m_c.cmbMP3VBitrate->objectName(), "cmbMP3VBitrate");
   EXPECT_EQ(m_c.optOGGCBR->objectName(), "optOGGCBR");
+  EXPECT_EQ(m_c.formatRates[FormatIndex(OutputFormat::Flac)].cbrList->currentText(), "5");
+  EXPECT_EQ(m_c.formatRates[FormatIndex(OutputFormat::Opus)].cbrList->currentText(), "160 Kbps");
 }
 
 TEST_F(ModSettingsTest, ApplyReportsAStoreThatRefusesWrites) {

@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"wav", OutputFormat::Wav, 1, "wav", "TRACK7.WAV"},
                       FormatCase{"wma", OutputFormat::Wma, 2, "wma", "TRACK7.WMA"},
                       FormatCase{"mp3", OutputFormat::Mp3, 3, "mp3", "TRACK7.mp3"},
-                      FormatCase{"ogg", OutputFormat::Ogg, 4, "ogg", "TRACK7.ogg"}),
+                      FormatCase{"ogg", OutputFormat::Ogg, 4, "ogg", "TRACK7.ogg"},
+                      FormatCase{"flac", OutputFormat::Flac, 5, "flac", "TRACK7.flac"},
+                      FormatCase{"opus", OutputFormat::Opus, 6, "opus", "TRACK7.opus"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatLookup, UnknownIndexesAndWordsGiveNoFormat) {
@@ -67,6 +69,10 @@ TEST(FormatLookup, DefaultsPointIntoTheirLists) {
   EXPECT_EQ(ogg.Rates(false)[ogg.DefaultPosition(false)], 128);
   EXPECT_EQ(FormatInfo(OutputFormat::Wma).cbrDefault, 4);
   EXPECT_EQ(FormatInfo(OutputFormat::IPodDefault).fixedKbps, 128);
+  const OutputFormatInfo& flac = FormatInfo(OutputFormat::Flac);
+  const OutputFormatInfo& opus = FormatInfo(OutputFormat::Opus);
+  EXPECT_EQ(flac.Rates(true)[flac.DefaultPosition(true)], 5);
+  EXPECT_EQ(opus.Rates(true)[opus.DefaultPosition(true)], 160);
 }
 
 TEST(FormatSettings, NamesAreTheStoredOnesInTheirOrder) {
@@ -77,7 +83,8 @@ TEST(FormatSettings, NamesAreTheStoredOnesInTheirOrder) {
     names << RateListValue(*spec, true);
     if (spec->HasRateChoice()) names << RateListValue(*spec, false);
   }
-  const QStringList expected = {kOggCbrCheckValue, kOggCbrBitrateValue, kOggVbrBitrateValue,
+  const QStringList expected = {"Opus Bitrate",      "FLAC Level",
+                                kOggCbrCheckValue, kOggCbrBitrateValue, kOggVbrBitrateValue,
                                 kMp3CbrCheckValue, kMp3CbrBitrateValue, kMp3VbrBitrateValue,
                                 kWmaBitrateValue};
   EXPECT_EQ(names, expected);

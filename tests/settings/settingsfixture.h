@@ -23,6 +23,8 @@ namespace qm::settings::test {
 struct Snapshot {
   QString path;
   int format = 0;
+  int opus = 3;
+  int flac = 5;
   bool oggCbr = true;
   int oggC = 6;
   int oggV = 6;
@@ -31,22 +33,26 @@ struct Snapshot {
   int mp3V = 5;
   int wma = 4;
   std::array<QString, 8> tags;
+  QString names = QStringLiteral("TRACK{n}");
   int drive = 0;
 
-  static constexpr int kRows = 11;
+  static constexpr int kRows = 14;
   // Row i as text, to compare rows one by one.
   QString Row(int i) const {
     switch (i) {
       case 0: return path;
       case 1: return QString::number(format);
-      case 2: return oggCbr ? "CBR" : "VBR";
-      case 3: return QString::number(oggC);
-      case 4: return QString::number(oggV);
-      case 5: return mp3Cbr ? "CBR" : "VBR";
-      case 6: return QString::number(mp3C);
-      case 7: return QString::number(mp3V);
-      case 8: return QString::number(wma);
-      case 9: return QStringList(tags.begin(), tags.end()).join('|');
+      case 2: return QString::number(opus);
+      case 3: return QString::number(flac);
+      case 4: return oggCbr ? "CBR" : "VBR";
+      case 5: return QString::number(oggC);
+      case 6: return QString::number(oggV);
+      case 7: return mp3Cbr ? "CBR" : "VBR";
+      case 8: return QString::number(mp3C);
+      case 9: return QString::number(mp3V);
+      case 10: return QString::number(wma);
+      case 11: return QStringList(tags.begin(), tags.end()).join('|');
+      case 12: return names;
       default: return QString::number(drive);
     }
   }
@@ -75,8 +81,10 @@ class SettingsFixture : public ::testing::Test {
     Snapshot s;
     s.path = m_c.txtExtractPath->text();
     s.format = -1;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kOutputFormatCount; ++i)
       if (m_c.optExtractMode[i]->isChecked()) s.format = i;
+    s.opus = m_c.formatRates[FormatIndex(OutputFormat::Opus)].cbrList->currentIndex();
+    s.flac = m_c.formatRates[FormatIndex(OutputFormat::Flac)].cbrList->currentIndex();
     s.oggCbr = m_c.optOGGCBR->isChecked() && !m_c.optOGGVBR->isChecked();
     s.oggC = m_c.cmbOGGCBitrate->currentIndex();
     s.oggV = m_c.cmbOGGVBitrate->currentIndex();
@@ -85,6 +93,7 @@ class SettingsFixture : public ::testing::Test {
     s.mp3V = m_c.cmbMP3VBitrate->currentIndex();
     s.wma = m_c.cmbWMAEncodingBitrate->currentIndex();
     for (int i = 0; i < 8; ++i) s.tags[i] = m_c.txtWMATags[i]->text();
+    s.names = m_c.txtFileNames->text();
     s.drive = m_c.cmbCDDrives->currentIndex();
     return s;
   }
@@ -92,6 +101,8 @@ class SettingsFixture : public ::testing::Test {
   void Put(const Snapshot& s) {
     m_c.txtExtractPath->setText(s.path);
     m_c.optExtractMode[s.format]->setChecked(true);
+    m_c.formatRates[FormatIndex(OutputFormat::Opus)].cbrList->setCurrentIndex(s.opus);
+    m_c.formatRates[FormatIndex(OutputFormat::Flac)].cbrList->setCurrentIndex(s.flac);
     (s.oggCbr ? m_c.optOGGCBR : m_c.optOGGVBR)->setChecked(true);
     m_c.cmbOGGCBitrate->setCurrentIndex(s.oggC);
     m_c.cmbOGGVBitrate->setCurrentIndex(s.oggV);
@@ -100,6 +111,7 @@ class SettingsFixture : public ::testing::Test {
     m_c.cmbMP3VBitrate->setCurrentIndex(s.mp3V);
     m_c.cmbWMAEncodingBitrate->setCurrentIndex(s.wma);
     for (int i = 0; i < 8; ++i) m_c.txtWMATags[i]->setText(s.tags[i]);
+    m_c.txtFileNames->setText(s.names);
     m_c.cmbCDDrives->setCurrentIndex(s.drive);
   }
 
@@ -108,7 +120,7 @@ class SettingsFixture : public ::testing::Test {
     const QObjectList children = m_c.frFileFormat->children();
     int top = -1;
     qsizetype topPlace = -1;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kOutputFormatCount; ++i) {
       const qsizetype place = children.indexOf(m_c.frFormatSettings[i]);
       if (place > topPlace) {
         topPlace = place;
@@ -123,6 +135,8 @@ class SettingsFixture : public ::testing::Test {
     Snapshot s;
     s.path = QStringLiteral("/srv/rips/Äudio files");
     s.format = 3;
+    s.opus = 0;
+    s.flac = 8;
     s.oggCbr = false;
     s.oggC = 2;
     s.oggV = -1;  // no selection
@@ -131,6 +145,7 @@ class SettingsFixture : public ::testing::Test {
     s.mp3V = 0;
     s.wma = 5;
     s.tags = {"Name", "", "Álbum", "Notes", "5", "(c) 1999", "Rock", "1999"};
+    s.names = QStringLiteral("{albumartist}/{album}/{nn} - {title}");
     s.drive = 2;
     return s;
   }
@@ -139,6 +154,8 @@ class SettingsFixture : public ::testing::Test {
     Snapshot s;
     s.path = QStringLiteral("/elsewhere");
     s.format = 1;
+    s.opus = 6;
+    s.flac = 1;
     s.oggCbr = true;
     s.oggC = 0;
     s.oggV = 1;
@@ -147,6 +164,7 @@ class SettingsFixture : public ::testing::Test {
     s.mp3V = 1;
     s.wma = 1;
     s.tags.fill(QStringLiteral("other"));
+    s.names = QStringLiteral("{n} {title}");
     s.drive = 1;
     return s;
   }

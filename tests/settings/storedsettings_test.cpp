@@ -19,6 +19,8 @@ Snapshot FromStored(const StoredSettings& s) {
   Snapshot out;
   out.path = s.extractPath;
   out.format = s.fileFormat;
+  out.opus = s.Rates(OutputFormat::Opus).cbrIndex;
+  out.flac = s.Rates(OutputFormat::Flac).cbrIndex;
   const StoredRates& ogg = s.Rates(OutputFormat::Ogg);
   out.oggCbr = ogg.cbr;
   out.oggC = ogg.cbrIndex;
@@ -29,6 +31,7 @@ Snapshot FromStored(const StoredSettings& s) {
   out.mp3V = mp3.vbrIndex;
   out.wma = s.Rates(OutputFormat::Wma).cbrIndex;
   out.tags = s.wmaTags;
+  out.names = s.fileNames;
   out.drive = s.driveIndex;
   return out;
 }
@@ -47,6 +50,24 @@ TEST_F(StoredSettingsTest, ReadsWhatTheWindowApplied) {
   Put(Custom());
   ASSERT_TRUE(m_settings.SaveSettings(nullptr));
   EXPECT_EQ(FromStored(ReadStoredSettings()), Custom());
+}
+
+// A settings file from before FLAC, Opus and file names: both loaders take it as it is and give
+// the new values their defaults.
+TEST_F(StoredSettingsTest, AFileWithoutTheNewerValuesLoadsWithTheirDefaults) {
+  Put(Custom());
+  ASSERT_TRUE(m_settings.SaveSettings(nullptr));
+  for (const char* newer : {"FLAC Level", "Opus Bitrate", "File Names"})
+    ASSERT_TRUE(CRegister().REGDeleteSetting(reg::HKEY_LOCAL_MACHINE, kSettingsKey, newer));
+  Snapshot expected = Custom();
+  expected.opus = 3;
+  expected.flac = 5;
+  expected.names = QStringLiteral("TRACK{n}");
+  EXPECT_EQ(FromStored(ReadStoredSettings()), expected);
+  Put(Other());
+  QString error;
+  ASSERT_TRUE(m_settings.LoadSettings(&error)) << error.toStdString();
+  EXPECT_EQ(Take(), expected);
 }
 
 TEST_F(StoredSettingsTest, UnconvertibleValuesKeepTheirDefaults) {

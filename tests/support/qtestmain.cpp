@@ -1,11 +1,13 @@
-// main() of the Qt tests: a QApplication on the offscreen platform, then GoogleTest.
+// main() of the Qt tests: the test environment, a QApplication on the offscreen platform, then
+// GoogleTest.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "testenvironment.h"
+
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("QUILLMERE_AUDIO_OUTPUT")) qputenv("QUILLMERE_AUDIO_OUTPUT", "null");
+  qm::test::SetTestEnvironment();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

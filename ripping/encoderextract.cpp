@@ -1,0 +1,88 @@
+#include "dialogservice.h"
+#include "enginehandles.h"
+#include "errorlog.h"
+#include "extraction.h"
+#include "flacencoder.h"
+#include "modfunctions.h"
+#include "opusencoder.h"
+#include "outputfile.h"
+#include "ripping_log.h"
+#include "ripproof.h"
+
+namespace qm::ripping {
+
+namespace {
+
+// The unfinished file goes with its OutputFile: it never passes for a rip.
+TrackOutcome EncoderFailure(const QString& description) {
+  qCWarning(lcRipping).noquote() << "encoding failed:" << description;
+  Dialogs().MessageBox(nullptr, description, kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
+  return {TrackResult::Failed, description};
+}
+
+std::unique_ptr<encoders::PcmEncoder> OpenEncoder(OutputFormat format, int setting,
+                                                  const QString& path, QString* error) {
+  if (format == OutputFormat::Flac) return encoders::FlacEncoder::Create(path, setting, error);
+  return encoders::OpusEncoder::Create(path, setting, error);
+}
+
+}  // namespace
+
+TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, OutputFormat format,
+                                          int setting) {
+  MainState& state = ctx.State();
+  const QString path = TrackPath(ctx, lTrack, format);
+  DoorLock door(state.CurrentDrive);
+  state.CurrentChannel = BASS_CD_StreamCreate(state.CurrentDrive, static_cast<DWORD>(lTrack),
+                                              BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE);
+  if (!state.CurrentChannel) {
+    const int code = BASS_ErrorGetCode();
+    Dialogs().MessageBox(nullptr, QStringLiteral("Unable to Create CD Stream!"), kAppTitle,
+                         DlgIcon::None, DlgButtons::Ok);
+    return {
+        TrackResult::Failed,
+        QStringLiteral("Unable to Create CD Stream! (%1 %2)").arg(BassErrorText(code)).arg(code)};
+  }
+  StreamOwner stream(state.CurrentChannel);
+  WindowDisabled windowOff(ctx);
+  TransferBufferLease buffer(state, kWaveReadBytes);
+
+  // The encoder writes the file by name; it goes in place only when it is complete.
+  OutputFile file;
+  FileError fileError;
+  if (!file.Create(path, &fileError) || !file.Close(&fileError))
+    return EncoderFailure(path + QStringLiteral(": ") + fileError.description);
+  QString error;
+  std::unique_ptr<encoders::PcmEncoder> encoder =
+      OpenEncoder(format, setting, file.TempPath(), &error);
+  if (!encoder) return EncoderFailure(path + QStringLiteral(": ") + error);
+
+  bool stopped = false;
+  while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
+    const DWORD got = BASS_ChannelGetData(stream.get(), buffer.data(), kWaveReadBytes);
+    if (got == kReadFailed) {
+      const int code = BASS_ErrorGetCode();
+      state.StopRequested = false;
+      return EncoderFailure(QStringLiteral("The CD could not be read: ") + BassErrorText(code));
+    }
+    ObservePcm(ctx, buffer.data(), got);
+    if (!encoder->Write(buffer.data(), got, &error)) {
+      state.StopRequested = false;
+      return EncoderFailure(path + QStringLiteral(": ") + error);
+    }
+    ctx.ProcessEvents();
+    if (state.StopRequested) {
+      stopped = true;
+      break;
+    }
+  }
+  stream.Free();
+  state.StopRequested = false;
+  if (!encoder->Finish(&error)) return EncoderFailure(path + QStringLiteral(": ") + error);
+  encoder.reset();
+  if (!file.Commit(&fileError))
+    return EncoderFailure(path + QStringLiteral(": ") + fileError.description);
+  return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
+}
+
+}  // namespace qm::ripping

@@ -1,0 +1,223 @@
+// quillmere-rip's lossless and tagged output on generated disc images: FLAC and Opus files, tags
+// from CD-TEXT, file names from a template, and the options' refusals.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "discfixture.h"
+#include "riptool.h"
+
+namespace {
+
+using qm::test::AudioDisc;
+using qm::test::FixtureDisc;
+
+struct ToolResult {
+  int status = -1;
+  QByteArray out;
+  QString err;
+};
+
+ToolResult Exec(const QString& program, const QStringList& args,
+                const QProcessEnvironment& env = {}) {
+  QProcess p;
+  if (!env.isEmpty()) p.setProcessEnvironment(env);
+  p.start(program, args);
+  ToolResult r;
+  if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit) return r;
+  r.status = p.exitCode();
+  r.out = p.readAllStandardOutput();
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+// Tags of the container and its first stream, as ffprobe names them, in lower case.
+std::map<QString, QString> Tags(const QString& path) {
+  const ToolResult r = Exec(
+      "ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path});
+  const QJsonObject root = QJsonDocument::fromJson(r.out).object();
+  std::map<QString, QString> tags;
+  auto take = [&tags](const QJsonObject& o) {
+    for (auto it = o.begin(); it != o.end(); ++it) tags[it.key().toLower()] = it.value().toString();
+  };
+  take(root["format"].toObject()["tags"].toObject());
+  for (const auto& s : root["streams"].toArray()) take(s.toObject()["tags"].toObject());
+  return tags;
+}
+
+double Duration(const QString& path) {
+  const ToolResult r =
+      Exec("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+  bool ok = false;
+  const double d = r.out.trimmed().toDouble(&ok);
+  return ok ? d : -1;
+}
+
+class CliFormatsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_dir.File("config")));
+    m_env.insert("XDG_STATE_HOME", QString::fromStdString(m_dir.File("state")));
+    m_env.insert("HOME", QString::fromStdString(m_dir.File("home")));
+    m_env.insert("QUILLMERE_AUDIO_OUTPUT", "null");
+    m_env.remove("QUILLMERE_DISC_IMAGES");
+  }
+  // A disc of two tracks with UTF-8 CD-TEXT, or none.
+  QString Image(bool withText) {
+    m_disc = AudioDisc({1.5, 2.0});
+    if (withText) {
+      m_disc.title = "Études & Nocturnes";
+      m_disc.performer = "Zoë Quartet";
+      m_disc.tracks[0].title = "Ça = ça";
+      m_disc.tracks[1].title = "Ωmega/Alpha";
+      m_disc.tracks[1].performer = "Guest";
+    }
+    return QString::fromStdString(
+        qm::test::WriteFixture(m_dir.path(), withText ? "text" : "plain", m_disc).cuePath);
+  }
+  ToolResult Rip(const QStringList& args) {
+    return Exec(qm::test::RipToolPath(), QStringList{"rip"} + args, m_env);
+  }
+  QString Out(const QString& name) const { return m_out + '/' + name; }
+  // The ripped audio files, without the rip log and cue sheet.
+  QStringList Files() const {
+    QStringList files;
+    QDirIterator it(m_out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = QDir(m_out).relativeFilePath(it.next());
+      if (!file.startsWith(QLatin1String("Quillmere rip."))) files << file;
+    }
+    files.sort();
+    return files;
+  }
+
+  qm::test::TempDir m_dir;
+  QProcessEnvironment m_env;
+  FixtureDisc m_disc;
+  QString m_out = QString::fromStdString(m_dir.File("out"));
+};
+
+TEST_F(CliFormatsTest, FlacIsLosslessAndTagged) {
+  const ToolResult r = Rip({"-d", Image(true), "-f", "flac", "--flac-level", "8", "-o", m_out});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Files(), QStringList({"TRACK1.flac", "TRACK2.flac"}));
+  for (int n = 1; n <= 2; ++n) {
+    const QString file = Out(QStringLiteral("TRACK%1.flac").arg(n));
+    EXPECT_EQ(Exec("flac", {"-t", "-s", file}).status, 0);
+    const ToolResult decoded = Exec(
+        "flac", {"-d", "-s", "-c", "--force-raw-format", "--endian=little", "--sign=signed", file});
+    const std::vector<uint8_t> pcm = qm::test::ExpectedTrackPcm(m_disc, size_t(n - 1));
+    ASSERT_EQ(size_t(decoded.out.size()), pcm.size()) << n;
+    EXPECT_TRUE(
+        std::equal(pcm.begin(), pcm.end(), reinterpret_cast<const uint8_t*>(decoded.out.data())));
+  }
+  auto tags = Tags(Out("TRACK2.flac"));
+  EXPECT_EQ(tags["title"], QStringLiteral("Ωmega/Alpha"));
+  EXPECT_EQ(tags["artist"], QStringLiteral("Guest"));
+  EXPECT_EQ(tags["album"], QStringLiteral("Études & Nocturnes"));
+  EXPECT_EQ(tags["album_artist"], QStringLiteral("Zoë Quartet"));
+  EXPECT_EQ(tags["track"], "2");
+  tags = Tags(Out("TRACK1.flac"));
+  EXPECT_EQ(tags["title"], QStringLiteral("Ça = ça"));
+  EXPECT_EQ(tags["artist"], QStringLiteral("Zoë Quartet"));
+}
+
+struct TaggedCase {
+  const char* name;
+  QStringList args;
+  const char* file;
+  const char* track;
+};
+
+void PrintTo(const TaggedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliTaggedFormats : public CliFormatsTest, public ::testing::WithParamInterface<TaggedCase> {};
+
+TEST_P(CliTaggedFormats, WithAndWithoutCdText) {
+  const TaggedCase& c = GetParam();
+  ToolResult r = Rip(QStringList{"-d", Image(true), "-t", "2", "-o", m_out} + c.args);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QString file = Out(QString::fromLatin1(c.file));
+  EXPECT_NEAR(Duration(file), 2.0, 0.1);
+  auto tags = Tags(file);
+  EXPECT_EQ(tags["title"], QStringLiteral("Ωmega/Alpha"));
+  EXPECT_EQ(tags["album"], QStringLiteral("Études & Nocturnes"));
+  EXPECT_EQ(tags["track"], QString::fromLatin1(c.track));
+
+  QDir(m_out).removeRecursively();
+  r = Rip(QStringList{"-d", Image(false), "-t", "2", "-o", m_out} + c.args);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  tags = Tags(file);
+  EXPECT_EQ(tags["track"], QString::fromLatin1(c.track));
+  for (const char* absent : {"title", "artist", "album", "album_artist"})
+    EXPECT_EQ(tags.count(absent), 0u) << absent;
+
+  QDir(m_out).removeRecursively();
+  r = Rip(QStringList{"-d", Image(true), "-t", "2", "-o", m_out, "--no-tags"} + c.args);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Tags(file).count("album"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CliTaggedFormats,
+    ::testing::Values(
+        TaggedCase{"opus_96", {"-f", "opus", "-b", "96"}, "TRACK2.opus", "2"},
+        TaggedCase{"mp3_cbr_128", {"-f", "mp3", "--cbr", "-b", "128"}, "TRACK2.mp3", "2/2"},
+        TaggedCase{"ogg_vbr_192", {"-f", "ogg", "--vbr", "-b", "192"}, "TRACK2.ogg", "2"},
+        TaggedCase{"flac_0", {"-f", "flac", "--flac-level", "0"}, "TRACK2.flac", "2"}),
+    [](const ::testing::TestParamInfo<TaggedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliFormatsTest, NamesFromATemplateWithSubFolders) {
+  const ToolResult r = Rip({"-d", Image(true), "-f", "wav", "-o", m_out, "--name",
+                            "{albumartist}/{album}/{nn} - {title}"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Files(), QStringList({"Zoë Quartet/Études & Nocturnes/01 - Ça = ça.WAV",
+                                  "Zoë Quartet/Études & Nocturnes/02 - Ωmega_Alpha.WAV"}));
+}
+
+TEST_F(CliFormatsTest, DuplicateNamesNeverOverwrite) {
+  const ToolResult r = Rip({"-d", Image(false), "-f", "opus", "-o", m_out, "--name", "{album}"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Files(), QStringList({"Unknown Album (2).opus", "Unknown Album.opus"}));
+}
+
+struct RefusalCase {
+  const char* name;
+  QStringList args;
+  const char* message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliFormatRefusals : public CliFormatsTest,
+                          public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CliFormatRefusals, AreUsageErrors) {
+  const RefusalCase& c = GetParam();
+  const ToolResult r = Rip(QStringList{"-d", Image(false), "-o", m_out} + c.args);
+  EXPECT_EQ(r.status, 2) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
+  EXPECT_FALSE(QDir(m_out).exists() && !Files().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliFormatRefusals,
+    ::testing::Values(RefusalCase{"flac_level_9", {"-f", "flac", "--flac-level", "9"}, "9"},
+                      RefusalCase{"opus_100", {"-f", "opus", "-b", "100"}, "Opus bitrates"},
+                      RefusalCase{"flac_bitrate", {"-f", "flac", "-b", "128"}, "-b applies"},
+                      RefusalCase{
+                          "unknown_field", {"-f", "wav", "--name", "{composer}"}, "{composer}"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

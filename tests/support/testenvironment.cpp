@@ -1,0 +1,25 @@
+#include "testenvironment.h"
+
+#include <cstdlib>
+
+namespace qm::test {
+
+namespace {
+
+constexpr char kClosedPort[] = "http://127.0.0.1:9/closed/";
+
+void SetUnlessSet(const char* name, const char* value) {
+  setenv(name, value, 0);
+}
+
+}  // namespace
+
+void SetTestEnvironment() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  SetUnlessSet("QUILLMERE_AUDIO_OUTPUT", "null");
+  SetUnlessSet("QUILLMERE_ACCURATERIP_URL", kClosedPort);
+  SetUnlessSet("QUILLMERE_MUSICBRAINZ_URL", kClosedPort);
+  SetUnlessSet("QUILLMERE_GNUDB_URL", kClosedPort);
+}
+
+}  // namespace qm::test
