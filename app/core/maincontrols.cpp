@@ -95,7 +95,7 @@ void BuildTrackPanel(MainControls& c) {
                                QStringLiteral("Type"), QStringLiteral("Duration"),
                                QStringLiteral("AccurateRip")});
   c.lsTracks->setColumnWidth(0, Tw(1200));
-  c.lsTracks->setColumnWidth(1, Tw(2900));
+  c.lsTracks->setColumnWidth(1, Tw(2700));
   c.lsTracks->setColumnWidth(2, Tw(750));
   c.lsTracks->setColumnWidth(3, Tw(1000));
   c.lsTracks->setRootIsDecorated(false);
