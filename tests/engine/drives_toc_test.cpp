@@ -138,7 +138,11 @@ TEST_F(TocImage, DamagedTocsAreRefusedWithTheReason) {
        "libcdio cannot read the image: line 2 after word CATALOG: Expecting 13 digits; nothing "
        "seen."},
       {"CD_DA\nTRACK MODE1_FORM45\nSILENCE 10:0:0\n",
-       "libcdio cannot read the image: line 2 after TRACK: 'MODE1_FORM45' not a valid mode."}};
+       "libcdio cannot read the image: line 2 after TRACK: 'MODE1_FORM45' not a valid mode."},
+      // libcdio takes this one without a word, and places the tracks out of order.
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 0:0:50\nSTART 0:0:40\nTRACK AUDIO\n"
+       "FILE \"disc.bin\" 0 0:0:10\n",
+       "libcdio cannot read the image: track 1 starts at sector 40, not before track 2 (0)"}};
   for (const auto& c : cases) {
     WriteText(m_dir.File("disc.toc"), c.toc);
     SCOPED_TRACE(c.reason);

@@ -49,22 +49,38 @@ CdioMessages::~CdioMessages() {
   t_firstMessage = m_previous;
 }
 
-bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error) {
+bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error, std::string* why) {
   const track_t first = cdio_get_first_track_num(cdio);
   const track_t count = cdio_get_num_tracks(cdio);
   if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
     *error = BASS_ERROR_NOCD;
+    if (why) *why = "no tracks";
     return false;
   }
   tracks->clear();
   for (track_t t = first; t < first + count; ++t) {
+    const bool last = t + 1 >= first + count;
     const lsn_t lsn = cdio_get_track_lsn(cdio, t);
-    const lsn_t next = cdio_get_track_lsn(
-        cdio, static_cast<track_t>(t + 1 < first + count ? t + 1 : CDIO_CDROM_LEADOUT_TRACK));
+    const lsn_t next =
+        cdio_get_track_lsn(cdio, static_cast<track_t>(last ? CDIO_CDROM_LEADOUT_TRACK : t + 1));
     // A track whose length in bytes does not fit the 32-bit results is as unreadable as none.
     if (lsn == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next <= lsn ||
         static_cast<uint64_t>(next - lsn) > UINT32_MAX / kSectorBytes) {
       *error = BASS_ERROR_NOCD;
+      if (why) {
+        const std::string track = "track " + std::to_string(t);
+        if (lsn == CDIO_INVALID_LSN)
+          *why = track + " has no start";
+        else if (next == CDIO_INVALID_LSN)
+          *why =
+              (last ? std::string("the disc") : "track " + std::to_string(t + 1)) + " has no start";
+        else if (next <= lsn)
+          *why = track + " starts at sector " + std::to_string(lsn) + ", not before " +
+                 (last ? std::string("the end of the disc") : "track " + std::to_string(t + 1)) +
+                 " (" + std::to_string(next) + ")";
+        else
+          *why = track + " is too long";
+      }
       return false;
     }
     const bool audio = cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO;

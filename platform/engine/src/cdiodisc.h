@@ -34,8 +34,10 @@ class CdioMessages {
   std::string* m_previous;
 };
 
-// The disc's tracks; false with an error code when there is no readable TOC.
-bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error);
+// The disc's tracks; false with an error code when there is no readable TOC, and with `why`, what
+// is wrong with it.
+bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error,
+                 std::string* why = nullptr);
 
 // The CD-TEXT block of the first language block, "" when the disc has none.
 std::string ReadCdioCdText(CdIo_t* cdio);

@@ -107,13 +107,16 @@ class CdioImage : public DiscImage {
     std::string opened;
     CdioPtr cdio = Open(&opened);
     int error = 0;
-    if (!cdio || !ReadCdioToc(cdio.get(), &m_tracks, &error)) {
+    std::string fault;
+    if (!cdio || !ReadCdioToc(cdio.get(), &m_tracks, &error, &fault)) {
       *why = "libcdio cannot read the image";
       // Its words start with the path it opened (perhaps the TOC's copy): the reason has it.
       std::string said = messages.First();
       if (said.starts_with(opened)) said.erase(0, opened.size());
       while (!said.empty() && (said.front() == ' ' || said.front() == ':')) said.erase(0, 1);
       if (!said.empty()) *why += ": " + said;
+      // What it made of the image, when it opened one.
+      if (cdio && !fault.empty()) *why += (said.empty() ? ": " : "; ") + fault;
       return false;
     }
     m_cdText = ReadCdioCdText(cdio.get());
