@@ -6,6 +6,26 @@
 //
 // Linux specifics: drives have names (a device path such as /dev/sr0, or the path of a disc
 // image opened as a virtual drive) instead of letters; see BASS_CD_GetDriveName.
+//
+// Threads. Every function may be called from any thread, and a handle made on one thread is
+// valid on every other. The error code is the calling thread's own: a call on one thread never
+// changes what BASS_ErrorGetCode returns on another, so read it on the thread that made the
+// call. The rules that remain:
+// - BASS_Init, BASS_Stop and BASS_Free are serialised against each other. BASS_Free ends every
+//   stream and encoder, so the thread that owns the engine calls it only when no other thread is
+//   using a stream; afterwards other threads' handles are stale (BASS_ERROR_HANDLE).
+// - A decoding stream is read by one thread at a time. Reads of one stream from two threads are
+//   serialised and lose or repeat no byte, but which thread gets which block is undefined.
+//   Different streams are read in parallel, each on its own thread; two streams on one physical
+//   drive would make it seek between them, so a ripper reads a drive from one thread.
+// - BASS_Encode_Write and the reads of the channel feed the same encoders: use one of them per
+//   channel. BASS_Encode_Stop may be called from another thread than the one that feeds.
+// - One WMA encoder's calls are serialised; different encoders run in parallel.
+// - BASS_CD_GetID's text is replaced by the next BASS_CD_GetID call for the same drive, from any
+//   thread: call it from one thread, or copy the text before another thread may call it.
+// - BASS_CD_GetDriveName and BASS_CD_GetDriveDescription texts stay valid until
+//   BASS_CD_ResetDrives, which is called only when no other thread is using a drive or stream.
+// - Sync procedures run on the engine's event thread, never on the caller's.
 #pragma once
 
 #include <stdint.h>
@@ -115,6 +135,15 @@ int BASS_ErrorGetCode(void);
 // Master output volume 0..100, or -1 when the engine is not initialised.
 int BASS_GetVolume(void);
 
+typedef DWORD STREAMPROC(HSTREAM handle, void* buffer, DWORD length, void* user);
+#define STREAMPROC_DUMMY ((STREAMPROC*)0)
+
+// A stream whose samples come from elsewhere: only STREAMPROC_DUMMY (a decoding channel of 16-bit
+// stereo at 44100 Hz that delivers nothing) is offered, to give encoders fed by BASS_Encode_Write
+// a channel. Errors: BASS_ERROR_NOTAVAIL for another proc, BASS_ERROR_FORMAT for another rate or
+// channel count or without BASS_STREAM_DECODE, BASS_ERROR_INIT before BASS_Init.
+HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPROC* proc, void* user);
+
 BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags);
 BOOL BASS_StreamFree(HSTREAM handle);
 // Length in bytes, (QWORD)-1 on error.
@@ -222,8 +251,8 @@ typedef struct BASS_CD_TOC {
 
 // mode: BASS_CD_TOC_LBA (the only one). FALSE with BASS_ERROR_NOCD when no disc can be read.
 BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc);
-// flags: BASS_STREAM_DECODE and/or BASS_STREAM_AUTOFREE (other bits ignored). 16-bit stereo 44100
-// Hz.
+// flags: BASS_STREAM_DECODE and/or BASS_STREAM_AUTOFREE (other bits ignored). The stream is
+// 16-bit stereo at 44100 Hz.
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
 
 // A drive's read offset in samples (stereo frames), for the streams created after it is set:
@@ -287,6 +316,13 @@ HENCODE BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags
 // or cannot be executed), BASS_ERROR_ILLPARAM (no program), BASS_ERROR_NOTAVAIL (a proc is given:
 // the encoder's output is not passed back). An encoder that fails later is reported by
 // BASS_Encode_Stop; the channel goes on being read without it.
+
+// Sends samples to the encoders of a channel (handle is the channel's) as if it had delivered
+// them; for a dummy stream's encoders. Waits until the encoders have taken the samples (a stalled
+// encoder is ended, as for a channel that is read). False with BASS_ERROR_HANDLE when the channel
+// has no encoder, BASS_ERROR_CREATE when an encoder has failed (it takes nothing more;
+// BASS_Encode_Stop then reports it too).
+BOOL BASS_Encode_Write(DWORD handle, const void* buffer, DWORD length);
 
 // Stops every encoder of the channel (handle is the channel's): closes its input and waits for
 // it, for a limited time: after all of the channel's data the encoder gets time to finish its

@@ -1,8 +1,9 @@
 // External encoders attached to channels.
 //
-// Threads: EncodersFeed runs on whichever thread reads the channel; BASS_Encode_Stop and
-// EncodersChannelFreed may run on another. The registry lock only guards the tables and is never
-// held while writing to, or waiting for, a process; each encoder has its own lock for that.
+// Threads: EncodersFeed runs on whichever thread reads the channel, BASS_Encode_Write on the
+// thread that calls it; BASS_Encode_Stop and EncodersChannelFreed may run on another. The registry
+// lock only guards the tables and is never held while writing to, or waiting for, a process; each
+// encoder has its own lock for that.
 //
 // Error codes: BASS_Encode_Start(Argv) gives BASS_ERROR_HANDLE for a channel that is not live,
 // BASS_ERROR_ILLPARAM for an empty command, BASS_ERROR_NOTAVAIL when an ENCODEPROC is given
@@ -11,10 +12,12 @@
 // gives BASS_ERROR_HANDLE when the channel has no encoder, BASS_ERROR_TIMEOUT when an encoder
 // had to be ended (it stopped taking data, or did not exit in time), and BASS_ERROR_CREATE when
 // an encoder failed otherwise: it did not take all the data, it was killed, or it exited with a
-// non-zero status.
+// non-zero status. BASS_Encode_Write gives BASS_ERROR_HANDLE when the channel has no encoder and
+// BASS_ERROR_CREATE when an encoder takes no more data.
 //
 // No call waits on a process without a time limit: a block the encoder does not take at once
 // waits in the encoder, and BASS_ChannelGetData reads nothing more until it is taken.
+// BASS_Encode_Write waits until it is taken, or until a stalled encoder has been ended.
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -173,6 +176,20 @@ extern "C" HENCODE BASS_Encode_Start(DWORD handle, const char* cmdline, DWORD fl
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   return BASS_Encode_StartArgv(handle, argv.data(), flags, proc, user);
+}
+
+extern "C" BOOL BASS_Encode_Write(DWORD handle, const void* buffer, DWORD length) {
+  if (buffer == nullptr && length > 0) return Fail(BASS_ERROR_ILLPARAM, FALSE);
+  const EncoderList encoders = Registry().Of(handle);
+  if (encoders.empty()) return Fail(BASS_ERROR_HANDLE, FALSE);
+  bool allTook = true;
+  for (const auto& encoder : encoders) {
+    encoder->Feed(buffer, length);
+    while (!encoder->Ready()) {
+    }
+    allTook = !encoder->Failed() && allTook;
+  }
+  return allTook ? Fail(BASS_OK, TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
 }
 
 extern "C" BOOL BASS_Encode_Stop(DWORD handle) {

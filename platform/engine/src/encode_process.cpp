@@ -96,6 +96,11 @@ void ExternalEncoder::Feed(const void* data, size_t bytes) {
   Flush(kFeedWaitMs);
 }
 
+bool ExternalEncoder::Failed() {
+  std::lock_guard lock(m_mutex);
+  return m_failed;
+}
+
 bool ExternalEncoder::Ready() {
   std::lock_guard lock(m_mutex);
   if (m_failed || m_finished || Flush(kFeedWaitMs)) return true;

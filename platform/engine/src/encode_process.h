@@ -45,6 +45,8 @@ class ExternalEncoder {
   bool Finish(FinishMode mode);
   // Whether Finish had to end the process itself.
   bool Terminated();
+  // Whether the process has stopped taking data (a failed write, or ended as stalled).
+  bool Failed();
 
  private:
   bool Flush(int waitMs);

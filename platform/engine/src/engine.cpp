@@ -1,6 +1,7 @@
 // The engine core: initialisation, the stream table and the threads that play.
 //
-// Threads. The program's threads call the BASS_ functions; any of them may call any function.
+// Threads. The program's threads call the BASS_ functions; any of them may call any function
+// (bass.h says what callers on several threads keep to).
 // The output thread (one while the engine is initialised) mixes the playing streams, reading
 // their sectors itself, and writes the mix to the output; it never runs program code. The event
 // thread (one for the process, see events.h) calls sync procedures, ends slides and frees
