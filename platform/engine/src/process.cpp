@@ -51,7 +51,8 @@ class SpawnAttributes {
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 
   // The child starts with no blocked signals and SIGPIPE at its default, whatever the program
-  // set for itself.
+  // set for itself. It runs in a process group of its own, so a terminal's Ctrl-C reaches the
+  // program only, which then ends the encoder's input cleanly (the file stays valid).
   int Prepare(int inputFd) {
     sigset_t none;
     sigemptyset(&none);
@@ -60,8 +61,10 @@ class SpawnAttributes {
     sigaddset(&pipeOnly, SIGPIPE);
     int rc = posix_spawnattr_setsigmask(&m_attr, &none);
     if (rc == 0) rc = posix_spawnattr_setsigdefault(&m_attr, &pipeOnly);
+    if (rc == 0) rc = posix_spawnattr_setpgroup(&m_attr, 0);
     if (rc == 0)
-      rc = posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+      rc = posix_spawnattr_setflags(
+          &m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     if (rc == 0) rc = posix_spawn_file_actions_adddup2(&m_actions, inputFd, STDIN_FILENO);
     if (rc == 0)
       rc = posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
