@@ -1,0 +1,229 @@
+#include "paralleljob.h"
+
+#include <signal.h>
+
+#include <algorithm>
+
+#include "ripping_log.h"
+
+namespace qm::ripping {
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+ParallelJob::ParallelJob(TrackSource& source, SinkFactory sinks, std::vector<ParallelTrack> tracks,
+                         ParallelOptions options)
+    : m_source(source),
+      m_sinks(std::move(sinks)),
+      m_tracks(std::move(tracks)),
+      m_options(std::move(options)),
+      m_budget(m_options.bufferBytes),
+      m_encoded(new std::atomic<uint64_t>[m_tracks.size()]),
+      m_states(new std::atomic<TrackState>[m_tracks.size()]) {
+  for (size_t i = 0; i < m_tracks.size(); ++i) {
+    m_pipes.push_back(std::make_unique<TrackPipe>(m_budget));
+    m_encoded[i] = 0;
+    m_states[i] = TrackState::Waiting;
+  }
+}
+
+ParallelJob::~ParallelJob() {
+  Stop();
+  for (std::thread& thread : m_threads) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+JobSummary ParallelJob::Run(const std::function<void(const JobEvent&)>& onEvent,
+                            const std::function<void()>& tick, std::chrono::milliseconds interval) {
+  m_start = std::chrono::steady_clock::now();
+  const int workers = std::max(1, std::min(m_options.workers, static_cast<int>(m_tracks.size())));
+  m_workersLeft = workers;
+  StartThreads(workers);
+
+  JobSummary summary;
+  for (;;) {
+    std::deque<JobEvent> events;
+    bool finished = false;
+    {
+      std::unique_lock lock(m_mutex);
+      m_changed.wait_for(lock, interval, [&] { return !m_events.empty() || m_workersLeft == 0; });
+      events.swap(m_events);
+      finished = m_workersLeft == 0;
+    }
+    for (const JobEvent& event : events) {
+      if (event.kind == JobEvent::Finished) {
+        const TrackResult result = event.outcome.result;
+        if (result == TrackResult::Written)
+          ++summary.ripped;
+        else if (result == TrackResult::Failed)
+          ++summary.failed;
+        else
+          ++summary.stopped;
+      }
+      onEvent(event);
+    }
+    if (finished) break;
+    tick();
+  }
+  Stop();  // lets the reader go if it is still waiting: no encoder is left to need its data
+  for (std::thread& thread : m_threads) thread.join();
+  m_threads.clear();
+  return summary;
+}
+
+// The reader and the encoders take no stop signals (a signal would cut their reads and writes
+// short): the calling thread's handlers see them and call Stop.
+void ParallelJob::StartThreads(int workers) {
+  sigset_t stopSignals, old;
+  sigemptyset(&stopSignals);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stopSignals, sig);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, &old);
+  m_threads.emplace_back([this] { ReadAll(); });
+  for (int i = 0; i < workers; ++i) m_threads.emplace_back([this] { Work(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void ParallelJob::Stop() {
+  m_stop = true;
+  m_budget.Cancel();
+  // Wakes encoders that wait for data of a track the reader has not reached yet.
+  for (const auto& pipe : m_pipes) {
+    if (pipe->Ended() == ReadEnd::Open && pipe->BytesPushed() == 0) pipe->End(ReadEnd::Stopped);
+  }
+}
+
+JobProgress ParallelJob::Progress() const {
+  JobProgress progress;
+  for (size_t i = 0; i < m_tracks.size(); ++i) {
+    if (m_states[i] != TrackState::Running) continue;
+    const double total = static_cast<double>(m_tracks[i].bytes);
+    progress.running.push_back(
+        {m_tracks[i].index + 1, total > 0 ? std::min(1.0, m_encoded[i] / total) : 0.0});
+  }
+  progress.readBytes = m_readBytes;
+  progress.encodedBytes = m_encodedBytes;
+  progress.seconds = SecondsSince(m_start);
+  const int64_t readEnd = m_readEndNs;
+  progress.readSeconds = readEnd < 0 ? progress.seconds : readEnd / 1e9;
+  return progress;
+}
+
+// Runs on the reader thread.
+void ParallelJob::ReadAll() {
+  for (size_t at = 0; at < m_tracks.size(); ++at) {
+    if (m_stop) {
+      m_pipes[at]->End(ReadEnd::Stopped);
+      continue;
+    }
+    ReadTrack(at);
+  }
+  m_readEndNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::steady_clock::now() - m_start)
+                    .count();
+}
+
+// Runs on the reader thread.
+void ParallelJob::ReadTrack(size_t at) {
+  TrackPipe& pipe = *m_pipes[at];
+  const int32_t index = m_tracks[at].index;
+  QString reason;
+  if (!m_source.Open(index, &reason)) {
+    pipe.End(ReadEnd::Failed, reason);
+    return;
+  }
+  ReadEnd end = ReadEnd::Complete;
+  for (;;) {
+    if (m_stop) {
+      end = ReadEnd::Stopped;
+      break;
+    }
+    PcmBlock block;
+    if (!m_source.Read(&block, &reason)) {
+      end = ReadEnd::Failed;
+      break;
+    }
+    if (block.empty()) break;
+    if (m_options.observer) m_options.observer(index, block.data(), block.size());
+    m_readBytes += block.size();
+    if (!pipe.Push(std::move(block))) {
+      end = ReadEnd::Stopped;
+      break;
+    }
+  }
+  m_source.Close();
+  pipe.End(end, reason);
+}
+
+// Runs on a worker thread.
+void ParallelJob::Work() {
+  for (;;) {
+    size_t at = 0;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_stop || m_nextTrack == m_tracks.size()) break;
+      at = m_nextTrack++;
+    }
+    // A track whose reading a stop prevented has not begun: it leaves no file, as with a
+    // track that no encoder took.
+    m_pipes[at]->WaitForData();
+    if (m_stop && m_pipes[at]->BytesPushed() == 0) break;
+    m_states[at] = TrackState::Running;
+    const int number = m_tracks[at].index + 1;
+    Post({JobEvent::Started, number, {}});
+    const TrackOutcome outcome = EncodeTrack(at);
+    m_pipes[at]->Abandon();
+    m_states[at] = TrackState::Done;
+    Post({JobEvent::Finished, number, outcome});
+  }
+  std::lock_guard lock(m_mutex);
+  --m_workersLeft;
+  m_changed.notify_all();
+}
+
+// Runs on a worker thread.
+TrackOutcome ParallelJob::EncodeTrack(size_t at) {
+  TrackPipe& pipe = *m_pipes[at];
+  if (pipe.Ended() == ReadEnd::Failed && pipe.BytesPushed() == 0)
+    return {TrackResult::Failed, pipe.Reason()};
+  QString reason;
+  std::unique_ptr<TrackSink> sink = m_sinks(m_tracks[at].index, &reason);
+  if (!sink) return {TrackResult::Failed, reason};
+  bool stopped = false;
+  for (;;) {
+    if (m_stop) {
+      stopped = true;
+      break;
+    }
+    std::optional<PcmBlock> block = pipe.Pop();
+    if (!block) break;
+    if (!sink->Write(*block, &reason)) {
+      pipe.Abandon();
+      sink->Abort();
+      return {TrackResult::Failed, reason};
+    }
+    m_encoded[at] += block->size();
+    m_encodedBytes += block->size();
+  }
+  const ReadEnd end = pipe.Ended();
+  if (!stopped && end == ReadEnd::Failed) {
+    sink->Abort();
+    return {TrackResult::Failed, pipe.Reason()};
+  }
+  const bool complete = !stopped && end == ReadEnd::Complete;
+  if (!sink->Finish(complete, &reason)) return {TrackResult::Failed, reason};
+  return {complete ? TrackResult::Written : TrackResult::Stopped, {}};
+}
+
+void ParallelJob::Post(JobEvent event) {
+  std::lock_guard lock(m_mutex);
+  m_events.push_back(std::move(event));
+  m_changed.notify_all();
+}
+
+}  // namespace qm::ripping

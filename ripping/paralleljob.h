@@ -1,0 +1,134 @@
+// A rip with one reader and several encoders: the tracks are read in order on one thread (a
+// drive is never read by two threads at once) and encoded side by side on worker threads, each
+// fed its track's PCM. Reading runs ahead of encoding as far as a byte bound allows.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "pcmpipe.h"
+#include "trackloop.h"
+
+namespace qm::ripping {
+
+// Reads tracks one after another. Runs on the reader thread.
+class TrackSource {
+ public:
+  virtual ~TrackSource() = default;
+  // False with a reason when the track cannot be read.
+  virtual bool Open(int32_t index, QString* reason) = 0;
+  // Fills block with the next bytes (empty at the track's end); false with a reason on failure.
+  virtual bool Read(PcmBlock* block, QString* reason) = 0;
+  virtual void Close() = 0;
+};
+
+// One track's file or encoder. Runs on the worker thread that encodes the track.
+class TrackSink {
+ public:
+  virtual ~TrackSink() = default;
+  // False with a reason when the bytes could not be written or encoded.
+  virtual bool Write(const PcmBlock& block, QString* reason) = 0;
+  // Completes the file: all of the track, or (complete false) the part written so far as a valid
+  // shorter file. False with a reason when the file could not be completed.
+  virtual bool Finish(bool complete, QString* reason) = 0;
+  // The track failed; the sink lets go of its file and encoder.
+  virtual void Abort() = 0;
+};
+
+// Opens the sink of a track (engine index), on the worker thread; null with a reason.
+using SinkFactory = std::function<std::unique_ptr<TrackSink>(int32_t index, QString* reason)>;
+// Sees every block of every track in order, on the reader thread (for checksums).
+using PcmObserver = std::function<void(int32_t index, const uint8_t* data, size_t bytes)>;
+
+struct ParallelTrack {
+  int32_t index = 0;   // engine track index; the track's number is index + 1
+  uint64_t bytes = 0;  // its length, for the progress
+};
+
+struct ParallelOptions {
+  int workers = 2;
+  size_t bufferBytes = size_t{64} << 20;  // PCM read but not yet encoded, at most
+  PcmObserver observer;
+};
+
+struct JobEvent {
+  enum Kind { Started, Finished } kind = Started;
+  int number = 0;
+  TrackOutcome outcome;  // for Finished
+};
+
+struct RunningTrack {
+  int number = 0;
+  double fraction = 0;  // of the track encoded
+};
+
+struct JobProgress {
+  std::vector<RunningTrack> running;  // in track order
+  uint64_t readBytes = 0;
+  uint64_t encodedBytes = 0;
+  double readSeconds = 0;  // since the start, until the reading ended
+  double seconds = 0;      // since the start
+};
+
+class ParallelJob {
+ public:
+  ParallelJob(TrackSource& source, SinkFactory sinks, std::vector<ParallelTrack> tracks,
+              ParallelOptions options);
+  ~ParallelJob();
+  ParallelJob(const ParallelJob&) = delete;
+  ParallelJob& operator=(const ParallelJob&) = delete;
+
+  // Runs the job on the calling thread's behalf: events arrive on it in the order they happened,
+  // and tick runs about every `interval` (it may call Stop). Returns when every track is done.
+  JobSummary Run(const std::function<void(const JobEvent&)>& onEvent,
+                 const std::function<void()>& tick, std::chrono::milliseconds interval);
+  // Any thread: every running track ends as a shorter file; no further track starts.
+  void Stop();
+  bool Stopping() const { return m_stop; }
+
+  JobProgress Progress() const;
+  const PcmBudget& Budget() const { return m_budget; }
+
+ private:
+  enum class TrackState { Waiting, Running, Done };
+  void StartThreads(int workers);
+  void ReadAll();
+  void ReadTrack(size_t at);
+  void Work();
+  TrackOutcome EncodeTrack(size_t at);
+  void Post(JobEvent event);
+
+  TrackSource& m_source;
+  SinkFactory m_sinks;
+  const std::vector<ParallelTrack> m_tracks;
+  const ParallelOptions m_options;
+  PcmBudget m_budget;
+  std::vector<std::unique_ptr<TrackPipe>> m_pipes;
+  std::unique_ptr<std::atomic<uint64_t>[]> m_encoded;  // per track
+  std::unique_ptr<std::atomic<TrackState>[]> m_states;
+
+  std::atomic<bool> m_stop{false};
+  std::atomic<uint64_t> m_readBytes{0};
+  std::atomic<uint64_t> m_encodedBytes{0};
+  std::atomic<int64_t> m_readEndNs{-1};
+  std::chrono::steady_clock::time_point m_start;
+
+  std::mutex m_mutex;  // the fields below
+  std::condition_variable m_changed;
+  size_t m_nextTrack = 0;
+  int m_workersLeft = 0;
+  std::deque<JobEvent> m_events;
+
+  std::vector<std::thread> m_threads;
+};
+
+}  // namespace qm::ripping
