@@ -2,8 +2,9 @@
 # Ripping speed and memory of quillmere-rip against the plain tools, on a generated 20-minute
 # disc image (four 5-minute tracks): WAV against cat + a 44-byte header, MP3/OGG against lame and
 # oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2, FLAC against flac -5, Opus
-# against opusenc at 160 kbit/s. Prints elapsed seconds,
-# their ratio and peak resident memory.
+# against opusenc at 160 kbit/s, each one track at a time (-j 1). Then MP3 with two encoders at
+# once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2. Prints
+# elapsed seconds, their ratio and peak resident memory.
 #   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip built there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,27 +53,41 @@ row() {  # format, rip result, plain result
     'BEGIN { printf "%-5s %10.2f %10.2f %7.2f %12.1f\n", f, rs, ps, (ps > 0 ? rs / ps : 0), rk / 1024 }'
 }
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -f wav -o "$work/wav")
+r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f wav -o "$work/wav")
 p=$(measure bash -c plain_wav)
 row wav "$r" "$p"
 wav=$work/plain/all.wav
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -f mp3 --cbr -b 128 -o "$work/mp3")
+r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f mp3 --cbr -b 128 -o "$work/mp3")
 p=$(measure lame -b 128 "$wav" "$work/plain/all.mp3")
 row mp3 "$r" "$p"
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -f ogg --cbr -b 128 -o "$work/ogg")
+r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f ogg --cbr -b 128 -o "$work/ogg")
 p=$(measure oggenc --managed -b 128 "$wav" -o "$work/plain/all.ogg")
 row ogg "$r" "$p"
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -f wma -b 128 --no-tags -o "$work/wma")
+r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f wma -b 128 --no-tags -o "$work/wma")
 p=$(measure ffmpeg -v error -y -i "$wav" -c:a wmav2 -b:a 128k "$work/plain/all.wma")
 row wma "$r" "$p"
-r=$(measure "$rip" rip -d "$work/disc.cue" -f flac --flac-level 5 -o "$work/flac")
+
+r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f flac --flac-level 5 -o "$work/flac")
 p=$(measure flac -5 -s -f "$wav" -o "$work/plain/all.flac")
 row flac "$r" "$p"
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -f opus -b 160 -o "$work/opus")
+r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f opus -b 160 -o "$work/opus")
 p=$(measure opusenc --quiet --vbr --bitrate 160 "$wav" "$work/plain/all.opus")
 row opus "$r" "$p"
 echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB"
+
+# Two encoders at once on two processors; the four WAV files of the first row are lame's input.
+j1=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f mp3 --cbr -b 128 -o "$work/mp3j1")
+j2=$(measure "$rip" rip -d "$work/disc.cue" -j 2 -f mp3 --cbr -b 128 -o "$work/mp3j2")
+x2=$(measure bash -c 'printf "%s\n" "$work"/wav/TRACK*.WAV |
+  xargs -P 2 -I{} lame -b 128 {} {}.mp3')
+read -r j1s _ <<< "$j1"
+read -r j2s j2k <<< "$j2"
+read -r x2s _ <<< "$x2"
+echo
+echo "mp3 on $(nproc) processors: -j 1 ${j1s}s, -j 2 ${j2s}s (peak $((j2k / 1024)) MB), lame by xargs -P 2 ${x2s}s"
+awk -v a="$j1s" -v b="$j2s" -v x="$x2s" 'BEGIN {
+  printf "-j 2 / -j 1 = %.2f (target <= 0.55), -j 2 / xargs -P 2 = %.2f (target <= 1.05)\n", b / a, b / x }'

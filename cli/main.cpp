@@ -2,6 +2,8 @@
 // display.
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 #include "bass.h"
@@ -123,6 +125,18 @@ int main(int argc, char** argv) {
   rip->add_flag("--json", ripJson,
                 "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
                 "checksums and result, and the disc's ids");
+  int jobs = std::max(1, QThread::idealThreadCount()), bufferMb = 64;
+  rip->add_option("-j,--jobs", jobs,
+                  "Tracks encoded at the same time, while one thread reads the drive in order. "
+                  "1 rips one track after another. Default: the number of processors")
+      ->check(CLI::Range(1, 64))
+      ->type_name("N")
+      ->capture_default_str();
+  rip->add_option("--buffer", bufferMb,
+                  "Audio read ahead of the encoders, at most, in MB; the drive waits beyond it")
+      ->check(CLI::Range(1, 4096))
+      ->type_name("MB")
+      ->capture_default_str();
   rip->footer(
       "Exit status: 0 all tracks written, 1 a track failed, 2 usage error, 130 after Ctrl-C (128 "
       "plus the signal's number after SIGTERM or SIGHUP).\n"
@@ -161,6 +175,8 @@ int main(int argc, char** argv) {
     if (rip->count("--offset")) options.offset = offset;
     options.saveOffset = saveOffset;
     options.json = ripJson;
+    options.jobs = jobs;
+    options.bufferMb = bufferMb;
     status = qm::cli::RunRipCommand(options);
   }
   BASS_Free();

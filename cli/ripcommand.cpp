@@ -12,6 +12,7 @@
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "outputformat.h"
+#include "parallelrip.h"
 #include "readoffsets.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
@@ -187,10 +188,26 @@ int RunRipCommand(const RipOptions& options) {
 
   if (!ApplyReadOffset(*drive, options, &why)) return Usage(why);
 
+  CliRipContext::InstallInterruptHandler();
+  if (options.jobs > 1) {
+    ParallelRipRequest request;
+    request.drive = *drive;
+    request.folder = folder;
+    request.format = format;
+    request.tags = !options.noTags;
+    request.tagTexts = saved.wmaTags;
+    std::copy_if(disc.tracks.begin(), disc.tracks.end(), std::back_inserter(request.tracks),
+                 [&](const DiscTrack& t) {
+                   return std::find(indexes.begin(), indexes.end(), t.index) != indexes.end();
+                 });
+    request.jobs = options.jobs;
+    request.bufferBytes = size_t(options.bufferMb) << 20;
+    if (const std::optional<int> status = RunParallelRip(request)) return *status;
+  }
+
   MainState state;
   state.CurrentDrive = int32_t(*drive);
   ripping::SetWmaTagNames(state);
-  CliRipContext::InstallInterruptHandler();
   CliRipContext context(state, folder, format, !options.noTags, saved.wmaTags, indexes);
   context.SetNameTemplate(fileNames);
   ripping::RipProof proof(*drive, folder);

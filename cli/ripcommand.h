@@ -19,6 +19,8 @@ struct RipOptions {
   std::optional<int> offset;  // read offset in samples; empty: the drive model's saved one
   bool saveOffset = false;    // keep --offset as the drive model's offset
   bool json = false;          // the report on standard output, the rest on standard error
+  int jobs = 1;       // tracks encoded at once; 1 rips one track after another
+  int bufferMb = 64;  // PCM read ahead of the encoders, at most
 };
 
 // Exit status: 0 every track written, 1 a track failed, 2 a usage error, 130 interrupted.

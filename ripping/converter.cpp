@@ -28,7 +28,8 @@ void ResetEngine(MainState& state, int device) {
   BASS_SetConfig(BASS_CONFIG_FLOATDSP, 0);
 }
 
-// Once per job: the encoder program is not installed.
+}  // namespace
+
 void ReportMissingEncoder(RipContext& ctx, const QString& program) {
   if (ctx.reportedOnce.contains(program)) return;
   ctx.reportedOnce.insert(program);
@@ -40,6 +41,8 @@ void ReportMissingEncoder(RipContext& ctx, const QString& program) {
                            .arg(program, package),
                        kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
 }
+
+namespace {
 
 // What is known of the output file before the encoder runs: a file it wrote must differ.
 struct FileStamp {

@@ -48,6 +48,9 @@ TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbp
 // track, else TRACK<n>.<extension>.
 QString TrackPath(RipContext& ctx, int32_t track, OutputFormat format);
 
+// Tells the user once per job that an encoder program is not installed, and which package has it.
+void ReportMissingEncoder(RipContext& ctx, const QString& program);
+
 // The WMA encoder's bitrates for 44100 Hz stereo, in bits per second; false when no encoder is
 // available (the engine's error code stays readable).
 bool WmaEncoderRates(std::vector<int32_t>* rates);

@@ -1,0 +1,258 @@
+#include "paralleltracks.h"
+
+#include <QFileInfo>
+
+#include "encodercommand.h"
+#include "enginehandles.h"
+#include "errorlog.h"
+#include "extraction.h"
+#include "ripping_log.h"
+#include "wavewriter.h"
+
+namespace qm::ripping {
+
+namespace {
+
+QString TrackPath(const QString& folder, int32_t index, const QString& extension) {
+  return folder + QStringLiteral("/TRACK") + QString::number(index + 1) + extension;
+}
+
+QString WithCode(const QString& text, int code) {
+  return QStringLiteral("%1 (%2 %3)").arg(text, BassErrorText(code)).arg(code);
+}
+
+// The program's own WAVE writer: header first, sizes set when the track ends.
+class WaveSink : public TrackSink {
+ public:
+  bool Open(const QString& path, QString* reason) {
+    m_path = path;
+    WaveHeaderRecord header;
+    FillWaveHeader(header, 2, 44100, 0);
+    return Check(m_file.Open(path, &m_error) && m_file.WriteHeader(header, &m_error), reason);
+  }
+  bool Write(const PcmBlock& block, QString* reason) override {
+    m_bytes += static_cast<uint32_t>(block.size());
+    return Check(m_file.Append(block.data(), block.size(), &m_error), reason);
+  }
+  bool Finish(bool, QString* reason) override {
+    return Check(m_file.PatchSizes(m_bytes, &m_error) && m_file.Close(&m_error), reason);
+  }
+  void Abort() override { m_file.Close(&m_error); }
+
+ private:
+  bool Check(bool ok, QString* reason) {
+    if (!ok) *reason = m_path + QStringLiteral(": ") + m_error.description;
+    return ok;
+  }
+  QString m_path;
+  WaveFile m_file;
+  FileError m_error;
+  uint32_t m_bytes = 0;
+};
+
+class WmaSink : public TrackSink {
+ public:
+  bool Open(const QString& path, int32_t bitrate, const WmaTagList& tags, QString* reason) {
+    m_handle = BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, static_cast<DWORD>(bitrate),
+                                       path.toUtf8().constData());
+    if (!m_handle) {
+      *reason = WithCode(QStringLiteral("An error occured while opening output file."),
+                         BASS_ErrorGetCode()) +
+                QStringLiteral(": ") + path;
+      return false;
+    }
+    for (const auto& [name, text] : tags)
+      BASS_WMA_EncodeSetTag(m_handle, name.toUtf8().constData(), text.toUtf8().constData());
+    BASS_WMA_EncodeSetTag(m_handle, "", "");
+    return true;
+  }
+  ~WmaSink() override { Abort(); }
+  bool Write(const PcmBlock& block, QString* reason) override {
+    if (BASS_WMA_EncodeWrite(m_handle, block.data(), static_cast<DWORD>(block.size()))) return true;
+    *reason =
+        WithCode(QStringLiteral("An error occured while encoding WMA data."), BASS_ErrorGetCode());
+    return false;
+  }
+  bool Finish(bool, QString* reason) override {
+    BASS_WMA_EncodeClose(m_handle);
+    m_handle = 0;
+    const int code = BASS_ErrorGetCode();
+    if (code == BASS_OK) return true;
+    *reason = WithCode(QStringLiteral("An error occured while encoding WMA data."), code);
+    return false;
+  }
+  void Abort() override {
+    if (m_handle) BASS_WMA_EncodeClose(m_handle);
+    m_handle = 0;
+  }
+
+ private:
+  HWMENCODE m_handle = 0;
+};
+
+// An encoder process on a channel of its own that delivers nothing: the worker hands it the
+// track's PCM with BASS_Encode_Write, so the reader never waits for the process.
+class EncoderSink : public TrackSink {
+ public:
+  explicit EncoderSink(int32_t index) : m_source(QString::number(index)) {}
+  ~EncoderSink() override { Abort(); }
+  bool Start(const QStringList& args, QString* reason) {
+    m_program = QFileInfo(args.first()).fileName();
+    m_outfile = args.last();
+    m_channel = BASS_StreamCreate(44100, 2, BASS_STREAM_DECODE, STREAMPROC_DUMMY, nullptr);
+    if (!m_channel)
+      return Fail(BASS_ErrorGetCode(), QStringLiteral("Unable to Create CD Stream!"), reason);
+    std::vector<QByteArray> bytes;
+    for (const QString& arg : args) bytes.push_back(arg.toUtf8());
+    std::vector<const char*> argv;
+    for (const QByteArray& arg : bytes) argv.push_back(arg.constData());
+    argv.push_back(nullptr);
+    if (BASS_Encode_StartArgv(m_channel, argv.data(), 0, nullptr, nullptr)) return true;
+    return Fail(BASS_ErrorGetCode(),
+                QStringLiteral("The encoder %1 could not be started").arg(m_program), reason);
+  }
+  bool Write(const PcmBlock& block, QString* reason) override {
+    if (BASS_Encode_Write(m_channel, block.data(), static_cast<DWORD>(block.size()))) return true;
+    Stop();
+    return Fail(BASS_ERROR_CREATE, EndedText(), reason);
+  }
+  bool Finish(bool, QString* reason) override {
+    int code = BASS_OK;
+    return Stop(&code) || Fail(code, EndedText(), reason);
+  }
+  void Abort() override { Stop(); }
+
+ private:
+  // Closes the encoder's input and waits for it; true when it ended well.
+  bool Stop(int* code = nullptr) {
+    if (!m_channel) return true;
+    const bool ok = BASS_Encode_Stop(m_channel);
+    if (code) *code = BASS_ErrorGetCode();
+    BASS_StreamFree(m_channel);
+    m_channel = 0;
+    return ok;
+  }
+  QString EndedText() const {
+    return QStringLiteral("The encoder %1 ended with an error writing %2")
+        .arg(m_program, m_outfile);
+  }
+  bool Fail(int code, const QString& what, QString* reason) {
+    AppendErrorLog(code != 0 ? code : BASS_ERROR_UNKNOWN, m_source);
+    *reason = what;
+    if (!BassErrorText(code).isEmpty()) *reason += QStringLiteral(" (") + BassErrorText(code) + ')';
+    qCWarning(lcRipping) << *reason << "code" << code << "track" << m_source;
+    return false;
+  }
+  QString m_source, m_program, m_outfile;
+  HSTREAM m_channel = 0;
+};
+
+}  // namespace
+
+bool CdTrackSource::Open(int32_t index, QString* reason) {
+  Close();
+  m_stream = BASS_CD_StreamCreate(m_drive, static_cast<DWORD>(index), BASS_STREAM_DECODE);
+  if (m_stream) return true;
+  *reason = WithCode(QStringLiteral("Unable to Create CD Stream!"), BASS_ErrorGetCode());
+  return false;
+}
+
+bool CdTrackSource::Read(PcmBlock* block, QString* reason) {
+  block->resize(m_blockBytes);
+  DWORD got = 0;
+  while (got == 0 && BASS_ChannelIsActive(m_stream) != BASS_ACTIVE_STOPPED) {
+    got = BASS_ChannelGetData(m_stream, block->data(), m_blockBytes);
+    if (got == kReadFailed) {
+      const int code = BASS_ErrorGetCode();
+      *reason = QStringLiteral("The CD could not be read: ") + BassErrorText(code);
+      return false;
+    }
+  }
+  block->resize(got);
+  return true;
+}
+
+void CdTrackSource::Close() {
+  if (m_stream) BASS_StreamFree(m_stream);
+  m_stream = 0;
+}
+
+DWORD ReadBlockBytes(const RipFormat& format) {
+  return format.mode == 1 || format.mode == 2 ? kWaveReadBytes : kConverterReadBytes;
+}
+
+QString EncoderProgramOf(const RipFormat& format) {
+  switch (format.mode) {
+    case 0:
+    case 3: return QStringLiteral("lame");
+    case 4: return QStringLiteral("oggenc");
+    default: return {};
+  }
+}
+
+namespace {
+
+// The encoder command of a format, as the one-track-at-a-time job chooses it.
+QStringList EncoderArgsFor(const RipFormat& f, const QString& outfile) {
+  auto args = [&](const char* code, int kbps) {
+    return EncoderArguments(QLatin1String(code), QString::number(kbps), outfile);
+  };
+  switch (f.mode) {
+    case 0: return args("MP3C", 128);
+    case 3: return f.mp3Cbr ? args("MP3C", f.mp3CBitrate) : args("MP3V", f.mp3VBitrate);
+    case 4: return f.oggCbr ? args("OGGC", f.oggCBitrate) : args("OGGV", f.oggVBitrate);
+    default: return {};
+  }
+}
+
+SinkFactory EncoderSinks(const SinkSetup& setup) {
+  const QString extension =
+      setup.format.mode == 4 ? QStringLiteral(".ogg") : QStringLiteral(".mp3");
+  return [setup, extension](int32_t index, QString* reason) -> std::unique_ptr<TrackSink> {
+    QStringList args = EncoderArgsFor(setup.format, TrackPath(setup.folder, index, extension));
+    const QString program = args.first();
+    args.first() = FindEncoderProgram(program);
+    if (args.first().isEmpty()) {
+      AppendErrorLog(BASS_ERROR_FILEOPEN, QString::number(index));
+      *reason = QStringLiteral("The encoder program \"%1\" was not found (package %2)")
+                    .arg(program, EncoderPackage(program));
+      return nullptr;
+    }
+    auto sink = std::make_unique<EncoderSink>(index);
+    if (!sink->Start(args, reason)) return nullptr;
+    return sink;
+  };
+}
+
+}  // namespace
+
+SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason) {
+  switch (setup.format.mode) {
+    case 1:
+      return [folder = setup.folder](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+        auto sink = std::make_unique<WaveSink>();
+        if (!sink->Open(TrackPath(folder, index, QStringLiteral(".WAV")), why)) return nullptr;
+        return sink;
+      };
+    case 2: {
+      if (!setup.format.wmaBitrate) {
+        *reason = QStringLiteral("no WMA bitrate is available");
+        return {};
+      }
+      const int32_t bitrate = *setup.format.wmaBitrate;
+      return [setup, bitrate](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+        auto sink = std::make_unique<WmaSink>();
+        if (!sink->Open(TrackPath(setup.folder, index, QStringLiteral(".WMA")), bitrate,
+                        setup.wmaTags, why))
+          return nullptr;
+        return sink;
+      };
+    }
+    case 0:
+    case 3:
+    case 4: return EncoderSinks(setup);
+    default: *reason = QStringLiteral("no output format is selected"); return {};
+  }
+}
+
+}  // namespace qm::ripping
