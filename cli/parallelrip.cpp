@@ -42,8 +42,8 @@ std::optional<int> RunParallelRip(const ParallelRipRequest& request) {
   state.CurrentDrive = int32_t(request.drive);
   ripping::SetWmaTagNames(state);
   QString why;
-  const ripping::SinkFactory sinks =
-      ripping::MakeSinkFactory({request.format, request.folder, TagList(request, state)}, &why);
+  const ripping::SinkFactory sinks = ripping::MakeSinkFactory(
+      {request.drive, request.format, request.folder, TagList(request, state)}, &why);
   if (!sinks) return std::nullopt;
 
   std::vector<int32_t> indexes;

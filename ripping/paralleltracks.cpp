@@ -6,7 +6,10 @@
 #include "enginehandles.h"
 #include "errorlog.h"
 #include "extraction.h"
+#include "outputfile.h"
 #include "ripping_log.h"
+#include "sourceguard.h"
+#include "trackloop.h"
 #include "wavewriter.h"
 
 namespace qm::ripping {
@@ -35,9 +38,10 @@ class WaveSink : public TrackSink {
     return Check(m_file.Append(block.data(), block.size(), &m_error), reason);
   }
   bool Finish(bool, QString* reason) override {
-    return Check(m_file.PatchSizes(m_bytes, &m_error) && m_file.Close(&m_error), reason);
+    return Check(m_file.PatchSizes(m_bytes, &m_error) && m_file.Commit(&m_error), reason);
   }
-  void Abort() override { m_file.Close(&m_error); }
+  // The temporary file goes with the sink.
+  void Abort() override {}
 
  private:
   bool Check(bool ok, QString* reason) {
@@ -50,11 +54,17 @@ class WaveSink : public TrackSink {
   uint32_t m_bytes = 0;
 };
 
+// The WMA encoder writes a temporary file, renamed into place when the track ends.
 class WmaSink : public TrackSink {
  public:
   bool Open(const QString& path, int32_t bitrate, const WmaTagList& tags, QString* reason) {
+    FileError error;
+    if (!m_file.Create(path, &error) || !m_file.Close(&error)) {
+      *reason = path + QStringLiteral(": ") + error.description;
+      return false;
+    }
     m_handle = BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, static_cast<DWORD>(bitrate),
-                                       path.toUtf8().constData());
+                                       m_file.TempPath().toUtf8().constData());
     if (!m_handle) {
       *reason = WithCode(QStringLiteral("An error occured while opening output file."),
                          BASS_ErrorGetCode()) +
@@ -77,8 +87,13 @@ class WmaSink : public TrackSink {
     BASS_WMA_EncodeClose(m_handle);
     m_handle = 0;
     const int code = BASS_ErrorGetCode();
-    if (code == BASS_OK) return true;
-    *reason = WithCode(QStringLiteral("An error occured while encoding WMA data."), code);
+    if (code != BASS_OK) {
+      *reason = WithCode(QStringLiteral("An error occured while encoding WMA data."), code);
+      return false;
+    }
+    FileError error;
+    if (m_file.Commit(&error)) return true;
+    *reason = m_file.FinalPath() + QStringLiteral(": ") + error.description;
     return false;
   }
   void Abort() override {
@@ -87,6 +102,7 @@ class WmaSink : public TrackSink {
   }
 
  private:
+  OutputFile m_file;
   HWMENCODE m_handle = 0;
 };
 
@@ -116,9 +132,17 @@ class EncoderSink : public TrackSink {
     Stop();
     return Fail(BASS_ERROR_CREATE, EndedText(), reason);
   }
-  bool Finish(bool, QString* reason) override {
+  bool Finish(bool complete, QString* reason) override {
     int code = BASS_OK;
-    return Stop(&code) || Fail(code, EndedText(), reason);
+    if (!Stop(&code)) {
+      // A stop ends an encoder that does not finish by itself: the track is stopped, not failed.
+      if (!complete && code == BASS_ERROR_TIMEOUT) return true;
+      return Fail(code, EndedText(), reason);
+    }
+    if (QFileInfo(m_outfile).size() > 0) return true;
+    return Fail(BASS_ERROR_CREATE,
+                QStringLiteral("The encoder %1 wrote no audio to %2").arg(m_program, m_outfile),
+                reason);
   }
   void Abort() override { Stop(); }
 
@@ -205,6 +229,8 @@ QStringList EncoderArgsFor(const RipFormat& f, const QString& outfile) {
   }
 }
 
+SinkFactory FormatSinks(const SinkSetup& setup, QString* reason);
+
 SinkFactory EncoderSinks(const SinkSetup& setup) {
   const QString extension =
       setup.format.mode == 4 ? QStringLiteral(".ogg") : QStringLiteral(".mp3");
@@ -227,6 +253,21 @@ SinkFactory EncoderSinks(const SinkSetup& setup) {
 }  // namespace
 
 SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason) {
+  SinkFactory sinks = FormatSinks(setup, reason);
+  if (!sinks) return {};
+  // Never onto a file of the disc image being read.
+  return [setup, sinks](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+    const QString source = ImageSourceAt(
+        setup.drive, setup.folder + QLatin1Char('/') + TrackFileName(setup.format.mode, index + 1));
+    if (source.isEmpty()) return sinks(index, why);
+    *why = source + QStringLiteral(" is a file of the disc image being ripped");
+    return nullptr;
+  };
+}
+
+namespace {
+
+SinkFactory FormatSinks(const SinkSetup& setup, QString* reason) {
   switch (setup.format.mode) {
     case 1:
       return [folder = setup.folder](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
@@ -254,5 +295,7 @@ SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason) {
     default: *reason = QStringLiteral("no output format is selected"); return {};
   }
 }
+
+}  // namespace
 
 }  // namespace qm::ripping

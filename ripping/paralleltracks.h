@@ -30,6 +30,7 @@ class CdTrackSource : public TrackSource {
 using WmaTagList = std::vector<std::pair<QString, QString>>;
 
 struct SinkSetup {
+  DWORD drive = 0;  // the drive read, whose image files are never written
   RipFormat format;
   QString folder;
   WmaTagList wmaTags;
