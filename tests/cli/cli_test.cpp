@@ -353,7 +353,7 @@ TEST_F(CliTest, CtrlCEndsAnEncoderThatTakesNoInput) {
   m_env.insert("PATH", bin + ':' + m_env.value("PATH"));
   const QString cue = Image("stuck", AudioDisc({12.0}));  // more than the encoder's pipe holds
   QProcess p;
-  Start(p, {"rip", "-d", cue, "-f", "mp3", "-o", m_out});
+  Start(p, {"rip", "-d", cue, "-f", "mp3", "-j", "1", "-o", m_out});
   while (!QFileInfo::exists(pidFile) && p.state() == QProcess::Running) QThread::msleep(10);
   QThread::msleep(1500);  // the pipe is full long before
   ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();

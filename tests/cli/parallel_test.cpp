@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupts,
 TEST_F(ParallelCliTest, ASlowEncoderMakesTheReaderWaitAtTheBound) {
   FakeProgram("lame",
               "while :; do n=$(head -c 65536 | wc -c); [ \"$n\" -eq 0 ] && break; sleep 0.02; "
-              "done\n: > \"$4\"\n");
+              "done\necho encoded > \"$4\"\n");
   const QString cue = Image("slow", AudioDisc({12.0, 12.0, 12.0}));  // 6.3 MB of PCM
   const RunResult r =
       Exec({"rip", "-d", cue, "-f", "mp3", "-j", "2", "--buffer", "1", "-o", m_out});

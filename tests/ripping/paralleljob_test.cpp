@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -252,7 +253,9 @@ TEST_P(ParallelJobTest, EveryTrackArrivesWholeFromOneReaderInOrder) {
   EXPECT_EQ(source.opened, (std::vector<int32_t>{0, 1, 3, 4, 6}));
   EXPECT_EQ(source.threads.size(), 1u);
   EXPECT_EQ(source.mostInside, 1);
-  EXPECT_EQ(r.started, (std::vector<int>{1, 2, 4, 5, 7}));
+  std::vector<int> started = r.started;  // encoders start side by side, in any order
+  std::sort(started.begin(), started.end());
+  EXPECT_EQ(started, (std::vector<int>{1, 2, 4, 5, 7}));
   for (const auto& [index, bytes] : lengths) {
     EXPECT_TRUE(log.written[index] == TrackBytes(index, bytes)) << "track " << index;
     EXPECT_EQ(log.ending[index], "complete") << "track " << index;
@@ -359,7 +362,9 @@ TEST(ParallelJob, AStopEndsEveryRunningTrackAsAShorterFile) {
     if (log.written.size() == 2 && log.written[0].size() > 0 && log.written[1].size() > 0)
       job.Stop();
   });
-  EXPECT_EQ(r.started, (std::vector<int>{1, 2}));
+  std::vector<int> started = r.started;
+  std::sort(started.begin(), started.end());
+  EXPECT_EQ(started, (std::vector<int>{1, 2}));
   EXPECT_EQ(r.summary.stopped, 2);
   EXPECT_EQ(r.summary.ripped, 0);
   for (int32_t index : {0, 1}) {
