@@ -13,6 +13,8 @@ rip=$(realpath "$build/bin/quillmere-rip")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state QUILLMERE_AUDIO_OUTPUT=null
+# The rip asks no database: its question would time the network, not the rip.
+export QUILLMERE_ACCURATERIP_URL=http://127.0.0.1:9
 
 # The disc: 20 minutes of noisy tones as raw 16-bit stereo CD audio (90000 sectors).
 ffmpeg -v error -f lavfi -i "sine=f=440:d=1200:sample_rate=44100,volume=0.5" \

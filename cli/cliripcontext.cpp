@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -101,8 +102,14 @@ void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outco
                    outcome.reason.toLocal8Bit().constData());
       break;
   }
-  if (proof && !proof->Report().tracks.empty() && proof->Report().tracks.back().number == number) {
-    const verify::RippedTrack& t = proof->Report().tracks.back();
+  // Tracks of a parallel rip end in any order; the report keeps them in track order.
+  const std::vector<verify::RippedTrack> none;
+  const std::vector<verify::RippedTrack>& proven = proof ? proof->Report().tracks : none;
+  const auto it =
+      std::find_if(proven.begin(), proven.end(),
+                   [number](const verify::RippedTrack& t) { return t.number == number; });
+  if (it != proven.end()) {
+    const verify::RippedTrack& t = *it;
     std::fprintf(stderr, "Track %d CRC32 %s, AccurateRip v1 %s v2 %s: %s\n", number,
                  verify::Hex32(t.sums.crc32).toUpper().toUtf8().constData(),
                  verify::Hex32(t.sums.arV1).toUtf8().constData(),

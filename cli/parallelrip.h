@@ -1,31 +1,20 @@
-// quillmere-rip's rip with several encoders at once: one thread reads the drive, up to `jobs`
-// tracks are encoded side by side.
+// quillmere-rip's rip with several encoders at once: one thread reads the drive in track order,
+// up to `jobs` tracks are encoded side by side.
 #pragma once
 
-#include <QString>
-#include <array>
+#include <cstddef>
 #include <optional>
-#include <vector>
 
-#include "disc.h"
-#include "ripcontext.h"
+#include "cliripcontext.h"
+#include "trackloop.h"
 
 namespace qm::cli {
 
-struct ParallelRipRequest {
-  DWORD drive = 0;
-  QString folder;
-  ripping::RipFormat format;
-  bool tags = true;
-  std::array<QString, 8> tagTexts;
-  std::vector<DiscTrack> tracks;  // the tracks to rip, in order
-  int jobs = 2;
-  size_t bufferBytes = size_t{64} << 20;
-};
-
-// Rips the tracks and prints what the one-track-at-a-time rip prints; the exit status. Nothing
-// when the format cannot be set up for encoders on several threads (the caller rips one track
-// at a time instead, which reports why).
-std::optional<int> RunParallelRip(const ParallelRipRequest& request);
+// Rips the context's tracks as RunTrackLoop does, to the same files under the same names, with
+// the same tags, lines and proof (its checksums summed by the reader, in track order), while up
+// to `jobs` encoders run; at most `bufferBytes` of PCM wait between the reader and them.
+// Nothing, before anything is done, when the format cannot be set up for encoders on several
+// threads: the caller rips one track at a time instead, which reports why.
+std::optional<ripping::JobSummary> RunParallelRip(CliRipContext& ctx, int jobs, size_t bufferBytes);
 
 }  // namespace qm::cli

@@ -188,31 +188,18 @@ int RunRipCommand(const RipOptions& options) {
 
   if (!ApplyReadOffset(*drive, options, &why)) return Usage(why);
 
-  CliRipContext::InstallInterruptHandler();
-  if (options.jobs > 1) {
-    ParallelRipRequest request;
-    request.drive = *drive;
-    request.folder = folder;
-    request.format = format;
-    request.tags = !options.noTags;
-    request.tagTexts = saved.wmaTags;
-    std::copy_if(disc.tracks.begin(), disc.tracks.end(), std::back_inserter(request.tracks),
-                 [&](const DiscTrack& t) {
-                   return std::find(indexes.begin(), indexes.end(), t.index) != indexes.end();
-                 });
-    request.jobs = options.jobs;
-    request.bufferBytes = size_t(options.bufferMb) << 20;
-    if (const std::optional<int> status = RunParallelRip(request)) return *status;
-  }
-
   MainState state;
   state.CurrentDrive = int32_t(*drive);
   ripping::SetWmaTagNames(state);
+  CliRipContext::InstallInterruptHandler();
   CliRipContext context(state, folder, format, !options.noTags, saved.wmaTags, indexes);
   context.SetNameTemplate(fileNames);
   ripping::RipProof proof(*drive, folder);
   context.proof = &proof;
-  const ripping::JobSummary summary = ripping::RunTrackLoop(context);
+  std::optional<ripping::JobSummary> parallel;
+  if (options.jobs > 1)
+    parallel = RunParallelRip(context, options.jobs, size_t(options.bufferMb) << 20);
+  const ripping::JobSummary summary = parallel ? *parallel : ripping::RunTrackLoop(context);
   std::fprintf(options.json ? stderr : stdout, "%s\n",
                ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
   PrintProof(proof, summary.logPath, options.json);

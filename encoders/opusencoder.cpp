@@ -23,7 +23,8 @@ QString ErrorText(int code) {
 
 }  // namespace
 
-std::unique_ptr<OpusEncoder> OpusEncoder::Create(const QString& path, int kbps, QString* error) {
+std::unique_ptr<OpusEncoder> OpusEncoder::Create(const QString& path, int kbps, QString* error,
+                                                 std::optional<int32_t> serial) {
   auto handle = std::make_unique<Handle>();
   handle->comments = ope_comments_create();
   if (!handle->comments) {
@@ -37,6 +38,13 @@ std::unique_ptr<OpusEncoder> OpusEncoder::Create(const QString& path, int kbps, 
   if (!handle->encoder) {
     *error = QStringLiteral("%1 cannot be written: %2").arg(path, ErrorText(code));
     return nullptr;
+  }
+  if (serial) {
+    code = ope_encoder_ctl(handle->encoder, OPE_SET_SERIALNO(*serial));
+    if (code != OPE_OK) {
+      *error = QStringLiteral("the Opus encoder refuses the stream serial: ") + ErrorText(code);
+      return nullptr;
+    }
   }
   code = ope_encoder_ctl(handle->encoder, OPUS_SET_BITRATE(kbps * 1000));
   if (code == OPE_OK) code = ope_encoder_ctl(handle->encoder, OPUS_SET_VBR(1));

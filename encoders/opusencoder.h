@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pcmencoder.h"
@@ -18,8 +19,10 @@ constexpr int kOpusDefaultBitrateIndex = 3;
 class OpusEncoder : public PcmEncoder {
  public:
   // Creates the file at `path` encoding at about `kbps` kbit/s (VBR); nullptr with `error` set
-  // when the file cannot be created or the encoder refuses the rate.
-  static std::unique_ptr<OpusEncoder> Create(const QString& path, int kbps, QString* error);
+  // when the file cannot be created or the encoder refuses the rate. `serial` numbers the Ogg
+  // stream; without one the encoder draws it at random.
+  static std::unique_ptr<OpusEncoder> Create(const QString& path, int kbps, QString* error,
+                                             std::optional<int32_t> serial = std::nullopt);
   ~OpusEncoder() override;
 
   bool Write(const void* pcm, size_t bytes, QString* error) override;

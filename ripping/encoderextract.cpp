@@ -20,13 +20,16 @@ TrackOutcome EncoderFailure(const QString& description) {
   return {TrackResult::Failed, description};
 }
 
-std::unique_ptr<encoders::PcmEncoder> OpenEncoder(OutputFormat format, int setting,
-                                                  const QString& path, QString* error) {
-  if (format == OutputFormat::Flac) return encoders::FlacEncoder::Create(path, setting, error);
-  return encoders::OpusEncoder::Create(path, setting, error);
-}
-
 }  // namespace
+
+// An Opus file's stream serial is its track's own, the same whichever rip writes it; libopusenc
+// would draw one at random.
+std::unique_ptr<encoders::PcmEncoder> OpenLibraryEncoder(OutputFormat format, int setting,
+                                                         int number, const QString& path,
+                                                         QString* error) {
+  if (format == OutputFormat::Flac) return encoders::FlacEncoder::Create(path, setting, error);
+  return encoders::OpusEncoder::Create(path, setting, error, kOpusSerialBase + number);
+}
 
 TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, OutputFormat format,
                                           int setting) {
@@ -54,7 +57,7 @@ TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, Outpu
     return EncoderFailure(path + QStringLiteral(": ") + fileError.description);
   QString error;
   std::unique_ptr<encoders::PcmEncoder> encoder =
-      OpenEncoder(format, setting, file.TempPath(), &error);
+      OpenLibraryEncoder(format, setting, lTrack + 1, file.TempPath(), &error);
   if (!encoder) return EncoderFailure(path + QStringLiteral(": ") + error);
 
   bool stopped = false;

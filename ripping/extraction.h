@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "encodercommand.h"
@@ -14,6 +16,10 @@ class QComboBox;
 
 namespace qm {
 struct MainControls;
+}
+
+namespace qm::encoders {
+class PcmEncoder;
 }
 
 namespace qm::ripping {
@@ -27,6 +33,12 @@ inline constexpr char kWmaTagNameList[] =
     "Title,Author,WM/AlbumTitle,Description,Rating,Copyright,WM/Genre,WM/Year";
 void SetWmaTagNames(MainState& state);
 
+// WMA tags as name and text, in the order of the tag boxes.
+using WmaTagList = std::vector<std::pair<QString, QString>>;
+// The WMA tags of track `number` (1-based): the boxes' texts, a box that still shows its
+// placeholder giving the disc's value; none when WMA tags are off.
+WmaTagList WmaTrackTags(RipContext& ctx, int number);
+
 // Copies track lTrack (0-based) of the current drive to <folder>/TRACK<lTrack+1>.WAV.
 TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack);
 
@@ -38,6 +50,14 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
 // is removed.
 TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, OutputFormat format,
                                           int setting);
+
+// The program's own encoder of `format` (FLAC or Opus) at `setting`, writing track `number`
+// (1-based) to `path`; nullptr with `error` set. Opus streams are numbered kOpusSerialBase +
+// number.
+constexpr int32_t kOpusSerialBase = 0x51520000;
+std::unique_ptr<encoders::PcmEncoder> OpenLibraryEncoder(OutputFormat format, int setting,
+                                                         int number, const QString& path,
+                                                         QString* error);
 
 // Runs an external encoder on track `track` (0-based) of the current drive at `kbps` kbit/s,
 // writing outfile. Leaves the engine initialised.

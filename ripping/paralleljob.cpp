@@ -179,7 +179,7 @@ void ParallelJob::Work() {
     const TrackOutcome outcome = EncodeTrack(at);
     m_pipes[at]->Abandon();
     m_states[at] = TrackState::Done;
-    Post({JobEvent::Finished, number, outcome});
+    Post({JobEvent::Finished, number, outcome, m_encoded[at]});
   }
   std::lock_guard lock(m_mutex);
   --m_workersLeft;

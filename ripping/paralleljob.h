@@ -63,7 +63,8 @@ struct ParallelOptions {
 struct JobEvent {
   enum Kind { Started, Finished } kind = Started;
   int number = 0;
-  TrackOutcome outcome;  // for Finished
+  TrackOutcome outcome;       // for Finished
+  uint64_t encodedBytes = 0;  // for Finished: the track's bytes its sink took, whole blocks
 };
 
 struct RunningTrack {

@@ -7,18 +7,14 @@
 #include "errorlog.h"
 #include "extraction.h"
 #include "outputfile.h"
+#include "pcmencoder.h"
 #include "ripping_log.h"
-#include "sourceguard.h"
 #include "trackloop.h"
 #include "wavewriter.h"
 
 namespace qm::ripping {
 
 namespace {
-
-QString TrackPath(const QString& folder, int32_t index, const QString& extension) {
-  return folder + QStringLiteral("/TRACK") + QString::number(index + 1) + extension;
-}
 
 QString WithCode(const QString& text, int code) {
   return QStringLiteral("%1 (%2 %3)").arg(text, BassErrorText(code)).arg(code);
@@ -104,6 +100,49 @@ class WmaSink : public TrackSink {
  private:
   OutputFile m_file;
   HWMENCODE m_handle = 0;
+};
+
+// FLAC and Opus by the program's own encoders, into a temporary file renamed into place when the
+// track ends.
+class LibrarySink : public TrackSink {
+ public:
+  bool Open(OutputFormat format, int setting, int number, const QString& path, QString* reason) {
+    FileError error;
+    if (!m_file.Create(path, &error) || !m_file.Close(&error)) {
+      *reason = path + QStringLiteral(": ") + error.description;
+      return false;
+    }
+    QString why;
+    m_encoder = OpenLibraryEncoder(format, setting, number, m_file.TempPath(), &why);
+    if (m_encoder) return true;
+    *reason = path + QStringLiteral(": ") + why;
+    return false;
+  }
+  bool Write(const PcmBlock& block, QString* reason) override {
+    QString why;
+    if (m_encoder->Write(block.data(), block.size(), &why)) return true;
+    *reason = m_file.FinalPath() + QStringLiteral(": ") + why;
+    return false;
+  }
+  // A stopped track is finished as it stands: a valid shorter file.
+  bool Finish(bool, QString* reason) override {
+    QString why;
+    if (!m_encoder->Finish(&why)) {
+      *reason = m_file.FinalPath() + QStringLiteral(": ") + why;
+      return false;
+    }
+    m_encoder.reset();
+    FileError error;
+    if (m_file.Commit(&error)) return true;
+    *reason = m_file.FinalPath() + QStringLiteral(": ") + error.description;
+    return false;
+  }
+  // The encoder and the temporary file go with the sink.
+  void Abort() override {}
+
+ private:
+  OutputFile m_file;
+  std::unique_ptr<encoders::PcmEncoder> m_encoder;
 };
 
 // An encoder process on a channel of its own that delivers nothing: the worker hands it the
@@ -202,50 +241,44 @@ void CdTrackSource::Close() {
 }
 
 DWORD ReadBlockBytes(const RipFormat& format) {
-  return format.mode == 1 || format.mode == 2 ? kWaveReadBytes : kConverterReadBytes;
+  return EncoderProgramOf(format).isEmpty() ? kWaveReadBytes : kConverterReadBytes;
 }
 
 QString EncoderProgramOf(const RipFormat& format) {
-  switch (format.mode) {
-    case 0:
-    case 3: return QStringLiteral("lame");
-    case 4: return QStringLiteral("oggenc");
-    default: return {};
-  }
+  if (!format.format) return {};
+  const std::optional<EncoderCode> code = EncoderFor(*format.format, format.cbr);
+  if (!code) return {};
+  const QStringList args = EncoderArguments(*code, 0, {});
+  return args.isEmpty() ? QString() : args.first();
 }
 
 namespace {
 
-// The encoder command of a format, as the one-track-at-a-time job chooses it.
-QStringList EncoderArgsFor(const RipFormat& f, const QString& outfile) {
-  auto args = [&](const char* code, int kbps) {
-    return EncoderArguments(QLatin1String(code), QString::number(kbps), outfile);
-  };
-  switch (f.mode) {
-    case 0: return args("MP3C", 128);
-    case 3: return f.mp3Cbr ? args("MP3C", f.mp3CBitrate) : args("MP3V", f.mp3VBitrate);
-    case 4: return f.oggCbr ? args("OGGC", f.oggCBitrate) : args("OGGV", f.oggVBitrate);
-    default: return {};
+// The encoder processes of MP3 and OGG, as the one-track-at-a-time job starts them.
+SinkFactory EncoderSinks(const SinkSetup& setup, QString* reason) {
+  const OutputFormat format = *setup.format.format;
+  const OutputFormatInfo& spec = FormatInfo(format);
+  const std::optional<EncoderCode> code = EncoderFor(format, setup.format.cbr);
+  // A format without a list (the iPod's) has its one bitrate whatever its panel says.
+  const std::optional<int32_t> kbps = spec.fixedKbps ? spec.fixedKbps : setup.format.bitrate;
+  if (!code || !kbps) {
+    *reason =
+        QStringLiteral("no encoder or bitrate is selected for %1").arg(QLatin1String(spec.name));
+    return {};
   }
-}
-
-SinkFactory FormatSinks(const SinkSetup& setup, QString* reason);
-
-SinkFactory EncoderSinks(const SinkSetup& setup) {
-  const QString extension =
-      setup.format.mode == 4 ? QStringLiteral(".ogg") : QStringLiteral(".mp3");
-  return [setup, extension](int32_t index, QString* reason) -> std::unique_ptr<TrackSink> {
-    QStringList args = EncoderArgsFor(setup.format, TrackPath(setup.folder, index, extension));
+  return [targets = setup.targets, code = *code, kbps = *kbps](
+             int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+    QStringList args = EncoderArguments(code, kbps, targets.at(index).path);
     const QString program = args.first();
     args.first() = FindEncoderProgram(program);
     if (args.first().isEmpty()) {
       AppendErrorLog(BASS_ERROR_FILEOPEN, QString::number(index));
-      *reason = QStringLiteral("The encoder program \"%1\" was not found (package %2)")
-                    .arg(program, EncoderPackage(program));
+      *why = QStringLiteral("The encoder program \"%1\" was not found (package %2)")
+                 .arg(program, EncoderPackage(program));
       return nullptr;
     }
     auto sink = std::make_unique<EncoderSink>(index);
-    if (!sink->Start(args, reason)) return nullptr;
+    if (!sink->Start(args, why)) return nullptr;
     return sink;
   };
 }
@@ -253,49 +286,47 @@ SinkFactory EncoderSinks(const SinkSetup& setup) {
 }  // namespace
 
 SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason) {
-  SinkFactory sinks = FormatSinks(setup, reason);
-  if (!sinks) return {};
-  // Never onto a file of the disc image being read.
-  return [setup, sinks](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
-    const QString source = ImageSourceAt(
-        setup.drive, setup.folder + QLatin1Char('/') + TrackFileName(setup.format.mode, index + 1));
-    if (source.isEmpty()) return sinks(index, why);
-    *why = source + QStringLiteral(" is a file of the disc image being ripped");
-    return nullptr;
-  };
-}
-
-namespace {
-
-SinkFactory FormatSinks(const SinkSetup& setup, QString* reason) {
-  switch (setup.format.mode) {
-    case 1:
-      return [folder = setup.folder](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+  if (!setup.format.format) {
+    *reason = QStringLiteral("no output format is selected");
+    return {};
+  }
+  const OutputFormat format = *setup.format.format;
+  switch (format) {
+    case OutputFormat::Wav:
+      return [targets = setup.targets](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
         auto sink = std::make_unique<WaveSink>();
-        if (!sink->Open(TrackPath(folder, index, QStringLiteral(".WAV")), why)) return nullptr;
+        if (!sink->Open(targets.at(index).path, why)) return nullptr;
         return sink;
       };
-    case 2: {
-      if (!setup.format.wmaBitrate) {
+    case OutputFormat::Wma: {
+      if (!setup.format.bitrate) {
         *reason = QStringLiteral("no WMA bitrate is available");
         return {};
       }
-      const int32_t bitrate = *setup.format.wmaBitrate;
-      return [setup, bitrate](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+      return [targets = setup.targets, bitrate = *setup.format.bitrate](
+                 int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+        const TrackTarget& target = targets.at(index);
         auto sink = std::make_unique<WmaSink>();
-        if (!sink->Open(TrackPath(setup.folder, index, QStringLiteral(".WMA")), bitrate,
-                        setup.wmaTags, why))
-          return nullptr;
+        if (!sink->Open(target.path, bitrate, target.wmaTags, why)) return nullptr;
         return sink;
       };
     }
-    case 0:
-    case 3:
-    case 4: return EncoderSinks(setup);
-    default: *reason = QStringLiteral("no output format is selected"); return {};
+    case OutputFormat::Flac:
+    case OutputFormat::Opus: {
+      if (!setup.format.bitrate) {
+        *reason = QStringLiteral("no setting is selected for %1")
+                      .arg(QLatin1String(FormatInfo(format).name));
+        return {};
+      }
+      return [targets = setup.targets, format, setting = *setup.format.bitrate](
+                 int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+        auto sink = std::make_unique<LibrarySink>();
+        if (!sink->Open(format, setting, index + 1, targets.at(index).path, why)) return nullptr;
+        return sink;
+      };
+    }
+    default: return EncoderSinks(setup, reason);
   }
 }
-
-}  // namespace
 
 }  // namespace qm::ripping

@@ -1,12 +1,14 @@
 // The engine's side of a parallel rip: the drive read as a track source, and a sink per output
-// format (WAV and WMA written in-process, MP3 and OGG by one encoder process per track).
+// format (WAV, WMA, FLAC and Opus written in-process, MP3 and OGG by one encoder process per
+// track).
 #pragma once
 
 #include <QString>
-#include <array>
+#include <map>
 #include <memory>
 
 #include "bass.h"
+#include "extraction.h"
 #include "paralleljob.h"
 
 namespace qm::ripping {
@@ -19,6 +21,8 @@ class CdTrackSource : public TrackSource {
   bool Open(int32_t index, QString* reason) override;
   bool Read(PcmBlock* block, QString* reason) override;
   void Close() override;
+  // The stream of the track being read, 0 between tracks.
+  HSTREAM Stream() const { return m_stream; }
 
  private:
   DWORD m_drive;
@@ -26,18 +30,21 @@ class CdTrackSource : public TrackSource {
   HSTREAM m_stream = 0;
 };
 
-// WMA tags as name and text, in the order the tag boxes give them.
-using WmaTagList = std::vector<std::pair<QString, QString>>;
-
-struct SinkSetup {
-  DWORD drive = 0;  // the drive read, whose image files are never written
-  RipFormat format;
-  QString folder;
+// Where a track goes, set on the job's thread before encoding starts: the file (named from the
+// job's template, its sub-folders made) and, for WMA, its tags.
+struct TrackTarget {
+  QString path;
   WmaTagList wmaTags;
 };
 
-// The sinks for a format; null with a reason when the format cannot be written at all (no WMA
-// rate, an unknown encoder code). A missing encoder program fails each track instead.
+struct SinkSetup {
+  RipFormat format;
+  std::map<int32_t, TrackTarget> targets;  // by engine track index
+};
+
+// The sinks for a format: WAV, WMA, FLAC and Opus written in-process, MP3 and OGG by one encoder
+// process per track. Null with a reason when the format cannot be written at all (none chosen,
+// no bitrate). A missing encoder program fails each track instead.
 SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason);
 
 // The bytes the reader hands over at a time for a format.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 
 #include "cdtext.h"
 #include "ripping_log.h"
@@ -73,10 +74,14 @@ uint64_t RipProof::TrackSamples(int number) const {
   return bytes == static_cast<DWORD>(-1) ? 0 : bytes / 4;
 }
 
-void RipProof::TrackStarting(int number) {
+std::unique_ptr<verify::TrackChecksums> RipProof::NewTrackSums(int number) const {
   const bool first = number == 1;
   const bool last = m_toc.tracks.empty() || number == m_toc.LastAudioNumber();
-  m_sums = std::make_unique<verify::TrackChecksums>(TrackSamples(number), first, last);
+  return std::make_unique<verify::TrackChecksums>(TrackSamples(number), first, last);
+}
+
+void RipProof::TrackStarting(int number) {
+  m_sums = NewTrackSums(number);
   m_problems = 0;
 }
 
@@ -89,13 +94,21 @@ void RipProof::Pcm(const void* data, size_t bytes, DWORD channel) {
 
 const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& file,
                                                    const TrackOutcome& outcome) {
+  const verify::ChecksumValues sums = m_sums ? m_sums->Values() : verify::ChecksumValues{};
+  m_sums.reset();
+  return TrackFinished(number, file, outcome, sums, static_cast<int>(m_problems));
+}
+
+const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& file,
+                                                   const TrackOutcome& outcome,
+                                                   const verify::ChecksumValues& sums,
+                                                   int suspicious) {
   verify::RippedTrack track;
   track.number = number;
   track.file = file;
   track.sectors = static_cast<uint32_t>(TrackSamples(number) / verify::kSamplesPerSector);
-  if (m_sums) track.sums = m_sums->Values();
-  m_sums.reset();
-  track.suspicious = static_cast<int>(m_problems);
+  track.sums = sums;
+  track.suspicious = suspicious;
   track.written = outcome.result == TrackResult::Written;
   if (!track.written)
     track.problem =
@@ -110,8 +123,9 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
     track.accurateRip = {};
     track.accurateRip.reason = QStringLiteral("the file was not written completely");
   }
-  m_report.tracks.push_back(track);
-  return m_report.tracks.back();
+  auto at = std::find_if(m_report.tracks.begin(), m_report.tracks.end(),
+                         [number](const verify::RippedTrack& t) { return t.number > number; });
+  return *m_report.tracks.insert(at, track);
 }
 
 QString RipProof::WriteFiles() {

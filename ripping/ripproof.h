@@ -26,6 +26,16 @@ class RipProof {
   // first track ends. `file` is the written file's name within the folder.
   const verify::RippedTrack& TrackFinished(int number, const QString& file,
                                            const TrackOutcome& outcome);
+
+  // For a job that reads on one thread and encodes on others: empty checksums for track
+  // `number`, fed its PCM in order by the reader instead of Pcm.
+  std::unique_ptr<verify::TrackChecksums> NewTrackSums(int number) const;
+  // Closes track `number` with checksums summed by the reader over the PCM that reached its file
+  // and the drive's count of suspicious positions. Tracks may end in any order: the report keeps
+  // them in track order.
+  const verify::RippedTrack& TrackFinished(int number, const QString& file,
+                                           const TrackOutcome& outcome,
+                                           const verify::ChecksumValues& sums, int suspicious);
   // Writes the rip log and the cue sheet; the log's path, or empty with a warning logged.
   QString WriteFiles();
 

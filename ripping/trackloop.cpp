@@ -46,27 +46,6 @@ TrackOutcome NoFormat(const QString& why) {
   return {TrackResult::Failed, why};
 }
 
-// Names the track's file from the job's template (once per track: the namer keeps two tracks
-// from one name) and creates its sub-folders.
-void NameTrackFile(RipContext& ctx, int32_t track, OutputFormat format) {
-  const int number = track + 1;
-  ctx.currentFile.number = number;
-  ctx.currentFile.name =
-      ctx.namer.NameFor(ctx.disc, number, QLatin1String(FormatInfo(format).extension));
-  if (!ctx.currentFile.name.contains(QLatin1Char('/'))) return;
-  const QString folder = QFileInfo(TrackPath(ctx, track, format)).path();
-  if (!QDir().mkpath(folder)) qCWarning(lcRipping) << "cannot create the folder" << folder;
-}
-
-// Tags go in once the encoder has finished with the file; a file that cannot take them is still
-// a rip, and the log says why.
-void TagFile(RipContext& ctx, const QString& path, int number, const TrackOutcome& outcome) {
-  if (outcome.result == TrackResult::Failed || !ctx.TagsEnabled()) return;
-  QString error;
-  if (!tagging::WriteTags(path, ctx.disc, number, &error))
-    qCWarning(lcRipping).noquote() << "no tags written:" << error;
-}
-
 TrackOutcome EncodeTrack(RipContext& ctx, int32_t trackIndex, const RipFormat& choice) {
   const OutputFormat format = *choice.format;
   switch (format) {
@@ -94,6 +73,38 @@ TrackOutcome EncodeTrack(RipContext& ctx, int32_t trackIndex, const RipFormat& c
 
 }  // namespace
 
+void NameTrackFile(RipContext& ctx, int32_t track, OutputFormat format) {
+  const int number = track + 1;
+  ctx.currentFile.number = number;
+  ctx.currentFile.name =
+      ctx.namer.NameFor(ctx.disc, number, QLatin1String(FormatInfo(format).extension));
+  if (!ctx.currentFile.name.contains(QLatin1Char('/'))) return;
+  const QString folder = QFileInfo(TrackPath(ctx, track, format)).path();
+  if (!QDir().mkpath(folder)) qCWarning(lcRipping) << "cannot create the folder" << folder;
+}
+
+void TagFile(RipContext& ctx, const QString& path, int number, const TrackOutcome& outcome) {
+  if (outcome.result == TrackResult::Failed || !ctx.TagsEnabled()) return;
+  QString error;
+  if (!tagging::WriteTags(path, ctx.disc, number, &error))
+    qCWarning(lcRipping).noquote() << "no tags written:" << error;
+}
+
+std::optional<TrackOutcome> PrepareTrack(RipContext& ctx, int32_t trackIndex, OutputFormat format) {
+  NameTrackFile(ctx, trackIndex, format);
+  const QString path = TrackPath(ctx, trackIndex, format);
+  const QString source = ImageSourceAt(static_cast<DWORD>(ctx.State().CurrentDrive), path);
+  if (!source.isEmpty()) return ImageSourceFailure(ctx, source);
+  return std::nullopt;
+}
+
+void BeginJob(RipContext& ctx) {
+  ctx.reportedOnce.clear();
+  ctx.disc = ctx.DiscInfo();
+  ctx.namer = metadata::FileNamer(ctx.NameTemplate());
+  ctx.currentFile = {};
+}
+
 metadata::DiscMetadata RipContext::DiscInfo() {
   return cd::ReadDiscMetadata(static_cast<DWORD>(State().CurrentDrive));
 }
@@ -117,20 +128,16 @@ TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex) {
   const RipFormat choice = ctx.Format();
   if (!choice.format) return NoFormat(QStringLiteral("no output format is selected"));
   const OutputFormat format = *choice.format;
-  NameTrackFile(ctx, trackIndex, format);
+  if (const std::optional<TrackOutcome> refused = PrepareTrack(ctx, trackIndex, format))
+    return *refused;
   const QString path = TrackPath(ctx, trackIndex, format);
-  const QString source = ImageSourceAt(static_cast<DWORD>(ctx.State().CurrentDrive), path);
-  if (!source.isEmpty()) return ImageSourceFailure(ctx, source);
   const TrackOutcome outcome = EncodeTrack(ctx, trackIndex, choice);
   TagFile(ctx, path, trackIndex + 1, outcome);
   return outcome;
 }
 
 JobSummary RunTrackLoop(RipContext& ctx) {
-  ctx.reportedOnce.clear();
-  ctx.disc = ctx.DiscInfo();
-  ctx.namer = metadata::FileNamer(ctx.NameTemplate());
-  ctx.currentFile = {};
+  BeginJob(ctx);
   for (int i = 0; i < 5; ++i) ctx.ProcessEvents();  // five passes, as the job always began
   JobSummary summary;
   const int rows = ctx.RowCount();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "ripcontext.h"
 
@@ -9,6 +10,21 @@ namespace qm::ripping {
 
 // The number at the start of a bitrate entry: "320 Kbps" gives 320; 0 when there is none.
 int BitrateValue(const QString& entryText);
+
+// Starts a job: forgets the problems reported, reads the disc's metadata and starts the naming of
+// its files.
+void BeginJob(RipContext& ctx);
+
+// Names track `trackIndex`'s file from the job's template into ctx.currentFile (the namer keeps
+// two tracks from one name, so once per track, in track order) and creates its sub-folders.
+void NameTrackFile(RipContext& ctx, int32_t trackIndex, OutputFormat format);
+
+// Names the track's file, and refuses it (reported) when it is a file of the disc image read.
+std::optional<TrackOutcome> PrepareTrack(RipContext& ctx, int32_t trackIndex, OutputFormat format);
+
+// Writes the disc's tags into a track's finished file, unless the track failed or tags are off.
+// A file that cannot take them is still a rip; the log says why.
+void TagFile(RipContext& ctx, const QString& path, int number, const TrackOutcome& outcome);
 
 // Rips one track (engine index) in the format the context selects.
 TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex);

@@ -51,26 +51,31 @@ TrackOutcome FileFailure(const FileError& error, const QString& path) {
   return {TrackResult::Failed, text};
 }
 
-// A box that still shows its placeholder gets the disc's value instead.
 void SetTags(RipContext& ctx, HWMENCODE encoder, int number) {
-  const MainState& state = ctx.State();
-  if (ctx.WmaTagsEnabled()) {
-    for (int i = 0; i < 8; ++i) {
-      const QString text = tagging::WmaTagText(i, ctx.WmaTagText(i), ctx.disc, number);
-      if (text.isEmpty()) continue;
-      // An empty name would end the tag list early.
-      if (state.WmaTagNames[i].isEmpty()) {
-        qCWarning(lcRipping) << "no WMA tag name for box" << i;
-        continue;
-      }
-      BASS_WMA_EncodeSetTag(encoder, state.WmaTagNames[i].toUtf8().constData(),
-                            text.toUtf8().constData());
-    }
-  }
+  for (const auto& [name, text] : WmaTrackTags(ctx, number))
+    BASS_WMA_EncodeSetTag(encoder, name.toUtf8().constData(), text.toUtf8().constData());
   BASS_WMA_EncodeSetTag(encoder, "", "");
 }
 
 }  // namespace
+
+// A box that still shows its placeholder gets the disc's value instead.
+WmaTagList WmaTrackTags(RipContext& ctx, int number) {
+  WmaTagList tags;
+  if (!ctx.WmaTagsEnabled()) return tags;
+  const MainState& state = ctx.State();
+  for (int i = 0; i < 8; ++i) {
+    const QString text = tagging::WmaTagText(i, ctx.WmaTagText(i), ctx.disc, number);
+    if (text.isEmpty()) continue;
+    // An empty name would end the tag list early.
+    if (state.WmaTagNames[i].isEmpty()) {
+      qCWarning(lcRipping) << "no WMA tag name for box" << i;
+      continue;
+    }
+    tags.emplace_back(state.WmaTagNames[i], text);
+  }
+  return tags;
+}
 
 void SetWmaTagNames(MainState& state) {
   const QStringList names = QString::fromLatin1(kWmaTagNameList).split(QLatin1Char(','));

@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
 #include "clitest.h"
+#include "trackchecksums.h"
 
 namespace {
 
@@ -23,9 +28,13 @@ enum class Compare { Bytes, DecodedPcm };
 struct SameFilesCase {
   const char* name;
   QStringList options;
-  const char* pattern;  // file name, %1 the track number
+  const char* extension;  // of the files, as written
   Compare compare;
 };
+
+void PrintTo(const SameFilesCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ParallelCliTest : public CliTest {
  protected:
@@ -63,29 +72,70 @@ class ParallelCliTest : public CliTest {
   }
 };
 
-class SameFiles : public ParallelCliTest, public ::testing::WithParamInterface<SameFilesCase> {};
+class SameFiles : public ParallelCliTest, public ::testing::WithParamInterface<SameFilesCase> {
+ protected:
+  // The files below a folder, by their path within it.
+  static QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+  }
+  // The rip log without its date, which is the only line two rips of one disc may differ in.
+  static QString LogWithoutDate(const QString& folder) {
+    QStringList lines = QString::fromUtf8(Bytes(folder + "/Quillmere rip.log")).split('\n');
+    lines.removeIf([](const QString& line) { return line.startsWith("Date:"); });
+    return lines.join('\n');
+  }
+};
 
-// Two encoders give the same files as one: byte for byte, or (where the encoder writes a random
-// stream serial) the same decoded samples.
-TEST_P(SameFiles, TwoEncodersWriteWhatOneWrites) {
+// Two encoders write what one writes: the same names from a template (a sub-folder of the album,
+// the titles of the CD-TEXT), the same files with the same tags, byte for byte (or, where the
+// encoder draws a random stream serial, the same decoded samples), and the same proof: rip log,
+// cue sheet and JSON report with each track's checksums.
+TEST_P(SameFiles, TwoEncodersWriteAndProveWhatOneDoes) {
   const SameFilesCase& c = GetParam();
-  const QString cue = Image("same", AudioDisc({1.3, 0.7, 2.1, 1.0}));
+  qm::test::FixtureDisc disc = AudioDisc({1.3, 0.7, 2.1, 1.0});
+  disc.title = "Études";
+  disc.performer = "Zoë Quartet";
+  disc.tracks[0].title = "Ça";
+  disc.tracks[2].title = "Ωmega";
+  disc.tracks[2].performer = "Guest";
+  const QString cue = Image("same", disc);
   QStringList folders;
+  QList<QJsonObject> reports;
   for (const char* jobs : {"1", "2"}) {
     const QString folder = QString::fromStdString(m_dir.File(std::string("j") + jobs));
-    const RunResult r = Exec(QStringList{"rip", "-d", cue, "-j", jobs, "-o", folder} << c.options);
+    const RunResult r = Exec(QStringList{"rip", "-d", cue, "-j", jobs, "-o", folder, "--json",
+                                         "--name", "{album}/{nn} {title}"}
+                             << c.options);
     ASSERT_EQ(r.status, 0) << jobs << r.err.toStdString();
-    EXPECT_TRUE(r.out.endsWith(QStringLiteral("4 Tracks have been Ripped to ") + folder + '\n'))
-        << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("4 Tracks have been Ripped to ") + folder + '\n'))
+        << r.err.toStdString();
     EXPECT_FALSE(r.err.contains('\x1b')) << "terminal controls in a plain log";
+    EXPECT_EQ(r.err.contains(QStringLiteral("with 2 encoders")), jobs == std::string("2"))
+        << r.err.toStdString();
+    QJsonObject report = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    ASSERT_EQ(report["tracks"].toArray().size(), 4) << r.out.toStdString();
+    EXPECT_EQ(report["log"].toString(), folder + "/Quillmere rip.log");
+    report.remove("log");
+    reports << report;
     folders << folder;
   }
-  for (int n = 1; n <= 4; ++n) {
-    const QString name = QString::fromLatin1(c.pattern).arg(n);
+  EXPECT_EQ(reports[0], reports[1]);
+  const QStringList files = FilesBelow(folders[0]);
+  ASSERT_EQ(files.size(), 6) << files.join(' ').toStdString();
+  EXPECT_EQ(FilesBelow(folders[1]), files);
+  EXPECT_TRUE(files.contains(QStringLiteral("Études/03 Ωmega.") + c.extension))
+      << files.join(' ').toStdString();
+  for (const QString& name : files) {
     const QString one = folders[0] + '/' + name, two = folders[1] + '/' + name;
-    if (c.compare == Compare::Bytes) {
+    if (name == "Quillmere rip.log") {
+      EXPECT_EQ(LogWithoutDate(folders[1]), LogWithoutDate(folders[0]));
+    } else if (c.compare == Compare::Bytes || name.endsWith(".cue")) {
       const QByteArray expected = Bytes(one);
-      ASSERT_GT(expected.size(), 1000) << name.toStdString();
+      ASSERT_GT(expected.size(), 400) << name.toStdString();
       EXPECT_TRUE(Bytes(two) == expected) << name.toStdString();
     } else {
       const QByteArray expected = DecodedPcm(one);
@@ -98,12 +148,13 @@ TEST_P(SameFiles, TwoEncodersWriteWhatOneWrites) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, SameFiles,
     ::testing::Values(
-        SameFilesCase{"wav", {"-f", "wav"}, "TRACK%1.WAV", Compare::Bytes},
-        SameFilesCase{"ipod", {"-f", "ipod"}, "TRACK%1.mp3", Compare::Bytes},
-        SameFilesCase{
-            "mp3_vbr_160", {"-f", "mp3", "--vbr", "-b", "160"}, "TRACK%1.mp3", Compare::Bytes},
-        SameFilesCase{"ogg_96", {"-f", "ogg", "-b", "96"}, "TRACK%1.ogg", Compare::DecodedPcm},
-        SameFilesCase{"wma", {"-f", "wma", "--no-tags"}, "TRACK%1.WMA", Compare::DecodedPcm}),
+        SameFilesCase{"wav", {"-f", "wav"}, "WAV", Compare::Bytes},
+        SameFilesCase{"ipod", {"-f", "ipod"}, "mp3", Compare::Bytes},
+        SameFilesCase{"mp3_vbr_160", {"-f", "mp3", "--vbr", "-b", "160"}, "mp3", Compare::Bytes},
+        SameFilesCase{"ogg_96", {"-f", "ogg", "-b", "96"}, "ogg", Compare::DecodedPcm},
+        SameFilesCase{"wma", {"-f", "wma"}, "WMA", Compare::DecodedPcm},
+        SameFilesCase{"flac_8", {"-f", "flac", "--flac-level", "8"}, "flac", Compare::Bytes},
+        SameFilesCase{"opus_96", {"-f", "opus", "-b", "96"}, "opus", Compare::Bytes}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The encoder of track 2 dies at once; the other tracks are written whole and the failure is
@@ -137,6 +188,10 @@ struct InterruptCase {
   int stopped;      // tracks certainly running at the interrupt
 };
 
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Interrupts : public ParallelCliTest, public ::testing::WithParamInterface<InterruptCase> {
  protected:
   // A file of the rip is valid: a WAV file's sizes match and its data is the start of the
@@ -151,6 +206,14 @@ class Interrupts : public ParallelCliTest, public ::testing::WithParamInterface<
     if (dataSize != uint32_t(bytes.size() - 44) || dataSize > pcm.size()) return -1;
     if (!std::equal(b + 44, b + bytes.size(), pcm.begin())) return -1;
     return dataSize / 176400.0;
+  }
+  // The CRC32 the rip log gives track `number`.
+  QString LoggedCrc(int number) {
+    const QString log = QString::fromUtf8(Bytes(CliTest::Out("Quillmere rip.log")));
+    const QRegularExpression crc(
+        QStringLiteral("\\nTrack %1\\n(?:  .*\\n)*?  CRC32: +([0-9A-F]{8})\\n")
+            .arg(number, 2, 10, QLatin1Char('0')));
+    return crc.match(log).captured(1);
   }
 };
 
@@ -175,6 +238,13 @@ TEST_P(Interrupts, CtrlCEndsEveryRunningTrackAsAValidFile) {
     if (!QFileInfo::exists(file(n))) continue;
     const double seconds = ValidLength(file(n), n);
     EXPECT_GT(seconds, 0) << n << err.toStdString();
+    if (file(n).endsWith(".WAV")) {
+      // The log proves what the file holds, however far the reader had read ahead.
+      const QByteArray bytes = Bytes(file(n));
+      const uint32_t crc = qm::verify::Crc32(bytes.constData() + 44, size_t(bytes.size() - 44));
+      EXPECT_EQ(LoggedCrc(n), QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper())
+          << n;
+    }
     if (err.contains(QStringLiteral("Track %1 stopped").arg(n))) {
       ++stopped;
       EXPECT_LT(seconds, 119.9) << n;

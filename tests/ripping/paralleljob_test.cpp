@@ -314,6 +314,10 @@ struct FailureCase {
   const char* ending;  // of the failed track's sink; "" when none was opened
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ParallelJobFailures : public ::testing::TestWithParam<FailureCase> {};
 
 // One track fails; the others are written whole, and the failure is that track's alone.
