@@ -70,13 +70,12 @@ QString frmMain::DataFolder() const {
 bool frmMain::Create() {
   // Creation steps 1 to 3; a failure here skips the version announcement, not the load.
   const bool prepared = RunStartupStep(kCreateFailurePrefix, this, [this](QString* error) {
-    m_state.SkinEngine = m_options.createSkinEngine();
-    if (!m_state.SkinEngine) {
+    m_skinEngine = m_options.createSkinEngine();
+    if (!m_skinEngine) {
       *error = QStringLiteral("The skinning component could not be created");
       return false;
     }
-    if (!m_state.SkinEngine->SkinSetupA(2, error) || !m_state.SkinEngine->SkinSetupB(1, error))
-      return false;
+    if (!m_skinEngine->SkinSetupA(2, error) || !m_skinEngine->SkinSetupB(1, error)) return false;
     m_version = VersionText(m_options.versionMajor, m_options.versionMinor, m_options.revision);
     return true;
   });

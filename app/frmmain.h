@@ -92,6 +92,7 @@ class frmMain : public QWidget {
 
   FrmMainOptions m_options;
   MainState m_state;
+  std::unique_ptr<skin::SkinEngine> m_skinEngine;
   MainControls m_controls;
   skin::MovieHost* m_flash = nullptr;
   std::unique_ptr<WindowParts> m_parts;

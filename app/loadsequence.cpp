@@ -104,7 +104,7 @@ bool frmMain::InitSkinLayout(QString* error) {
                            m_controls.frGeneralOptions})
     panel->hide();
 
-  skin::SkinEngine* skin = m_state.SkinEngine.get();
+  skin::SkinEngine* skin = m_skinEngine.get();
   if (!skin) {
     *error = QStringLiteral("Object variable not set: there is no skinning component");
     return false;

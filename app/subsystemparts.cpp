@@ -16,6 +16,7 @@
 #include "ripjob.h"
 #include "tracklist.h"
 #include "windowparts.h"
+#include "wmarates.h"
 
 namespace qm {
 namespace {

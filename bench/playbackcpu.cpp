@@ -18,6 +18,7 @@
 #include "movie.h"
 #include "player.h"
 #include "positionpoller.h"
+#include "recordingmovie.h"
 #include "tracklist.h"
 
 namespace {

@@ -8,12 +8,14 @@
 #include <QTreeWidget>
 #include <exception>
 
+#include "checkvalue.h"
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "modfunctions.h"
 #include "nowplaying.h"
 #include "playbacklog.h"
 #include "playbackmath.h"
+#include "ripprogress.h"
 
 namespace qm::playback {
 namespace {

@@ -12,12 +12,6 @@
 #include "encodercommand.h"
 #include "ripcontext.h"
 
-class QComboBox;
-
-namespace qm {
-struct MainControls;
-}
-
 namespace qm::encoders {
 class PcmEncoder;
 }
@@ -76,8 +70,5 @@ void ReportMissingEncoder(RipContext& ctx, const QString& program);
 bool WmaEncoderRates(std::vector<int32_t>* rates);
 // A rate as the bitrate list shows it: kbit/s with the locale's digit grouping, then " Kbps".
 QString WmaRateText(int32_t bitsPerSecond);
-// Fills cmbWMAEncodingBitrate (text per WmaRateText, item data in bits per second) and selects
-// the first entry; reports a missing encoder.
-void LoadWMAEncoderRates(MainControls& controls);
 
 }  // namespace qm::ripping

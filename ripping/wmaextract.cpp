@@ -1,11 +1,9 @@
-#include <QComboBox>
 #include <QLocale>
 
 #include "dialogservice.h"
 #include "enginehandles.h"
 #include "errorlog.h"
 #include "extraction.h"
-#include "maincontrols.h"
 #include "modfunctions.h"
 #include "outputfile.h"
 #include "ripping_log.h"
@@ -158,17 +156,6 @@ bool WmaEncoderRates(std::vector<int32_t>* rates) {
 QString WmaRateText(int32_t bitsPerSecond) {
   const qlonglong kbps = RoundHalfEven(bitsPerSecond / 1000.0);
   return QLocale::system().toString(kbps) + QStringLiteral(" Kbps");
-}
-
-void LoadWMAEncoderRates(MainControls& controls) {
-  std::vector<int32_t> rates;
-  if (!WmaEncoderRates(&rates)) {
-    ShowErrorCode(QStringLiteral("Error: Can't find a codec"), BASS_ErrorGetCode());
-    return;
-  }
-  for (int32_t rate : rates) controls.cmbWMAEncodingBitrate->addItem(WmaRateText(rate), rate);
-  if (controls.cmbWMAEncodingBitrate->count() > 0)
-    controls.cmbWMAEncodingBitrate->setCurrentIndex(0);
 }
 
 }  // namespace qm::ripping

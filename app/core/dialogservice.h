@@ -1,13 +1,11 @@
 // Every message box, folder chooser and shell "open" of the program goes through here, so that
-// tests can record and answer them instead of blocking on a real dialog.
+// the window shows real dialogs, the command line writes to standard error, and tests record and
+// answer them instead of blocking.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <deque>
-#include <functional>
-#include <vector>
 
 class QWidget;
 
@@ -42,69 +40,21 @@ class DialogService {
   virtual int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) = 0;
 };
 
-// The service in use: the Qt one unless a test installed another.
+// The service in use: the one installed, else the program's default, else one that logs each
+// box as a warning and answers No to questions.
 DialogService& Dialogs();
-// Installs a service (not owned); nullptr puts the Qt one back.
+// Installs a service (not owned); nullptr puts the default back.
 void SetDialogService(DialogService* service);
+// The program's own service (not owned), e.g. the window's real dialogs; set once at start-up.
+void SetDefaultDialogService(DialogService* service);
 
-class QtDialogService : public DialogService {
- public:
-  DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
-                       DlgButtons buttons) override;
-  DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text, const QString& caption,
-                                  DlgIcon icon, DlgButtons buttons,
-                                  const QString& details) override;
-  QString ChooseFolder(QWidget* owner, const QString& prompt,
-                       const QString& startFolder) override;
-  bool OpenUrl(const QUrl& url) override;
-  int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;
-};
-
-// Records every call and answers from queues: Yes/No boxes take the next queued answer
-// (default Yes), folder choosers the next queued folder (default: cancelled), item choosers the
-// next queued position (default: the first item).
-class RecordingDialogService : public DialogService {
- public:
-  struct Box {
-    QString text;
-    QString caption;
-    DlgIcon icon;
-    DlgButtons buttons;
-    QString details;  // the text behind the details button, if any
-  };
-  DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
-                       DlgButtons buttons) override;
-  DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text, const QString& caption,
-                                  DlgIcon icon, DlgButtons buttons,
-                                  const QString& details) override;
-  QString ChooseFolder(QWidget* owner, const QString& prompt,
-                       const QString& startFolder) override;
-  bool OpenUrl(const QUrl& url) override;
-  int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;
-
-  struct Choice {
-    QString prompt;
-    QStringList items;
-  };
-  std::vector<Box> boxes;
-  std::vector<Choice> choices;
-  std::deque<int> choiceAnswers;
-  std::vector<QString> folderPrompts;
-  std::vector<QString> folderStarts;
-  // What OpenUrl answers: false stands for a desktop that cannot open the address.
-  bool openUrlResult = true;
-  std::vector<QUrl> openedUrls;
-  std::deque<DlgAnswer> answers;
-  std::deque<QString> folders;
-  // Called while a box is "open", before it answers; lets a test act at that moment.
-  std::function<void(const Box&)> onBox;
-};
-
-// Installs a service for the life of the object (tests).
+// Installs a service for the life of the object.
 class ScopedDialogService {
  public:
   explicit ScopedDialogService(DialogService* service) { SetDialogService(service); }
   ~ScopedDialogService() { SetDialogService(nullptr); }
+  ScopedDialogService(const ScopedDialogService&) = delete;
+  ScopedDialogService& operator=(const ScopedDialogService&) = delete;
 };
 
 }  // namespace qm

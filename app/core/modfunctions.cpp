@@ -1,6 +1,5 @@
 #include "modfunctions.h"
 
-#include <QCheckBox>
 #include <cmath>
 
 #include "dialogservice.h"
@@ -28,24 +27,8 @@ QString AnsiPtrToString(const char* address) {
   return QString::fromUtf8(address);
 }
 
-void SetCheckValue(QCheckBox* box, int value) {
-  // The poller writes the door boxes 20 times a second: an unchanged box is not redrawn.
-  if (box->isTristate() && CheckValue(box) == value) return;
-  box->setTristate(true);
-  box->setCheckState(value == 1   ? Qt::Checked
-                     : value == 2 ? Qt::PartiallyChecked
-                                  : Qt::Unchecked);
+int64_t RoundHalfEven(double value) {
+  return static_cast<int64_t>(std::nearbyint(value));
 }
-
-int CheckValue(const QCheckBox* box) {
-  switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    case Qt::Unchecked: break;
-  }
-  return 0;
-}
-
-int64_t RoundHalfEven(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
 
 }  // namespace qm

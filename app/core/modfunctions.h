@@ -4,9 +4,6 @@
 #include <QString>
 #include <cstdint>
 
-class QCheckBox;
-class QWidget;
-
 namespace qm {
 
 // "Error in routine : <routine>in module : <module>\r\nError #<number>\r\n<description>", OK
@@ -20,11 +17,7 @@ void ShowErrorCode(const QString& text, int32_t code);
 // The NUL-terminated UTF-8 text at address; null gives the empty text.
 QString AnsiPtrToString(const char* address);
 
-// Check boxes hold 0 (clear), 1 (ticked) or 2 (grey), as the design counts them.
-void SetCheckValue(QCheckBox* box, int value);
-int CheckValue(const QCheckBox* box);
-
-// Rounds half to even, as the design's conversions do.
+// Rounds half to even, as the program's number conversions do.
 int64_t RoundHalfEven(double value);
 
 }  // namespace qm

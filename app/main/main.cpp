@@ -12,6 +12,7 @@
 #include "homefolder.h"
 #include "launchoptions.h"
 #include "moviehost.h"
+#include "qtdialogservice.h"
 #include "versiontext.h"
 
 namespace {
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
       QStringLiteral("org.quillmere.Quillmere"),
       QIcon(qm::ProgramDataFolder() + QStringLiteral("/org.quillmere.Quillmere.svg"))));
   qm::skin::ChooseSceneGraphBackend();
+  qm::UseQtDialogs();
 
   qm::frmMain window;
   // The session's end closes the window as a close request would: the drives get unlocked.

@@ -17,6 +17,8 @@
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "movie.h"
+#include "recordingdialogs.h"
+#include "recordingmovie.h"
 #include "tracklist.h"
 
 // Readable texts in test failure messages.

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "cdpanelfixture.h"
+#include "checkvalue.h"
 #include "kbps.h"
 #include "modfunctions.h"
 

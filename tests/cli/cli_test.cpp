@@ -97,6 +97,17 @@ TEST_F(CliTest, RipWavIsByteIdenticalAndTheRangeIsHonoured) {
   EXPECT_FALSE(QFileInfo::exists(Out("TRACK2.WAV")));
 }
 
+// The ripper is a Qt Core program: it loads no widget, Quick or QML library.
+TEST(CliLinks, NoWidgetsQuickOrQml) {
+  QProcess ldd;
+  ldd.start("ldd", {ToolPath()});
+  ASSERT_TRUE(ldd.waitForFinished(60000));
+  const QString libs = QString::fromUtf8(ldd.readAllStandardOutput());
+  ASSERT_TRUE(libs.contains("libQt6Core")) << libs.toStdString();
+  for (const char* lib : {"libQt6Widgets", "libQt6Quick", "libQt6Qml"})
+    EXPECT_FALSE(libs.contains(QLatin1String(lib))) << lib << "\n" << libs.toStdString();
+}
+
 // Ripping opens no sound output: a PCM that does not exist changes nothing.
 struct NoSoundCase {
   const char* name;

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "bass.h"
+#include "checkvalue.h"
 #include "extraction.h"
 #include "modfunctions.h"
 #include "windowfixture.h"

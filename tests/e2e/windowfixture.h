@@ -15,6 +15,7 @@
 #include "dialogservice.h"
 #include "discfixture.h"
 #include "frmmain.h"
+#include "recordingdialogs.h"
 
 namespace qm::test {
 

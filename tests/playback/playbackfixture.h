@@ -14,6 +14,9 @@
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "movie.h"
+#include "recordingdialogs.h"
+#include "recordingmovie.h"
+#include "ripprogress.h"
 #include "tracklist.h"
 
 namespace qm::playback::test {

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "playbackfixture.h"
+#include "recordingdialogs.h"
 
 namespace qm::playback::test {
 namespace {

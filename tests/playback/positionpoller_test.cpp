@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <stdexcept>
 
+#include "checkvalue.h"
 #include "modfunctions.h"
 #include "playbackfixture.h"
 #include "playbackmath.h"

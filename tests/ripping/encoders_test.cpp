@@ -18,6 +18,7 @@
 #include "bass.h"
 #include "extraction.h"
 #include "ripfixture.h"
+#include "wmarates.h"
 
 namespace qm::ripping::test {
 namespace {

@@ -18,6 +18,7 @@
 #include "extraction.h"
 #include "frmripp.h"
 #include "ripfixture.h"
+#include "wmarates.h"
 
 namespace qm::ripping::test {
 namespace {

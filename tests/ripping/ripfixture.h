@@ -18,6 +18,7 @@
 #include "discfixture.h"
 #include "maincontrols.h"
 #include "mainstate.h"
+#include "recordingdialogs.h"
 
 namespace qm::ripping::test {
 

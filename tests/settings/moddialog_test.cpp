@@ -9,6 +9,7 @@
 
 #include "dialogservice.h"
 #include "discfixture.h"
+#include "recordingdialogs.h"
 #include "settingsfixture.h"
 
 namespace qm::settings::test {

@@ -14,6 +14,7 @@
 #include "readoffsets.h"
 #include "ripping_log.h"
 #include "ripproof.h"
+#include "ripprogress.h"
 #include "trackloop.h"
 #include "windowripcontext.h"
 

@@ -14,6 +14,7 @@
 
 #include "bass.h"
 #include "cdlog.h"
+#include "checkvalue.h"
 #include "kbps.h"
 #include "maincontrols.h"
 #include "mainstate.h"

@@ -1,0 +1,24 @@
+// The window's dialogs: Qt message boxes, the folder and item choosers and the desktop's "open".
+#pragma once
+
+#include "dialogservice.h"
+
+namespace qm {
+
+class QtDialogService : public DialogService {
+ public:
+  DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
+                       DlgButtons buttons) override;
+  DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text, const QString& caption,
+                                  DlgIcon icon, DlgButtons buttons,
+                                  const QString& details) override;
+  QString ChooseFolder(QWidget* owner, const QString& prompt,
+                       const QString& startFolder) override;
+  bool OpenUrl(const QUrl& url) override;
+  int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;
+};
+
+// Makes the Qt dialogs the program's default service.
+void UseQtDialogs();
+
+}  // namespace qm

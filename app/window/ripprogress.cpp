@@ -1,0 +1,7 @@
+#include "ripprogress.h"
+
+namespace qm {
+
+QPointer<QProgressBar> RipProgressBar;
+
+}  // namespace qm

@@ -1,0 +1,47 @@
+#include "recordingdialogs.h"
+
+namespace qm {
+
+DlgAnswer RecordingDialogService::MessageBox(QWidget* owner, const QString& text,
+                                             const QString& caption, DlgIcon icon,
+                                             DlgButtons buttons) {
+  return MessageBoxWithDetails(owner, text, caption, icon, buttons, {});
+}
+
+DlgAnswer RecordingDialogService::MessageBoxWithDetails(QWidget*, const QString& text,
+                                                        const QString& caption, DlgIcon icon,
+                                                        DlgButtons buttons,
+                                                        const QString& details) {
+  boxes.push_back({text, caption.isEmpty() ? kAppTitle : caption, icon, buttons, details});
+  if (onBox) onBox(boxes.back());
+  if (buttons == DlgButtons::Ok) return DlgAnswer::Ok;
+  if (answers.empty()) return DlgAnswer::Yes;
+  const DlgAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+QString RecordingDialogService::ChooseFolder(QWidget*, const QString& prompt,
+                                            const QString& startFolder) {
+  folderPrompts.push_back(prompt);
+  folderStarts.push_back(startFolder);
+  if (folders.empty()) return {};
+  QString folder = folders.front();
+  folders.pop_front();
+  return folder;
+}
+
+bool RecordingDialogService::OpenUrl(const QUrl& url) {
+  openedUrls.push_back(url);
+  return openUrlResult;
+}
+
+int RecordingDialogService::ChooseItem(QWidget*, const QString& prompt, const QStringList& items) {
+  choices.push_back({prompt, items});
+  if (choiceAnswers.empty()) return items.isEmpty() ? -1 : 0;
+  const int answer = choiceAnswers.front();
+  choiceAnswers.pop_front();
+  return answer;
+}
+
+}  // namespace qm
