@@ -39,7 +39,7 @@ DlgAnswer QtDialogService::MessageBoxWithDetails(QWidget* owner, const QString& 
 }
 
 QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt,
-                                     const QString& startFolder) {
+                                      const QString& startFolder) {
   // Qt's own chooser, so that it wears the program's style sheet like every other dialog.
   return QFileDialog::getExistingDirectory(
       owner, prompt, startFolder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);

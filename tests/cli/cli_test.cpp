@@ -100,7 +100,7 @@ TEST_F(CliTest, RipWavIsByteIdenticalAndTheRangeIsHonoured) {
 // The ripper is a Qt Core program: it loads no widget, Quick or QML library.
 TEST(CliLinks, NoWidgetsQuickOrQml) {
   QProcess ldd;
-  ldd.start("ldd", {ToolPath()});
+  ldd.start("ldd", {qm::test::RipToolPath()});
   ASSERT_TRUE(ldd.waitForFinished(60000));
   const QString libs = QString::fromUtf8(ldd.readAllStandardOutput());
   ASSERT_TRUE(libs.contains("libQt6Core")) << libs.toStdString();

@@ -13,6 +13,7 @@
 
 #include "bass.h"
 #include "modfunctions.h"
+#include "ripprogress.h"
 #include "windowfixture.h"
 
 namespace qm::test {

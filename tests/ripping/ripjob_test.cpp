@@ -11,6 +11,7 @@
 
 #include "bass.h"
 #include "frmripp.h"
+#include "ripprogress.h"
 #include "positionpoller.h"
 #include "ripfixture.h"
 

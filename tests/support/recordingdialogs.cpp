@@ -22,7 +22,7 @@ DlgAnswer RecordingDialogService::MessageBoxWithDetails(QWidget*, const QString&
 }
 
 QString RecordingDialogService::ChooseFolder(QWidget*, const QString& prompt,
-                                            const QString& startFolder) {
+                                             const QString& startFolder) {
   folderPrompts.push_back(prompt);
   folderStarts.push_back(startFolder);
   if (folders.empty()) return {};

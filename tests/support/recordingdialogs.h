@@ -26,8 +26,7 @@ class RecordingDialogService : public DialogService {
   DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text, const QString& caption,
                                   DlgIcon icon, DlgButtons buttons,
                                   const QString& details) override;
-  QString ChooseFolder(QWidget* owner, const QString& prompt,
-                       const QString& startFolder) override;
+  QString ChooseFolder(QWidget* owner, const QString& prompt, const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
   int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;
 
