@@ -18,6 +18,7 @@ struct HomeCase {
   const char* name;
   std::optional<std::string> home;  // empty: unset
   bool kept;
+  friend void PrintTo(const HomeCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class HomeFolder : public ::testing::TestWithParam<HomeCase> {

@@ -189,6 +189,7 @@ struct StopSignalCase {
   const char* name;
   int signal;
   int status;
+  friend void PrintTo(const StopSignalCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class CliStopSignals : public CliTest, public ::testing::WithParamInterface<StopSignalCase> {};
@@ -267,7 +268,7 @@ TEST_F(CliTest, ADiscWithoutAudioIsAFailureNotAnEmptyRip) {
 struct FullDiskCase {
   const char* name;
   const char* format;
-  const char* file;
+  friend void PrintTo(const FullDiskCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class CliFullDisk : public CliTest, public ::testing::WithParamInterface<FullDiskCase> {};
@@ -291,8 +292,7 @@ TEST_P(CliFullDisk, IsAFailedTrackWithoutADamagedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CliFullDisk,
-                         ::testing::Values(FullDiskCase{"Wav", "wav", "TRACK1.WAV"},
-                                           FullDiskCase{"Wma", "wma", "TRACK1.WMA"}),
+                         ::testing::Values(FullDiskCase{"Wav", "wav"}, FullDiskCase{"Wma", "wma"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, RippingIntoTheImagesOwnFolderLeavesItsFilesAlone) {

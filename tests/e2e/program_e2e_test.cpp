@@ -16,6 +16,7 @@ QString ProgramPath() {
 struct NoDisplayCase {
   const char* name;
   const char* display;  // DISPLAY, or null for none
+  friend void PrintTo(const NoDisplayCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};

@@ -71,6 +71,7 @@ struct FullDiskCase {
   const char* name;
   int mode;
   const char* file;
+  friend void PrintTo(const FullDiskCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class FullDisk : public OutputSafety, public ::testing::WithParamInterface<FullDiskCase> {};
@@ -114,6 +115,7 @@ struct SilentEncoderCase {
   const char* name;
   QByteArray script;  // lame's arguments: -b 128 - <outfile>
   bool olderFile;
+  friend void PrintTo(const SilentEncoderCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class SilentEncoder : public OutputSafety,
@@ -143,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SourceCase {
   const char* name;
   bool hardLinkElsewhere;  // the output folder holds a second name of the image's file
+  friend void PrintTo(const SourceCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ImageSource : public OutputSafety, public ::testing::WithParamInterface<SourceCase> {};

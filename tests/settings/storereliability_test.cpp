@@ -155,6 +155,7 @@ TEST_F(StoreReliability, FileWithNothingSoundReadsAsEmpty) {
 struct LeftoverLock {
   const char* what;
   bool holderKilled;  // a process took the lock and was killed holding it
+  friend void PrintTo(const LeftoverLock& row, std::ostream* out) { *out << row.what; }
 };
 
 class StaleLock : public StoreReliability, public ::testing::WithParamInterface<LeftoverLock> {};
@@ -196,6 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StaleLock,
 struct FifoCase {
   const char* what;
   const char* suffix;  // appended to the settings file's name
+  friend void PrintTo(const FifoCase& row, std::ostream* out) { *out << row.what; }
 };
 
 class FifoInStore : public StoreReliability, public ::testing::WithParamInterface<FifoCase> {};
