@@ -1,0 +1,185 @@
+#include "commandline.h"
+
+#include <QThread>
+#include <algorithm>
+
+#include "outputformat.h"
+#include "versiontext.h"
+
+namespace qm::cli {
+
+namespace {
+
+constexpr const char* kDriveHelp =
+    "Drive: an engine index (see 'drives'), a device path such as /dev/sr0, or a CUE, TOC or NRG "
+    "disc image opened as a virtual drive for this run. Default: the first drive by name";
+
+// The -f words of the format table.
+std::vector<std::string> FormatWords() {
+  std::vector<std::string> words;
+  for (const OutputFormatInfo& info : OutputFormats()) words.emplace_back(info.cliName);
+  return words;
+}
+
+void AddDriveOption(CLI::App* command, std::string* drive) {
+  command->add_option("-d,--drive", *drive, kDriveHelp)->type_name("DRIVE");
+}
+
+}  // namespace
+
+CommandLine::CommandLine()
+    : m_app(
+          "Quillmere's command-line ripper: rips audio CD tracks to WAV, WMA, MP3 or OGG "
+          "with the same file names, encoders and settings as the Quillmere window.") {
+  m_app.require_subcommand(1);
+  m_app.set_version_flag("--version", "quillmere-rip " + ProgramVersionText().toStdString(),
+                         "Print the program's version and exit");
+  m_app.footer(
+      "Examples:\n"
+      "  quillmere-rip drives\n"
+      "  quillmere-rip info -d /dev/sr0 --json\n"
+      "  quillmere-rip rip -d album.cue -t 1,3-5 -f mp3 --vbr -b 192 -o ~/Music/Album\n"
+      "Defaults come from the settings the window saved; options never change them.");
+  m_drives = m_app.add_subcommand("drives", "List the drives: index, TAB, name, TAB, description");
+  m_drives->footer("Example: quillmere-rip drives");
+  AddInfo();
+  AddRip();
+}
+
+void CommandLine::AddInfo() {
+  m_info = m_app.add_subcommand("info", "Show the disc's artist, album and audio tracks");
+  AddDriveOption(m_info, &m_values.infoDrive);
+  m_info->add_flag("--json", m_values.infoJson,
+                   "Print a JSON object: artist, album, tracks (number, index, bytes, seconds, "
+                   "title and performer from CD-TEXT or the lookup), musicbrainz_disc_id, "
+                   "cddb_id, musicbrainz_submission_url and the lookup's releases");
+  m_info->add_flag("--no-lookup", m_values.noLookup,
+                   "Send nothing: no MusicBrainz or GnuDB lookup (also off when the window's "
+                   "\"Look up disc information online\" setting is)");
+  m_info
+      ->add_option("--release", m_values.release,
+                   "Use the Nth release the lookup found (the list goes to standard error). "
+                   "Default: the first")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  m_info->footer("Example: quillmere-rip info -d 0 --json --release 2");
+}
+
+void CommandLine::AddRip() {
+  m_rip = m_app.add_subcommand("rip", "Rip tracks into TRACKn files in the folder");
+  AddDriveOption(m_rip, &m_values.ripDrive);
+  m_rip->add_option("-t,--tracks", m_values.tracks, "Track numbers like 1,3-5, or all")
+      ->type_name("TRACKS")
+      ->capture_default_str();
+  AddRipFormatOptions();
+  m_rip
+      ->add_option("-o,--output", m_values.folder,
+                   "Extraction folder, created when missing. Default: the saved folder")
+      ->type_name("DIR");
+  AddRipProofAndJobOptions();
+  m_rip->footer(
+      "Exit status: 0 all tracks written, 1 a track failed, 2 usage error, 130 after Ctrl-C (128 "
+      "plus the signal's number after SIGTERM or SIGHUP).\n"
+      "Example: quillmere-rip rip -t 2,5 -f wav -o '/home/me/Ripped Audio'");
+}
+
+void CommandLine::AddRipFormatOptions() {
+  CommandValues& v = m_values;
+  m_rip
+      ->add_option("-f,--format", v.format,
+                   "ipod (MP3 at 128 kbit/s), wav (CD quality), wma, mp3, ogg, flac (lossless) "
+                   "or opus. Default: the saved format")
+      ->check(CLI::IsMember(FormatWords(), CLI::ignore_case))
+      ->type_name("FORMAT");
+  m_rip
+      ->add_option("-b,--bitrate", v.kbps,
+                   "Bitrate in kbit/s for wma, mp3, ogg or opus, one the format panel offers "
+                   "(e.g. 192). Default: the saved bitrate")
+      ->type_name("KBPS");
+  m_rip
+      ->add_option("--flac-level", v.flacLevel,
+                   "FLAC compression level, 0 (fastest) to 8 (smallest). Default: the saved "
+                   "level, else 5")
+      ->check(CLI::Range(0, 8))
+      ->type_name("N");
+  m_rip
+      ->add_option("--name", v.fileNames,
+                   "File names: {n} {nn} {title} {artist} {albumartist} {album} {year}, / for "
+                   "sub-folders, e.g. '{albumartist}/{album}/{nn} - {title}'. Default: the saved "
+                   "names, else TRACK{n}")
+      ->type_name("TEMPLATE");
+  CLI::Option* vbrFlag =
+      m_rip->add_flag("--vbr", v.vbr, "MP3 average or OGG nominal bitrate (VBR)");
+  m_rip->add_flag("--cbr", v.cbr, "MP3 constant or OGG managed bitrate (CBR)")->excludes(vbrFlag);
+  m_rip->add_flag(
+      "--no-tags", v.noTags,
+      "Write no tags: none from the disc in MP3, OGG, FLAC and Opus files, no WMA tags");
+}
+
+void CommandLine::AddRipProofAndJobOptions() {
+  CommandValues& v = m_values;
+  m_rip
+      ->add_option("--offset", v.offset,
+                   "Read offset in samples, applied by reading past the track boundaries "
+                   "(silence beyond the disc). Default: the drive model's saved offset; 0 for "
+                   "disc images")
+      ->type_name("N");
+  m_rip->add_flag("--save-offset", v.saveOffset, "Save --offset as the drive model's read offset");
+  m_rip->add_flag("--json", v.ripJson,
+                  "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
+                  "checksums and result, and the disc's ids");
+  v.jobs = std::max(1, QThread::idealThreadCount());
+  m_rip
+      ->add_option("-j,--jobs", v.jobs,
+                   "Tracks encoded at the same time, while one thread reads the drive in order. "
+                   "1 rips one track after another. Default: the number of processors")
+      ->check(CLI::Range(1, 64))
+      ->type_name("N")
+      ->capture_default_str();
+  m_rip
+      ->add_option("--buffer", v.bufferMb,
+                   "Audio read ahead of the encoders, at most, in MB; the drive waits beyond it")
+      ->check(CLI::Range(1, 4096))
+      ->type_name("MB")
+      ->capture_default_str();
+}
+
+std::optional<int> CommandLine::Parse(int argc, char** argv) {
+  try {
+    m_app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return m_app.exit(e) == 0 ? 0 : 2;
+  }
+  return std::nullopt;
+}
+
+Command CommandLine::Chosen() const {
+  if (*m_drives) return Command::Drives;
+  return *m_info ? Command::Info : Command::Rip;
+}
+
+RipOptions CommandLine::Rip() const {
+  const CommandValues& v = m_values;
+  RipOptions options;
+  options.drive = QString::fromStdString(v.ripDrive);
+  options.tracks = QString::fromStdString(v.tracks);
+  options.format = QString::fromStdString(v.format).toLower();
+  if (m_rip->count("--bitrate")) options.kbps = v.kbps;
+  if (m_rip->count("--flac-level")) options.flacLevel = v.flacLevel;
+  options.fileNames = QString::fromStdString(v.fileNames);
+  if (v.vbr || v.cbr) options.vbr = v.vbr;
+  options.folder = QString::fromStdString(v.folder);
+  options.noTags = v.noTags;
+  if (m_rip->count("--offset")) options.offset = v.offset;
+  options.saveOffset = v.saveOffset;
+  options.json = v.ripJson;
+  options.jobs = v.jobs;
+  options.bufferMb = v.bufferMb;
+  return options;
+}
+
+LookupRequest CommandLine::Lookup(bool settingOn) const {
+  return {!m_values.noLookup && settingOn, m_values.release};
+}
+
+}  // namespace qm::cli

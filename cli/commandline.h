@@ -1,0 +1,54 @@
+// quillmere-rip's command line: its commands and options, and what a parse of them asks for.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <QString>
+#include <string>
+
+#include "disclookup.h"
+#include "ripcommand.h"
+
+namespace qm::cli {
+
+enum class Command { Drives, Info, Rip };
+
+// What the command line asked for, filled in by the parser that CommandLine builds.
+struct CommandValues {
+  std::string infoDrive;
+  bool infoJson = false;
+  bool noLookup = false;
+  int release = 0;
+
+  std::string ripDrive, tracks = "all", format, folder, fileNames;
+  int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64;
+  bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false;
+};
+
+class CommandLine {
+ public:
+  CommandLine();
+
+  // Parses the arguments. Empty when a command is to run; otherwise the exit status of --help,
+  // --version or a usage error, whose text has been printed.
+  std::optional<int> Parse(int argc, char** argv);
+  Command Chosen() const;
+  const CommandValues& Values() const { return m_values; }
+  // The rip command's options: the values given, the rest left to the saved settings.
+  RipOptions Rip() const;
+  // The info command's lookup: on unless --no-lookup or the saved setting turns it off.
+  LookupRequest Lookup(bool settingOn) const;
+
+ private:
+  void AddInfo();
+  void AddRip();
+  void AddRipFormatOptions();
+  void AddRipProofAndJobOptions();
+
+  CLI::App m_app;
+  CLI::App* m_drives = nullptr;
+  CLI::App* m_info = nullptr;
+  CLI::App* m_rip = nullptr;
+  CommandValues m_values;
+};
+
+}  // namespace qm::cli
