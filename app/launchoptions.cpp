@@ -12,11 +12,13 @@ namespace {
 // Qt's own options that take a value, so that the value is not taken for a drive.
 bool IsQtOptionWithValue(const QString& a) {
   static const QStringList kWithValue = {
-      QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"),
-      QStringLiteral("-platformtheme"), QStringLiteral("-plugin"), QStringLiteral("-qmljsdebugger"),
-      QStringLiteral("-style"), QStringLiteral("-stylesheet"), QStringLiteral("-display"),
-      QStringLiteral("-title"), QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowtitle"),
-      QStringLiteral("-qwindowicon"), QStringLiteral("-session"), QStringLiteral("-name")};
+      QStringLiteral("-platform"),      QStringLiteral("-platformpluginpath"),
+      QStringLiteral("-platformtheme"), QStringLiteral("-plugin"),
+      QStringLiteral("-qmljsdebugger"), QStringLiteral("-style"),
+      QStringLiteral("-stylesheet"),    QStringLiteral("-display"),
+      QStringLiteral("-title"),         QStringLiteral("-qwindowgeometry"),
+      QStringLiteral("-qwindowtitle"),  QStringLiteral("-qwindowicon"),
+      QStringLiteral("-session"),       QStringLiteral("-name")};
   return kWithValue.contains(a) || kWithValue.contains(a.mid(1));
 }
 

@@ -35,7 +35,8 @@ class SubsystemParts : public WindowParts {
         m_ripJob(controls, state),
         m_settings(controls),
         m_lookup(controls, state) {
-    QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup, &cd::DiscLookupView::DiscListed);
+    QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup,
+                     &cd::DiscLookupView::DiscListed);
     QObject::connect(&m_player, &playback::Player::trackStarted, &m_player,
                      [this](quint32 channel, int track) { m_nowPlaying.Started(channel, track); });
     m_poller.SetNowPlaying(&m_nowPlaying);

@@ -20,8 +20,8 @@ struct DiscTrack {
 struct DiscInfo {
   QString artist;  // as the track list shows it: "Unknown Artist" without CD-TEXT
   QString album;
-  std::vector<DiscTrack> tracks;  // tracks with a positive length, in order
-  bool hasCdText = false;         // artist and album came from the disc's CD-TEXT
+  std::vector<DiscTrack> tracks;    // tracks with a positive length, in order
+  bool hasCdText = false;           // artist and album came from the disc's CD-TEXT
   metadata::DiscMetadata metadata;  // the CD-TEXT merged with the looked-up release
 };
 

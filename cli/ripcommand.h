@@ -9,18 +9,18 @@ namespace qm::cli {
 struct RipOptions {
   QString drive;
   QString tracks = QStringLiteral("all");
-  QString format;           // a -f word of the format table; empty: the saved choice
-  std::optional<int> kbps;  // overrides the saved bitrate of the chosen format
+  QString format;                // a -f word of the format table; empty: the saved choice
+  std::optional<int> kbps;       // overrides the saved bitrate of the chosen format
   std::optional<int> flacLevel;  // 0-8; empty: the saved level
   QString fileNames;             // the file names' template; empty: the saved one
-  std::optional<bool> vbr;  // --vbr / --cbr
-  QString folder;           // empty: the saved extraction folder
+  std::optional<bool> vbr;       // --vbr / --cbr
+  QString folder;                // empty: the saved extraction folder
   bool noTags = false;
   std::optional<int> offset;  // read offset in samples; empty: the drive model's saved one
   bool saveOffset = false;    // keep --offset as the drive model's offset
   bool json = false;          // the report on standard output, the rest on standard error
-  int jobs = 1;       // tracks encoded at once; 1 rips one track after another
-  int bufferMb = 64;  // PCM read ahead of the encoders, at most
+  int jobs = 1;               // tracks encoded at once; 1 rips one track after another
+  int bufferMb = 64;          // PCM read ahead of the encoders, at most
 };
 
 // Exit status: 0 every track written, 1 a track failed, 2 a usage error, 130 interrupted.

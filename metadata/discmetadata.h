@@ -9,7 +9,7 @@ namespace qm::metadata {
 
 enum class Source {
   None,
-  CdText,       // the pressing's own text: wins over every lookup
+  CdText,  // the pressing's own text: wins over every lookup
   MusicBrainz,
   GnuDb,
   User,

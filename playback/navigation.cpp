@@ -34,6 +34,8 @@ void SelectRow(QTreeWidget* list, int row) {
   item->setSelected(true);
 }
 
-int32_t TrackIndexOfRow(const QTreeWidget* list, int row) { return cd::TrackIndexAt(list, row - 1); }
+int32_t TrackIndexOfRow(const QTreeWidget* list, int row) {
+  return cd::TrackIndexAt(list, row - 1);
+}
 
 }  // namespace qm::playback

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/check-format.sh
 build=${QUILLMERE_BUILD_DIR:-build/test}
 sanitize=OFF
 [ "${QUILLMERE_SANITIZE:-0}" = 1 ] && sanitize=ON && build=${QUILLMERE_BUILD_DIR:-build/asan}

@@ -28,7 +28,7 @@ struct StoredSettings {
                                  QStringLiteral("Album Title"), QStringLiteral("Description"),
                                  QStringLiteral("Rating"),      QStringLiteral("Copyright"),
                                  QStringLiteral("Genre"),       QStringLiteral("Year")};
-  int driveIndex = 0;  // position in the sorted drive list, not an engine drive number
+  int driveIndex = 0;        // position in the sorted drive list, not an engine drive number
   bool lookupOnline = true;  // "Look up disc information online"
   QString fileNames = QStringLiteral("TRACK{n}");  // the file names' template
 };

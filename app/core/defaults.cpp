@@ -22,7 +22,8 @@ QString ProgramDataFolder() {
   const QString bin = ProgramFolder();
   const QString override = qEnvironmentVariable("QUILLMERE_DATA_DIR");
   if (!override.isEmpty()) return override;
-  if (QFileInfo::exists(bin + QStringLiteral("/skin/Main.qml"))) return bin + QStringLiteral("/skin");
+  if (QFileInfo::exists(bin + QStringLiteral("/skin/Main.qml")))
+    return bin + QStringLiteral("/skin");
   const QString installed = QDir::cleanPath(bin + QStringLiteral("/../share/quillmere"));
   if (QFileInfo::exists(installed + QStringLiteral("/Main.qml"))) return installed;
   return bin + QStringLiteral("/skin");

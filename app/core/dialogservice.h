@@ -25,8 +25,8 @@ class DialogService {
                                DlgIcon icon, DlgButtons buttons) = 0;
   // A box with a further text behind its details button; services without one show the box.
   virtual DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text,
-                                          const QString& caption, DlgIcon icon,
-                                          DlgButtons buttons, const QString& details) {
+                                          const QString& caption, DlgIcon icon, DlgButtons buttons,
+                                          const QString& details) {
     (void)details;
     return MessageBox(owner, text, caption, icon, buttons);
   }

@@ -87,7 +87,7 @@ struct MainControls {
   QLineEdit* txtExtractPath = nullptr;
   QPushButton* cmdBrowseFolder = nullptr;
   QCheckBox* chkLookupOnline = nullptr;  // "Look up disc information online"
-  QLineEdit* txtFileNames = nullptr;  // the file names' template
+  QLineEdit* txtFileNames = nullptr;     // the file names' template
 };
 
 // Twips to pixels, as the window's layout is given in twips.

@@ -155,7 +155,8 @@ bool DrivePanel::SelectDriveNamed(const QString& name) {
   for (int entry = 0; entry < chooser->count(); ++entry) {
     const auto drive = static_cast<DWORD>(chooser->itemData(entry, Qt::UserRole).toInt());
     const QString driveName = AnsiPtrToString(BASS_CD_GetDriveName(drive));
-    if (driveName != name && (wanted.isEmpty() || QFileInfo(driveName).canonicalFilePath() != wanted))
+    if (driveName != name &&
+        (wanted.isEmpty() || QFileInfo(driveName).canonicalFilePath() != wanted))
       continue;
     // The selection behaviour runs even when the entry is already the current one.
     if (chooser->currentIndex() == entry)

@@ -35,8 +35,10 @@ void SetShownFromStart(QLineEdit* box, const QString& text) {
 
 QTreeWidgetItem* MakeRow(int32_t trackIndex, int32_t seconds) {
   auto* row = new QTreeWidgetItem(
-      QStringList{QStringLiteral("Track %1").arg(trackIndex + 1, 2, 10, QLatin1Char('0')), {},
-                  QStringLiteral("Audio"), Seconds2HMS(seconds)});
+      QStringList{QStringLiteral("Track %1").arg(trackIndex + 1, 2, 10, QLatin1Char('0')),
+                  {},
+                  QStringLiteral("Audio"),
+                  Seconds2HMS(seconds)});
   row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
   row->setCheckState(0, Qt::Unchecked);
   row->setData(0, Qt::UserRole, trackIndex);

@@ -13,8 +13,8 @@
 #include "mainstate.h"
 #include "readoffsets.h"
 #include "ripping_log.h"
-#include "ripproof.h"
 #include "ripprogress.h"
+#include "ripproof.h"
 #include "trackloop.h"
 #include "windowripcontext.h"
 

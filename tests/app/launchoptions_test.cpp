@@ -1,9 +1,9 @@
 // The window's command line: the drive to open with, --rip, --version and --help.
+#include "launchoptions.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
-
-#include "launchoptions.h"
 
 namespace qm {
 namespace {
@@ -18,7 +18,9 @@ struct LaunchCase {
   bool error = false;
 };
 
-void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LaunchArguments : public ::testing::TestWithParam<LaunchCase> {};
 
@@ -35,8 +37,7 @@ TEST_P(LaunchArguments, AreRead) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LaunchArguments,
     ::testing::Values(
-        LaunchCase{"nothing", {}, {}},
-        LaunchCase{"version", {"--version"}, {}, false, true},
+        LaunchCase{"nothing", {}, {}}, LaunchCase{"version", {"--version"}, {}, false, true},
         LaunchCase{"help", {"-h"}, {}, false, false, true},
         LaunchCase{"device", {"/dev/sr0"}, "/dev/sr0"},
         LaunchCase{"rip_device", {"--rip", "/dev/sr1"}, "/dev/sr1", true},
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"cdda_path", {"cdda:///dev/sr2"}, "/dev/sr2"},
         LaunchCase{"file_url", {"file:///tmp/My%20Album/disc.cue"}, "/tmp/My Album/disc.cue"},
         LaunchCase{"relative_image", {"discs/../a.cue"}, QDir::current().absoluteFilePath("a.cue")},
-        LaunchCase{"qt_option_value_is_no_drive", {"-platform", "offscreen", "/dev/sr0"}, "/dev/sr0"},
+        LaunchCase{
+            "qt_option_value_is_no_drive", {"-platform", "offscreen", "/dev/sr0"}, "/dev/sr0"},
         LaunchCase{"qt_switch", {"-reverse"}, {}},
         LaunchCase{"unknown_option", {"--frobnicate"}, {}, false, false, false, true},
         LaunchCase{"two_drives", {"/dev/sr0", "/dev/sr1"}, {}, false, false, false, true}),

@@ -18,8 +18,8 @@
 #include "arreference.h"
 #include "arserver.h"
 #include "discfixture.h"
-#include "riptool.h"
 #include "discids.h"
+#include "riptool.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "answers.h"
 #include "discfixture.h"
-#include "lookupids.h"
 #include "fakehttpserver.h"
 #include "lookupclient.h"
+#include "lookupids.h"
 
 namespace qm::test {
 

@@ -11,9 +11,9 @@
 
 #include "bass.h"
 #include "frmripp.h"
-#include "ripprogress.h"
 #include "positionpoller.h"
 #include "ripfixture.h"
+#include "ripprogress.h"
 
 namespace qm::ripping::test {
 namespace {

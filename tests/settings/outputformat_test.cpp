@@ -83,10 +83,9 @@ TEST(FormatSettings, NamesAreTheStoredOnesInTheirOrder) {
     names << RateListValue(*spec, true);
     if (spec->HasRateChoice()) names << RateListValue(*spec, false);
   }
-  const QStringList expected = {"Opus Bitrate",      "FLAC Level",
-                                kOggCbrCheckValue, kOggCbrBitrateValue, kOggVbrBitrateValue,
-                                kMp3CbrCheckValue, kMp3CbrBitrateValue, kMp3VbrBitrateValue,
-                                kWmaBitrateValue};
+  const QStringList expected = {"Opus Bitrate",      "FLAC Level",        kOggCbrCheckValue,
+                                kOggCbrBitrateValue, kOggVbrBitrateValue, kMp3CbrCheckValue,
+                                kMp3CbrBitrateValue, kMp3VbrBitrateValue, kWmaBitrateValue};
   EXPECT_EQ(names, expected);
 }
 

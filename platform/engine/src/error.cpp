@@ -5,8 +5,12 @@ namespace {
 thread_local int t_lastError = BASS_OK;
 }
 
-void SetError(int code) { t_lastError = code; }
+void SetError(int code) {
+  t_lastError = code;
+}
 
 }  // namespace qm::engine
 
-extern "C" int BASS_ErrorGetCode(void) { return qm::engine::t_lastError; }
+extern "C" int BASS_ErrorGetCode(void) {
+  return qm::engine::t_lastError;
+}
