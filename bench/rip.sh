@@ -55,35 +55,35 @@ row() {  # format, rip result, plain result
     'BEGIN { printf "%-5s %10.2f %10.2f %7.2f %12.1f\n", f, rs, ps, (ps > 0 ? rs / ps : 0), rk / 1024 }'
 }
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f wav -o "$work/wav")
+r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f wav -o "$work/wav")
 p=$(measure bash -c plain_wav)
 row wav "$r" "$p"
 wav=$work/plain/all.wav
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f mp3 --cbr -b 128 -o "$work/mp3")
+r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f mp3 --cbr -b 128 -o "$work/mp3")
 p=$(measure lame -b 128 "$wav" "$work/plain/all.mp3")
 row mp3 "$r" "$p"
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f ogg --cbr -b 128 -o "$work/ogg")
+r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f ogg --cbr -b 128 -o "$work/ogg")
 p=$(measure oggenc --managed -b 128 "$wav" -o "$work/plain/all.ogg")
 row ogg "$r" "$p"
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f wma -b 128 --no-tags -o "$work/wma")
+r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f wma -b 128 --no-tags -o "$work/wma")
 p=$(measure ffmpeg -v error -y -i "$wav" -c:a wmav2 -b:a 128k "$work/plain/all.wma")
 row wma "$r" "$p"
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f flac --flac-level 5 -o "$work/flac")
+r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f flac --flac-level 5 -o "$work/flac")
 p=$(measure flac -5 -s -f "$wav" -o "$work/plain/all.flac")
 row flac "$r" "$p"
 
-r=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f opus -b 160 -o "$work/opus")
+r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f opus -b 160 -o "$work/opus")
 p=$(measure opusenc --quiet --vbr --bitrate 160 "$wav" "$work/plain/all.opus")
 row opus "$r" "$p"
 echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB"
 
 # Two encoders at once on two processors; the four WAV files of the first row are lame's input.
-j1=$(measure "$rip" rip -d "$work/disc.cue" -j 1 -f mp3 --cbr -b 128 -o "$work/mp3j1")
-j2=$(measure "$rip" rip -d "$work/disc.cue" -j 2 -f mp3 --cbr -b 128 -o "$work/mp3j2")
+j1=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f mp3 --cbr -b 128 -o "$work/mp3j1")
+j2=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 2 -f mp3 --cbr -b 128 -o "$work/mp3j2")
 x2=$(measure bash -c 'printf "%s\n" "$work"/wav/TRACK*.WAV |
   xargs -P 2 -I{} lame -b 128 {} {}.mp3')
 read -r j1s _ <<< "$j1"

@@ -34,6 +34,12 @@ void SetGroupSignals(int how) {
 
 }  // namespace
 
+metadata::DiscMetadata CliRipContext::DiscInfo() {
+  metadata::DiscMetadata disc = RipContext::DiscInfo();
+  metadata::FillMissing(disc, m_lookedUp);
+  return disc;
+}
+
 CliRipContext::CliRipContext(MainState& state, QString folder, ripping::RipFormat format, bool tags,
                              std::array<QString, 8> tagTexts, std::vector<int32_t> trackIndexes)
     : m_state(state),

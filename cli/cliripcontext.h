@@ -29,6 +29,9 @@ class CliRipContext : public ripping::RipContext {
   bool TagsEnabled() override { return m_tags; }
   QString NameTemplate() override { return m_fileNames; }
   void SetNameTemplate(const QString& fileNames) { m_fileNames = fileNames; }
+  // The disc's own text and what the lookup found; the tags and names take both.
+  metadata::DiscMetadata DiscInfo() override;
+  void SetLookedUp(metadata::DiscMetadata disc) { m_lookedUp = std::move(disc); }
   QString WmaTagText(int index) override { return m_tagTexts[index]; }
   void ProcessEvents() override;
   void SetWindowEnabled(bool) override {}
@@ -48,6 +51,7 @@ class CliRipContext : public ripping::RipContext {
   ripping::RipFormat m_format;
   bool m_tags;
   QString m_fileNames = QString::fromLatin1(metadata::kDefaultNameTemplate);
+  metadata::DiscMetadata m_lookedUp;
   std::array<QString, 8> m_tagTexts;
   std::vector<int32_t> m_trackIndexes;
   bool m_terminal;

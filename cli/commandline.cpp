@@ -53,16 +53,21 @@ void CommandLine::AddInfo() {
                    "Print a JSON object: artist, album, tracks (number, index, bytes, seconds, "
                    "title and performer from CD-TEXT or the lookup), musicbrainz_disc_id, "
                    "cddb_id, musicbrainz_submission_url and the lookup's releases");
-  m_info->add_flag("--no-lookup", m_values.noLookup,
-                   "Send nothing: no MusicBrainz or GnuDB lookup (also off when the window's "
-                   "\"Look up disc information online\" setting is)");
-  m_info
+  AddLookupOptions(m_info);
+  m_info->footer("Example: quillmere-rip info -d 0 --json --release 2");
+}
+
+// Only one command runs, so info and rip share the values.
+void CommandLine::AddLookupOptions(CLI::App* command) {
+  command->add_flag("--no-lookup", m_values.noLookup,
+                    "Send nothing: no MusicBrainz or GnuDB lookup (also off when the window's "
+                    "\"Look up disc information online\" setting is)");
+  command
       ->add_option("--release", m_values.release,
                    "Use the Nth release the lookup found (the list goes to standard error). "
                    "Default: the first")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
-  m_info->footer("Example: quillmere-rip info -d 0 --json --release 2");
 }
 
 void CommandLine::AddRip() {
@@ -77,6 +82,7 @@ void CommandLine::AddRip() {
                    "Extraction folder, created when missing. Default: the saved folder")
       ->type_name("DIR");
   AddRipProofAndJobOptions();
+  AddLookupOptions(m_rip);
   m_rip->footer(
       "Exit status: 0 all tracks written, 1 a track failed, 2 usage error, 130 after Ctrl-C (128 "
       "plus the signal's number after SIGTERM or SIGHUP).\n"

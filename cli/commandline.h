@@ -35,11 +35,12 @@ class CommandLine {
   const CommandValues& Values() const { return m_values; }
   // The rip command's options: the values given, the rest left to the saved settings.
   RipOptions Rip() const;
-  // The info command's lookup: on unless --no-lookup or the saved setting turns it off.
+  // The lookup of info and rip: on unless --no-lookup or the saved setting turns it off.
   LookupRequest Lookup(bool settingOn) const;
 
  private:
   void AddInfo();
+  void AddLookupOptions(CLI::App* command);
   void AddRip();
   void AddRipFormatOptions();
   void AddRipProofAndJobOptions();

@@ -181,6 +181,9 @@ int RunRipCommand(const RipOptions& options) {
       return Usage(QStringLiteral("the disc has no audio track %1").arg(n));
   }
 
+  DiscLookup found;
+  if (!LookUpDisc(*drive, options.lookup, &disc, &found, &error)) return Usage(error);
+
   const QString folder = options.folder.isEmpty() ? saved.extractPath : options.folder;
   if (!QDir().mkpath(folder))
     std::fprintf(stderr, "warning: cannot create the folder %s\n",
@@ -194,6 +197,7 @@ int RunRipCommand(const RipOptions& options) {
   CliRipContext::InstallInterruptHandler();
   CliRipContext context(state, folder, format, !options.noTags, saved.wmaTags, indexes);
   context.SetNameTemplate(fileNames);
+  context.SetLookedUp(disc.metadata);
   ripping::RipProof proof(*drive, folder);
   context.proof = &proof;
   std::optional<ripping::JobSummary> parallel;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "disclookup.h"
+
 namespace qm::cli {
 
 struct RipOptions {
@@ -21,6 +23,7 @@ struct RipOptions {
   bool json = false;          // the report on standard output, the rest on standard error
   int jobs = 1;               // tracks encoded at once; 1 rips one track after another
   int bufferMb = 64;          // PCM read ahead of the encoders, at most
+  LookupRequest lookup;       // the tags and file names take what the lookup finds
 };
 
 // Exit status: 0 every track written, 1 a track failed, 2 a usage error, 130 interrupted.

@@ -40,7 +40,7 @@ export QT_QPA_PLATFORM=offscreen QUILLMERE_AUDIO_OUTPUT=null HOME=$work/home
 mkdir -p "$HOME"
 "$root/usr/bin/quillmere-rip" --version
 "$root/usr/bin/quillmere" --version
-"$root/usr/bin/quillmere-rip" rip -d "$build/demo/Demo.cue" -f wav -o "$work/ripped"
+"$root/usr/bin/quillmere-rip" rip --no-lookup -d "$build/demo/Demo.cue" -f wav -o "$work/ripped"
 ls "$work/ripped"
 cmp <(head -c 4 "$work/ripped/TRACK1.WAV") <(printf RIFF)
 QUILLMERE_FIRST_FRAME_EXIT=1 QUILLMERE_DISC_IMAGES="$build/demo/Demo.cue" \

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bass.h"
+#include "discmetadata.h"
 #include "waveheader.h"
 
 namespace qm {
@@ -23,6 +24,9 @@ struct MainState {
   WaveHeaderRecord WaveHeader;
   BASS_CHANNELINFO ChannelInfo{};
   bool StopRequested = false;
+  // What the window knows of the listed disc: its CD-TEXT and what the online lookup found. The
+  // tags and file names of a rip take it.
+  metadata::DiscMetadata ListedDisc;
 };
 
 // True from the moment the ripping dialog loads until its completion message is closed.

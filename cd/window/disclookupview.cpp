@@ -57,6 +57,7 @@ void DiscLookupView::DiscListed() {
   m_service->Cancel();
   ShowLine({});
   m_metadata = FromControls();
+  m_state.ListedDisc = m_metadata;
   emit MetadataChanged();
   if (m_controls.lsTracks->topLevelItemCount() == 0 || !m_controls.chkLookupOnline->isChecked())
     return;
@@ -121,6 +122,7 @@ void DiscLookupView::Apply(const lookup::Release& release) {
     if (t && t->title.Known() && t->title.source != Source::CdText)
       SetRowTitle(list->topLevelItem(position), t->title.value);
   }
+  m_state.ListedDisc = m_metadata;
   emit MetadataChanged();
 }
 

@@ -21,7 +21,9 @@ int RunCommand(const qm::cli::CommandLine& line) {
                                      line.Lookup(qm::cli::LookupSettingOn()));
     case qm::cli::Command::Rip: break;
   }
-  return qm::cli::RunRipCommand(line.Rip());
+  qm::cli::RipOptions options = line.Rip();
+  options.lookup = line.Lookup(qm::cli::LookupSettingOn());
+  return qm::cli::RunRipCommand(options);
 }
 
 }  // namespace

@@ -59,6 +59,12 @@ QString WindowRipContext::NameTemplate() {
   return QString::fromLatin1(metadata::kDefaultNameTemplate);
 }
 
+metadata::DiscMetadata WindowRipContext::DiscInfo() {
+  metadata::DiscMetadata disc = RipContext::DiscInfo();
+  metadata::FillMissing(disc, m_state.ListedDisc);
+  return disc;
+}
+
 QString WindowRipContext::WmaTagText(int index) {
   return m_controls.txtWMATags[index]->text();
 }

@@ -21,6 +21,8 @@ class WindowRipContext : public RipContext {
   bool WmaTagsEnabled() override;
   QString WmaTagText(int index) override;
   QString NameTemplate() override;
+  // The disc's CD-TEXT record, filled in with what the window's lookup found.
+  metadata::DiscMetadata DiscInfo() override;
   void ProcessEvents() override;
   void SetWindowEnabled(bool enabled) override;
   int RowCount() override;

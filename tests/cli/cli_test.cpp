@@ -21,7 +21,7 @@
 #include "clitest.h"
 #include "cregister.h"
 #include "discfixture.h"
-#include "fakehttpserver.h"
+#include "mbserver.h"
 #include "nrgfixture.h"
 #include "riptool.h"
 #include "settingvalues.h"
@@ -533,30 +533,8 @@ INSTANTIATE_TEST_SUITE_P(Files, CliTocByteOrderTest, ::testing::ValuesIn(kTocOrd
 // quillmere-rip's disc ids and online lookup, against a local server playing MusicBrainz.
 namespace {
 
-struct MbServer {
-  QVector<qm::test::MbRelease> releases;
-  int status = 200;
-  qm::test::FakeHttpServer server{[this](const qm::test::HttpRequest& r) {
-    if (!r.Path().startsWith("/ws/2/discid/"))
-      return qm::test::HttpResponse{404, "unknown", "text/plain"};
-    const QString discId = QString::fromLatin1(r.Path().mid(13));
-    QVector<qm::test::MbRelease> list = releases;
-    for (auto& release : list) release.discId = discId;
-    return qm::test::HttpResponse{status, qm::test::MbDiscAnswer(discId, list)};
-  }};
-};
-
-qm::test::MbRelease Release(const QString& title, const QString& country,
-                            const QStringList& titles) {
-  qm::test::MbRelease r;
-  r.title = title;
-  r.artist = "The Quays";
-  r.date = "2004-06-01";
-  r.country = country;
-  r.label = "Tidewater";
-  r.titles = titles;
-  return r;
-}
+using qm::test::MbServer;
+using qm::test::QuaysRelease;
 
 // The freedb id from its definition: digit sums of the track starts in seconds, the disc's
 // length in seconds and the track count; starts and lead-out count the 150-sector lead-in.
@@ -590,7 +568,7 @@ TEST_F(CliTest, InfoJsonGivesTheDiscIdsAndSendsNothingWithoutLookup) {
 
 TEST_F(CliTest, TheLookupSettingOffSendsNothing) {
   MbServer mb;
-  mb.releases = {Release("Harbour Lights", "GB", {"Pier", "Lantern"})};
+  mb.releases = {QuaysRelease("Harbour Lights", "GB", {"Pier", "Lantern"})};
   m_env.insert("QUILLMERE_MUSICBRAINZ_URL", mb.server.BaseUrl());
   m_env.insert("QUILLMERE_GNUDB_URL", mb.server.BaseUrl());
   qputenv("XDG_CONFIG_HOME", m_env.value("XDG_CONFIG_HOME").toUtf8());
@@ -607,8 +585,8 @@ TEST_F(CliTest, TheLookupSettingOffSendsNothing) {
 
 TEST_F(CliTest, TheFirstReleaseIsUsedTheOthersListedAndReleaseNPicksOne) {
   MbServer mb;
-  mb.releases = {Release("Harbour Lights", "GB", {"Pier", "Lantern"}),
-                 Release("Harbour Lights (US)", "US", {"Pier (US)", "Lantern (US)"})};
+  mb.releases = {QuaysRelease("Harbour Lights", "GB", {"Pier", "Lantern"}),
+                 QuaysRelease("Harbour Lights (US)", "US", {"Pier (US)", "Lantern (US)"})};
   m_env.insert("QUILLMERE_MUSICBRAINZ_URL", mb.server.BaseUrl());
   m_env.insert("QUILLMERE_GNUDB_URL", mb.server.BaseUrl());
   const QString cue = Image("two", AudioDisc({1.0, 2.0}));
@@ -643,7 +621,7 @@ TEST_F(CliTest, TheFirstReleaseIsUsedTheOthersListedAndReleaseNPicksOne) {
 
 TEST_F(CliTest, CdTextWinsOverTheLookupAndAServerErrorIsOneQuietLine) {
   MbServer mb;
-  mb.releases = {Release("Looked-up Album", "GB", {"Found One", "Found Two"})};
+  mb.releases = {QuaysRelease("Looked-up Album", "GB", {"Found One", "Found Two"})};
   m_env.insert("QUILLMERE_MUSICBRAINZ_URL", mb.server.BaseUrl());
   m_env.insert("QUILLMERE_GNUDB_URL", mb.server.BaseUrl());
   FixtureDisc disc = AudioDisc({1.0, 2.0});

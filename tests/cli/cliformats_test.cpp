@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include "discfixture.h"
+#include "mbserver.h"
 #include "riptool.h"
 
 namespace {
@@ -127,6 +128,87 @@ TEST_F(CliFormatsTest, FlacIsLosslessAndTagged) {
   tags = Tags(Out("TRACK1.flac"));
   EXPECT_EQ(tags["title"], QStringLiteral("Ça = ça"));
   EXPECT_EQ(tags["artist"], QStringLiteral("Zoë Quartet"));
+}
+
+// What the lookup finds names and tags the files; the disc's own CD-TEXT still wins.
+TEST_F(CliFormatsTest, LookedUpValuesNameAndTagTheFiles) {
+  qm::test::MbServer mb;
+  mb.releases = {
+      qm::test::QuaysRelease("Harbour Lights", "GB", {"Pier", "Lantern"}),
+      qm::test::QuaysRelease("Harbour Lights (US)", "US", {"Pier (US)", "Lantern (US)"})};
+  m_env.insert("QUILLMERE_MUSICBRAINZ_URL", mb.server.BaseUrl());
+  m_env.insert("QUILLMERE_GNUDB_URL", mb.server.BaseUrl());
+  m_env.insert("XDG_CACHE_HOME", QString::fromStdString(m_dir.File("cache")));
+  const QString plain = Image(false);
+  FixtureDisc pressed = AudioDisc({1.5, 2.0});
+  pressed.title = "Pressed Album";
+  pressed.tracks[0].title = "Pressed One";
+  const QString partial =
+      QString::fromStdString(qm::test::WriteFixture(m_dir.path(), "partial", pressed).cuePath);
+  struct Case {
+    const char* name;
+    QString image;
+    QStringList extra;
+    QStringList files;
+    const char* title1;  // nullptr: no title tag
+    const char* title2;
+    const char* album;
+  };
+  const Case cases[] = {
+      {"first release",
+       plain,
+       {},
+       {"The Quays/Harbour Lights/01 - Pier.flac", "The Quays/Harbour Lights/02 - Lantern.flac"},
+       "Pier",
+       "Lantern",
+       "Harbour Lights"},
+      {"--release 2",
+       plain,
+       {"--release", "2"},
+       {"The Quays/Harbour Lights (US)/01 - Pier (US).flac",
+        "The Quays/Harbour Lights (US)/02 - Lantern (US).flac"},
+       "Pier (US)",
+       "Lantern (US)",
+       "Harbour Lights (US)"},
+      {"cd-text wins",
+       partial,
+       {},
+       {"The Quays/Pressed Album/01 - Pressed One.flac",
+        "The Quays/Pressed Album/02 - Lantern.flac"},
+       "Pressed One",
+       "Lantern",
+       "Pressed Album"},
+      {"--no-lookup",
+       plain,
+       {"--no-lookup"},
+       {"Unknown Artist/Unknown Album/01 - Track 01.flac",
+        "Unknown Artist/Unknown Album/02 - Track 02.flac"},
+       nullptr,
+       nullptr,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(m_out).removeRecursively();
+    const int before = mb.server.RequestCount();
+    const ToolResult r = Rip(QStringList{"-d", c.image, "-f", "flac", "-o", m_out, "--name",
+                                         "{albumartist}/{album}/{nn} - {title}"} +
+                             c.extra);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(Files(), c.files);
+    auto first = Tags(Out(c.files[0])), second = Tags(Out(c.files[1]));
+    if (!c.title1) {
+      EXPECT_EQ(mb.server.RequestCount(), before) << "nothing is sent";
+      EXPECT_EQ(second.count("title"), 0u);
+      EXPECT_EQ(second.count("artist"), 0u);
+      continue;
+    }
+    EXPECT_EQ(first["title"], QString::fromUtf8(c.title1));
+    EXPECT_EQ(second["title"], QString::fromUtf8(c.title2));
+    EXPECT_EQ(second["album"], QString::fromUtf8(c.album));
+    EXPECT_EQ(second["artist"], "The Quays");
+    EXPECT_EQ(second["date"], "2004");
+  }
 }
 
 struct TaggedCase {

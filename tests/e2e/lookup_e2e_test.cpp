@@ -1,9 +1,14 @@
 // The window's online lookup of the listed disc, against a local server playing MusicBrainz.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -11,6 +16,7 @@
 #include "cregister.h"
 #include "disclookupview.h"
 #include "fakehttpserver.h"
+#include "outputformat.h"
 #include "settingvalues.h"
 #include "trackrow.h"
 #include "windowfixture.h"
@@ -83,6 +89,45 @@ TEST_F(LookupWindowTest, TheListShowsAtOnceAndTheLookedUpTitlesFillItIn) {
   EXPECT_TRUE(WaitUntil([this] { return Variable("TrackTitle") == QLatin1String("Lantern"); }))
       << Variable("TrackTitle").toStdString();
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The FLAC file's Vorbis comments as ffprobe reads them, names in lower case.
+std::map<QString, QString> FlacTags(const QString& path) {
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
+  probe.waitForFinished(60000);
+  const QJsonObject tags = QJsonDocument::fromJson(probe.readAllStandardOutput())
+                               .object()["format"]
+                               .toObject()["tags"]
+                               .toObject();
+  std::map<QString, QString> out;
+  for (auto it = tags.begin(); it != tags.end(); ++it)
+    out[it.key().toLower()] = it.value().toString();
+  return out;
+}
+
+TEST_F(LookupWindowTest, ARipNamesAndTagsItsFilesWithWhatTheLookupFound) {
+  m_releases = {Release("Harbour Lights", "GB", "")};
+  OpenWindow();
+  ASSERT_TRUE(WaitUntil([this] {
+    return Titles() == QStringList{"Pier", "Lantern", "Ebb Tide"};
+  })) << Titles().join('|').toStdString();
+  const QString out = QString::fromStdString(dir.File("Ripped"));
+  C().txtExtractPath->setText(out);
+  C().optExtractMode[FormatIndex(OutputFormat::Flac)]->setChecked(true);
+  C().txtFileNames->setText("{albumartist}/{album}/{nn} - {title}");
+  C().lsTracks->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  Command("IDC_FS_ExtractBtn");
+
+  QStringList files;
+  for (QDirIterator it(out, {"*.flac"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    files << QDir(out).relativeFilePath(it.next());
+  ASSERT_EQ(files, QStringList{"The Quays/Harbour Lights/02 - Lantern.flac"});
+  auto tags = FlacTags(out + "/" + files[0]);
+  EXPECT_EQ(tags["title"], "Lantern");
+  EXPECT_EQ(tags["artist"], "The Quays");
+  EXPECT_EQ(tags["album"], "Harbour Lights");
+  EXPECT_EQ(tags["date"], "2004");
 }
 
 TEST_F(LookupWindowTest, SeveralReleasesAreOfferedInTheChooser) {
