@@ -8,7 +8,7 @@ PKGS=(
   libcdio-dev libcdio-paranoia-dev libcdio-utils libcue-dev libsndfile1-dev libasound2-dev libasound2-plugins
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev ffmpeg
   libflac-dev libopusenc-dev libtag1-dev flac opus-tools
-  lame vorbis-tools libcli11-dev libdiscid-dev
+  lame vorbis-tools libcli11-dev libdiscid-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
   pulseaudio xvfb xauth fonts-dejavu-core libxcb1-dev openbox xdotool wmctrl scrot
   dpkg-dev lintian appstream desktop-file-utils man-db clang-format

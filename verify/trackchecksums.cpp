@@ -1,28 +1,12 @@
 #include "trackchecksums.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstdlib>
 
 namespace qm::verify {
 
 namespace {
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-uint32_t CrcUpdate(uint32_t crc, const uint8_t* p, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
-}
 
 uint16_t Magnitude(uint16_t raw) {
   const int value = static_cast<int16_t>(raw);
@@ -31,8 +15,9 @@ uint16_t Magnitude(uint16_t raw) {
 
 }  // namespace
 
+// zlib's CRC-32 is the same checksum, many times faster than a byte table.
 uint32_t Crc32(const void* data, size_t bytes, uint32_t previous) {
-  return ~CrcUpdate(~previous, static_cast<const uint8_t*>(data), bytes);
+  return static_cast<uint32_t>(crc32_z(previous, static_cast<const Bytef*>(data), bytes));
 }
 
 TrackChecksums::TrackChecksums(uint64_t totalSamples, bool firstTrack, bool lastTrack)
@@ -43,8 +28,7 @@ TrackChecksums::TrackChecksums(uint64_t totalSamples, bool firstTrack, bool last
 
 void TrackChecksums::Add(const void* pcm, size_t bytes) {
   const auto* p = static_cast<const uint8_t*>(pcm);
-  m_crc = CrcUpdate(m_crc, p, bytes);
-  m_values.crc32 = ~m_crc;
+  m_values.crc32 = Crc32(p, bytes, m_values.crc32);
   while (bytes > 0 && m_carryBytes > 0) {
     m_carry[m_carryBytes++] = *p++;
     --bytes;

@@ -38,7 +38,6 @@ class TrackChecksums {
 
   uint64_t m_from;  // first position (1-based) summed
   uint64_t m_to;    // last position summed
-  uint32_t m_crc = 0xFFFFFFFFu;
   uint32_t m_hi = 0;
   uint8_t m_carry[4] = {};
   size_t m_carryBytes = 0;
