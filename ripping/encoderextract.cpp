@@ -38,14 +38,7 @@ TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, Outpu
   DoorLock door(state.CurrentDrive);
   state.CurrentChannel = BASS_CD_StreamCreate(state.CurrentDrive, static_cast<DWORD>(lTrack),
                                               BASS_STREAM_DECODE | BASS_STREAM_AUTOFREE);
-  if (!state.CurrentChannel) {
-    const int code = BASS_ErrorGetCode();
-    Dialogs().MessageBox(nullptr, QStringLiteral("Unable to Create CD Stream!"), kAppTitle,
-                         DlgIcon::None, DlgButtons::Ok);
-    return {
-        TrackResult::Failed,
-        QStringLiteral("Unable to Create CD Stream! (%1 %2)").arg(BassErrorText(code)).arg(code)};
-  }
+  if (!state.CurrentChannel) return CdStreamFailure();
   StreamOwner stream(state.CurrentChannel);
   WindowDisabled windowOff(ctx);
   TransferBufferLease buffer(state, kWaveReadBytes);

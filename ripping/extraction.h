@@ -33,6 +33,10 @@ using WmaTagList = std::vector<std::pair<QString, QString>>;
 // placeholder giving the disc's value; none when WMA tags are off.
 WmaTagList WmaTrackTags(RipContext& ctx, int number);
 
+// The failure of a track whose stream the engine cannot create: the box the user sees, and the
+// outcome naming the engine's error. Read the error code right after the failed call.
+TrackOutcome CdStreamFailure();
+
 // Copies track lTrack (0-based) of the current drive to <folder>/TRACK<lTrack+1>.WAV.
 TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack);
 

@@ -10,9 +10,9 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "clitest.h"
 #include "discfixture.h"
 #include "mbserver.h"
-#include "riptool.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ struct ToolResult {
   QString err;
 };
 
-ToolResult Exec(const QString& program, const QStringList& args,
-                const QProcessEnvironment& env = {}) {
+ToolResult RunTool(const QString& program, const QStringList& args,
+                   const QProcessEnvironment& env = {}) {
   QProcess p;
   if (!env.isEmpty()) p.setProcessEnvironment(env);
   p.start(program, args);
@@ -40,7 +40,7 @@ ToolResult Exec(const QString& program, const QStringList& args,
 
 // Tags of the container and its first stream, as ffprobe names them, in lower case.
 std::map<QString, QString> Tags(const QString& path) {
-  const ToolResult r = Exec(
+  const ToolResult r = RunTool(
       "ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path});
   const QJsonObject root = QJsonDocument::fromJson(r.out).object();
   std::map<QString, QString> tags;
@@ -52,24 +52,9 @@ std::map<QString, QString> Tags(const QString& path) {
   return tags;
 }
 
-double Duration(const QString& path) {
-  const ToolResult r =
-      Exec("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
-  bool ok = false;
-  const double d = r.out.trimmed().toDouble(&ok);
-  return ok ? d : -1;
-}
-
-class CliFormatsTest : public ::testing::Test {
+class CliFormatsTest : public qm::test::CliTest {
  protected:
-  void SetUp() override {
-    m_env = QProcessEnvironment::systemEnvironment();
-    m_env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_dir.File("config")));
-    m_env.insert("XDG_STATE_HOME", QString::fromStdString(m_dir.File("state")));
-    m_env.insert("HOME", QString::fromStdString(m_dir.File("home")));
-    m_env.insert("QUILLMERE_AUDIO_OUTPUT", "null");
-    m_env.remove("QUILLMERE_DISC_IMAGES");
-  }
+  using CliTest::Image;
   // A disc of two tracks with UTF-8 CD-TEXT, or none.
   QString Image(bool withText) {
     m_disc = AudioDisc({1.5, 2.0});
@@ -83,10 +68,7 @@ class CliFormatsTest : public ::testing::Test {
     return QString::fromStdString(
         qm::test::WriteFixture(m_dir.path(), withText ? "text" : "plain", m_disc).cuePath);
   }
-  ToolResult Rip(const QStringList& args) {
-    return Exec(qm::test::RipToolPath(), QStringList{"rip"} + args, m_env);
-  }
-  QString Out(const QString& name) const { return m_out + '/' + name; }
+  qm::test::RunResult Rip(const QStringList& args) { return Exec(QStringList{"rip"} + args); }
   // The ripped audio files, without the rip log and cue sheet.
   QStringList Files() const {
     QStringList files;
@@ -98,21 +80,17 @@ class CliFormatsTest : public ::testing::Test {
     files.sort();
     return files;
   }
-
-  qm::test::TempDir m_dir;
-  QProcessEnvironment m_env;
-  FixtureDisc m_disc;
-  QString m_out = QString::fromStdString(m_dir.File("out"));
 };
 
 TEST_F(CliFormatsTest, FlacIsLosslessAndTagged) {
-  const ToolResult r = Rip({"-d", Image(true), "-f", "flac", "--flac-level", "8", "-o", m_out});
+  const qm::test::RunResult r =
+      Rip({"-d", Image(true), "-f", "flac", "--flac-level", "8", "-o", m_out});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(Files(), QStringList({"TRACK1.flac", "TRACK2.flac"}));
   for (int n = 1; n <= 2; ++n) {
     const QString file = Out(QStringLiteral("TRACK%1.flac").arg(n));
-    EXPECT_EQ(Exec("flac", {"-t", "-s", file}).status, 0);
-    const ToolResult decoded = Exec(
+    EXPECT_EQ(RunTool("flac", {"-t", "-s", file}).status, 0);
+    const ToolResult decoded = RunTool(
         "flac", {"-d", "-s", "-c", "--force-raw-format", "--endian=little", "--sign=signed", file});
     const std::vector<uint8_t> pcm = qm::test::ExpectedTrackPcm(m_disc, size_t(n - 1));
     ASSERT_EQ(size_t(decoded.out.size()), pcm.size()) << n;
@@ -198,9 +176,10 @@ TEST_F(CliFormatsTest, LookedUpValuesNameAndTagTheFiles) {
     SCOPED_TRACE(c.name);
     QDir(m_out).removeRecursively();
     const int before = mb.server.RequestCount();
-    const ToolResult r = Rip(QStringList{"-d", c.image, "-f", "flac", "-o", m_out, "--name",
-                                         "{albumartist}/{album}/{nn} - {title}"} +
-                             c.extra);
+    const qm::test::RunResult r =
+        Rip(QStringList{"-d", c.image, "-f", "flac", "-o", m_out, "--name",
+                        "{albumartist}/{album}/{nn} - {title}"} +
+            c.extra);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     ASSERT_EQ(Files(), c.files);
     auto first = Tags(Out(c.files[0])), second = Tags(Out(c.files[1]));
@@ -233,7 +212,7 @@ class CliTaggedFormats : public CliFormatsTest, public ::testing::WithParamInter
 
 TEST_P(CliTaggedFormats, WithAndWithoutCdText) {
   const TaggedCase& c = GetParam();
-  ToolResult r = Rip(QStringList{"-d", Image(true), "-t", "2", "-o", m_out} + c.args);
+  qm::test::RunResult r = Rip(QStringList{"-d", Image(true), "-t", "2", "-o", m_out} + c.args);
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QString file = Out(QString::fromLatin1(c.file));
   EXPECT_NEAR(Duration(file), 2.0, 0.1);
@@ -266,15 +245,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TaggedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliFormatsTest, NamesFromATemplateWithSubFolders) {
-  const ToolResult r = Rip({"-d", Image(true), "-f", "wav", "-o", m_out, "--name",
-                            "{albumartist}/{album}/{nn} - {title}"});
+  const qm::test::RunResult r = Rip({"-d", Image(true), "-f", "wav", "-o", m_out, "--name",
+                                     "{albumartist}/{album}/{nn} - {title}"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(Files(), QStringList({"Zoë Quartet/Études & Nocturnes/01 - Ça = ça.WAV",
                                   "Zoë Quartet/Études & Nocturnes/02 - Ωmega_Alpha.WAV"}));
 }
 
 TEST_F(CliFormatsTest, DuplicateNamesNeverOverwrite) {
-  const ToolResult r = Rip({"-d", Image(false), "-f", "opus", "-o", m_out, "--name", "{album}"});
+  const qm::test::RunResult r =
+      Rip({"-d", Image(false), "-f", "opus", "-o", m_out, "--name", "{album}"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(Files(), QStringList({"Unknown Album (2).opus", "Unknown Album.opus"}));
 }
@@ -294,7 +274,7 @@ class CliFormatRefusals : public CliFormatsTest,
 
 TEST_P(CliFormatRefusals, AreUsageErrors) {
   const RefusalCase& c = GetParam();
-  const ToolResult r = Rip(QStringList{"-d", Image(false), "-o", m_out} + c.args);
+  const qm::test::RunResult r = Rip(QStringList{"-d", Image(false), "-o", m_out} + c.args);
   EXPECT_EQ(r.status, 2) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.message))) << r.err.toStdString();
   EXPECT_FALSE(QDir(m_out).exists() && !Files().isEmpty());
