@@ -52,7 +52,7 @@ TEST_F(DriveCdTextTest, NoneWithoutTextAndNoneWithoutADisc) {
   ASSERT_TRUE(BASS_CD_Door(titled, BASS_CD_DOOR_CLOSE));
   EXPECT_EQ(CdTextOf(titled), "TITLE0=Album\0\0"s);
 
-  EXPECT_EQ(BASS_CD_GetID(titled, 1), nullptr);
+  EXPECT_EQ(BASS_CD_GetID(titled, 2), nullptr);
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
 }
 

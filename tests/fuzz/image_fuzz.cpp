@@ -49,8 +49,10 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 std::vector<std::vector<uint8_t>> Seeds() {
   std::vector<std::vector<uint8_t>> seeds;
   const std::string cue =
-      "REM GENRE Test\nPERFORMER \"Artist\"\nTITLE \"Album\"\nFILE \"disc.bin\" BINARY\n"
-      "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+      "CATALOG 0123456789012\nREM GENRE Test\nPERFORMER \"Artist\"\nTITLE \"Album\"\nFILE "
+      "\"disc.bin\" BINARY\n"
+      "  TRACK 01 AUDIO\n    TITLE \"One\"\n    ISRC GBAYE0000001\n"
+      "    INDEX 01 00:00:00\n"
       "  TRACK 02 AUDIO\n    PERFORMER \"Guest\"\n    INDEX 00 00:00:05\n    INDEX 01 00:00:10\n"
       "  TRACK 03 AUDIO\n    FLAGS DCP\n    INDEX 01 00:00:30\n"
       "FILE \"disc.wav\" WAVE\n  TRACK 04 AUDIO\n    INDEX 01 00:00:00\n";
@@ -88,8 +90,12 @@ void ReadTracks(DWORD drive) {
   BASS_CD_TOC toc{};
   Require(BASS_CD_GetTOC(drive, BASS_CD_TOC_LBA, &toc));
   if (const char* text = BASS_CD_GetID(drive, BASS_CDID_TEXT)) Require(text[0] != 0);
+  if (const char* upc = BASS_CD_GetID(drive, BASS_CDID_UPC)) Require(std::strlen(upc) == 13);
   std::vector<uint8_t> buffer(4 * kSectorBytes);
   for (DWORD t = 0; t < count; ++t) {
+    if (const char* isrc = BASS_CD_GetID(drive, BASS_CDID_ISRC + t))
+      Require(std::strlen(isrc) == 12);
+    Require(BASS_CD_GetTrackPregap(drive, t) % kSectorBytes == 0);
     const DWORD bytes = BASS_CD_GetTrackLength(drive, t);
     if (bytes == static_cast<DWORD>(-1)) continue;
     Require(bytes > 0 && bytes % kSectorBytes == 0);

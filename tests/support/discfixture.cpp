@@ -89,7 +89,7 @@ uint32_t SecondsToSectors(double seconds) {
 
 FixtureDisc AudioDisc(const std::vector<double>& seconds) {
   FixtureDisc disc;
-  for (double s : seconds) disc.tracks.push_back({SecondsToSectors(s), false, 0, {}, {}});
+  for (double s : seconds) disc.tracks.push_back({SecondsToSectors(s), false, 0, {}, {}, {}});
   return disc;
 }
 
@@ -120,6 +120,7 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name,
   FixtureImage image;
   image.cuePath = dir + "/" + name + ".cue";
   std::string cue;
+  if (!disc.catalog.empty()) cue += "CATALOG " + disc.catalog + "\n";
   AppendCdText(cue, "", disc.title, disc.performer);
   const bool perTrack = disc.layout == FixtureLayout::WavePerTrack;
   std::vector<uint8_t> bin;
@@ -145,6 +146,7 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name,
                   t.data ? "MODE1/2352" : "AUDIO");
     cue += header;
     AppendCdText(cue, "    ", t.title, t.performer);
+    if (!t.isrc.empty()) cue += "    ISRC " + t.isrc + "\n";
     const bool bigEndian = disc.layout == FixtureLayout::MotorolaBin;
     if (t.pregapSectors && !perTrack) {
       cue += "    INDEX 00 " + Msf(start) + "\n";

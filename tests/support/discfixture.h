@@ -8,7 +8,8 @@
 // track's INDEX 01, so the next track's pregap is delivered at the end of the track before it;
 // ExpectedTrackPcm gives only the track's own INDEX 01 sectors. MotorolaBin stores the same samples
 // big-endian; WavePerTrack writes "<name>-NN.wav" per track (pregaps not supported there). The
-// sheet carries the disc's and the tracks' TITLE and PERFORMER when they are not empty.
+// sheet carries the disc's and the tracks' TITLE and PERFORMER, the disc's CATALOG and the tracks'
+// ISRC when they are not empty (written as given, so a test may write malformed ones).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct FixtureTrack {
   uint32_t pregapSectors = 0;  // audio between INDEX 00 and INDEX 01
   std::string title;
   std::string performer;
+  std::string isrc;
 };
 
 enum class FixtureLayout { SingleBin, MotorolaBin, WavePerTrack };
@@ -40,6 +42,7 @@ struct FixtureDisc {
   std::vector<FixtureTrack> tracks;
   std::string title;      // disc TITLE (album)
   std::string performer;  // disc PERFORMER (artist)
+  std::string catalog;    // CATALOG (media catalog number)
   FixtureLayout layout = FixtureLayout::SingleBin;
   FixtureDamage damage = FixtureDamage::None;
 };

@@ -199,7 +199,9 @@ typedef struct BASS_CD_INFO {
 #define BASS_CD_DOOR_LOCK 2
 #define BASS_CD_DOOR_UNLOCK 3
 
+#define BASS_CDID_UPC 1
 #define BASS_CDID_TEXT 4
+#define BASS_CDID_ISRC 0x100  // + track
 #define BASS_CDID_SOURCES 0x10000
 
 // NULL past the last drive.
@@ -221,10 +223,20 @@ BOOL BASS_CD_IsReady(DWORD drive);
 DWORD BASS_CD_GetTracks(DWORD drive);
 // Bytes (sectors x 2352); (DWORD)-1 for a track that is not audio, or on error.
 DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track);
+// The track's pregap (INDEX 00 to INDEX 01) in bytes (sectors x 2352), 0 when it has none or the
+// drive cannot tell; data tracks too. A CUE sheet's PREGAP silence counts although the image
+// holds no sectors for it. (DWORD)-1 on error: BASS_ERROR_CDTRACK past the last track,
+// BASS_ERROR_NOCD without a disc.
+DWORD BASS_CD_GetTrackPregap(DWORD drive, DWORD track);
 // BASS_CDID_TEXT: NUL-terminated "TAGn=value" texts ended by an empty one, UTF-8; NULL when the
 // disc has none. BASS_CDID_SOURCES: the paths of the files a virtual drive reads (its image and
 // the image's data files), each NUL-terminated, ended by an empty one; only the empty one for a
-// physical drive. Valid until the next BASS_CD_GetID call for the same drive.
+// physical drive. BASS_CDID_UPC: the disc's media catalog number (13 digits, UPC/EAN).
+// BASS_CDID_ISRC + track: the track's ISRC (12 characters, "GBAYE0000001"). Both come from the
+// image's CATALOG and ISRC lines or the disc's subchannel, and are NULL with BASS_ERROR_NOTAVAIL
+// when the disc has none or what it has is malformed (a catalog of zeros is none); an ISRC past
+// the last track is BASS_ERROR_CDTRACK. Without a disc every id but BASS_CDID_SOURCES is NULL
+// with BASS_ERROR_NOCD. Valid until the next BASS_CD_GetID call for the same drive.
 const char* BASS_CD_GetID(DWORD drive, DWORD id);
 // The table of contents in logical block addresses (sector 0 is the first sector after the
 // 2-second lead-in gap). tracks[0..count-1] are the tracks in disc order, tracks[count] is the

@@ -97,6 +97,14 @@ DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track) {
   return tracks[track].sectors * kSectorBytes;
 }
 
+DWORD BASS_CD_GetTrackPregap(DWORD drive, DWORD track) {
+  CdDrive* d = DriveOrFail(drive);
+  std::vector<TrackEntry> tracks;
+  if (!d || !Toc(d, &tracks)) return kNoValue;
+  if (track >= tracks.size()) return Fail(BASS_ERROR_CDTRACK, kNoValue);
+  return tracks[track].pregap * kSectorBytes;
+}
+
 BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc) {
   CdDrive* d = DriveOrFail(drive);
   std::vector<TrackEntry> tracks;
@@ -129,9 +137,19 @@ const char* BASS_CD_GetID(DWORD drive, DWORD id) {
     for (const std::string& path : d->SourceFiles()) block += path + '\0';
     return KeepIdBlock(drive, std::move(block));
   }
-  if (id != BASS_CDID_TEXT) return Fail(BASS_ERROR_ILLPARAM, nullptr);
+  const bool isrc = id >= BASS_CDID_ISRC && id < BASS_CDID_ISRC + 99;
+  if (id != BASS_CDID_TEXT && id != BASS_CDID_UPC && !isrc)
+    return Fail(BASS_ERROR_ILLPARAM, nullptr);
   if (!d->IsReady()) return Fail(BASS_ERROR_NOCD, nullptr);
-  std::string block = d->CdTextBlock();
+  std::string block;
+  if (id == BASS_CDID_TEXT) block = d->CdTextBlock();
+  if (id == BASS_CDID_UPC) block = d->Catalog();
+  if (isrc) {
+    std::vector<TrackEntry> tracks;
+    if (!Toc(d, &tracks)) return nullptr;
+    if (id - BASS_CDID_ISRC >= tracks.size()) return Fail(BASS_ERROR_CDTRACK, nullptr);
+    block = d->Isrc(id - BASS_CDID_ISRC);
+  }
   if (block.empty()) return Fail(BASS_ERROR_NOTAVAIL, nullptr);
   return KeepIdBlock(drive, std::move(block));
 }

@@ -16,6 +16,7 @@ struct TrackEntry {
   int32_t firstLsn = 0;  // first sector of the track (INDEX 01)
   uint32_t sectors = 0;  // length in sectors
   bool audio = true;
+  uint32_t pregap = 0;  // sectors of the track's pregap (INDEX 00 to INDEX 01), declared or held
 };
 
 // Reads the 2352-byte audio sectors of one track, in order. Used by one thread at a time (the
@@ -48,6 +49,9 @@ class CdDrive {
   virtual bool ReadToc(std::vector<TrackEntry>& tracks, int* error) = 0;
   // The CD-TEXT block ("TITLE0=...\0...\0\0", UTF-8), or empty when the disc has none.
   virtual std::string CdTextBlock() = 0;
+  // The disc's catalog number and a track's ISRC (`track` from 0), checked; "" when there is none.
+  virtual std::string Catalog() { return {}; }
+  virtual std::string Isrc(uint32_t /*track*/) { return {}; }
   virtual std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) = 0;
   // The files the drive's disc is read from: none for a physical drive.
   virtual std::vector<std::string> SourceFiles() { return {}; }

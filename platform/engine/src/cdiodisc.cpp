@@ -6,11 +6,25 @@
 #include <mutex>
 
 #include "cdtext.h"
+#include "disccodes.h"
 
 namespace qm::engine {
 namespace {
 
 thread_local std::string* t_firstMessage = nullptr;
+
+struct CdioFree {
+  void operator()(char* text) const { cdio_free(text); }
+};
+using CdioText = std::unique_ptr<char, CdioFree>;
+
+// The sectors of a track's pregap, when libcdio knows where it starts and that lies after the
+// track before it.
+uint32_t CdioPregap(CdIo_t* cdio, track_t t, lsn_t start, lsn_t previousStart) {
+  const lsn_t pregap = cdio_get_track_pregap_lsn(cdio, t);
+  if (pregap == CDIO_INVALID_LSN || pregap >= start || pregap < previousStart) return 0;
+  return static_cast<uint32_t>(start - pregap);
+}
 
 std::string WithoutLineEnd(const char* message) {
   std::string text = message;
@@ -84,7 +98,9 @@ bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error, std:
       return false;
     }
     const bool audio = cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO;
-    tracks->push_back({lsn, static_cast<uint32_t>(next - lsn), audio});
+    const lsn_t previousStart = tracks->empty() ? 0 : tracks->back().firstLsn + 1;
+    tracks->push_back(
+        {lsn, static_cast<uint32_t>(next - lsn), audio, CdioPregap(cdio, t, lsn, previousStart)});
   }
   return true;
 }
@@ -115,6 +131,18 @@ std::string ReadCdioCdText(CdIo_t* cdio) {
           block.Add(f.tag, t - first + 1u, value);
   }
   return block.Block();
+}
+
+std::string ReadCdioCatalog(CdIo_t* cdio) {
+  const CdioText mcn(cdio_get_mcn(cdio));
+  return mcn ? ValidCatalog(mcn.get()) : std::string();
+}
+
+std::string ReadCdioIsrc(CdIo_t* cdio, uint32_t track) {
+  const track_t first = cdio_get_first_track_num(cdio);
+  if (first == CDIO_INVALID_TRACK || track >= CDIO_CD_MAX_TRACKS) return {};
+  const CdioText isrc(cdio_get_track_isrc(cdio, static_cast<track_t>(first + track)));
+  return isrc ? ValidIsrc(isrc.get()) : std::string();
 }
 
 }  // namespace qm::engine

@@ -42,4 +42,9 @@ bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error,
 // The CD-TEXT block of the first language block, "" when the disc has none.
 std::string ReadCdioCdText(CdIo_t* cdio);
 
+// The media catalog number and the ISRC of track `track` (from 0), checked; "" when there is none
+// or what libcdio gives is not one.
+std::string ReadCdioCatalog(CdIo_t* cdio);
+std::string ReadCdioIsrc(CdIo_t* cdio, uint32_t track);
+
 }  // namespace qm::engine

@@ -80,6 +80,7 @@ class CdioImage : public DiscImage {
 
   const std::vector<TrackEntry>& Tracks() const override { return m_tracks; }
   const std::string& CdTextBlock() const override { return m_cdText; }
+  const DiscCodes& Codes() const override { return m_codes; }
 
   std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) const override {
     CdioPtr cdio = Open();
@@ -120,6 +121,9 @@ class CdioImage : public DiscImage {
       return false;
     }
     m_cdText = ReadCdioCdText(cdio.get());
+    m_codes.catalog = ReadCdioCatalog(cdio.get());
+    for (uint32_t t = 0; t < m_tracks.size(); ++t)
+      m_codes.isrcs.push_back(ReadCdioIsrc(cdio.get(), t));
     if (m_kind == ImageKind::CdrdaoToc) FindByteOrders();
     return true;
   }
@@ -155,6 +159,7 @@ class CdioImage : public DiscImage {
   std::vector<TrackEntry> m_tracks;
   std::vector<bool> m_bigEndian;
   std::string m_cdText;
+  DiscCodes m_codes;
 };
 
 }  // namespace

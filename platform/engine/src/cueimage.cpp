@@ -84,6 +84,7 @@ class CueImage : public DiscImage {
  public:
   const std::vector<TrackEntry>& Tracks() const override { return m_tracks; }
   const std::string& CdTextBlock() const override { return m_cdText; }
+  const DiscCodes& Codes() const override { return m_codes; }
 
   std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) const override {
     const TrackSpan& span = m_spans.at(track);
@@ -109,12 +110,15 @@ class CueImage : public DiscImage {
                     std::map<std::string, size_t>* index, std::string* why);
   bool BuildTracks(const CueSheet& sheet, const std::map<std::string, size_t>& index,
                    std::string* why);
+  uint32_t Pregap(const CueTrack& track, const std::map<std::string, size_t>& index,
+                  const std::vector<uint64_t>& fileBase, uint64_t start) const;
 
   std::vector<DataFile> m_files;
   std::vector<uint64_t> m_fileSectors;
   std::vector<TrackEntry> m_tracks;
   std::vector<TrackSpan> m_spans;
   std::string m_cdText;
+  DiscCodes m_codes;
 };
 
 bool CueImage::Load(const std::string& sheetPath, std::string* why) {
@@ -125,6 +129,8 @@ bool CueImage::Load(const std::string& sheetPath, std::string* why) {
   std::map<std::string, size_t> index;
   if (!ResolveFiles(sheetPath, sheet, &index, why) || !BuildTracks(sheet, index, why)) return false;
   m_cdText = sheet.cdText;
+  m_codes.catalog = sheet.catalog;
+  for (const CueTrack& track : sheet.tracks) m_codes.isrcs.push_back(track.isrc);
   return true;
 }
 
@@ -177,9 +183,26 @@ bool CueImage::BuildTracks(const CueSheet& sheet, const std::map<std::string, si
     }
     m_spans.push_back({file, start});
     m_tracks.push_back({static_cast<int32_t>(fileBase[file] + start),
-                        static_cast<uint32_t>(end - start), track.audio});
+                        static_cast<uint32_t>(end - start), track.audio,
+                        Pregap(track, index, fileBase, fileBase[file] + start)});
   }
   return true;
+}
+
+// The sectors from INDEX 00 to INDEX 01 (`start` on the disc) when INDEX 00 lies after the
+// previous track's start, plus a PREGAP line's silence.
+uint32_t CueImage::Pregap(const CueTrack& track, const std::map<std::string, size_t>& index,
+                          const std::vector<uint64_t>& fileBase, uint64_t start) const {
+  uint64_t sectors = 0;
+  const std::string& name = track.index0File.empty() ? track.fileName : track.index0File;
+  const auto file = index.find(name);
+  if (track.index0 >= 0 && file != index.end()) {
+    const uint64_t index0 = fileBase[file->second] + static_cast<uint64_t>(track.index0);
+    const uint64_t previous = m_tracks.empty() ? 0 : uint64_t(m_tracks.back().firstLsn) + 1;
+    if (index0 < start && index0 >= previous) sectors = start - index0;
+  }
+  sectors += static_cast<uint64_t>(std::max(track.pregapLine, 0L));
+  return static_cast<uint32_t>(std::min<uint64_t>(sectors, UINT32_MAX / kSectorBytes));
 }
 
 }  // namespace

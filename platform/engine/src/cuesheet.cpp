@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cdtext.h"
+#include "disccodes.h"
 
 namespace qm::engine {
 namespace {
@@ -61,6 +62,13 @@ bool IsValidMsf(const std::string& text) {
   return seconds < 60 && frames < 75;
 }
 
+// The sectors of a time that IsValidMsf accepted.
+long MsfSectors(const std::string& text) {
+  int minutes = 0, seconds = 0, frames = 0;
+  std::sscanf(text.c_str(), "%d:%d:%d", &minutes, &seconds, &frames);
+  return (static_cast<long>(minutes) * 60 + seconds) * 75 + frames;
+}
+
 // A CATALOG line holds the disc's 13-digit UPC/EAN code.
 bool IsCatalogNumber(const std::string& text) {
   return text.size() == 13 && std::all_of(text.begin(), text.end(), [](char c) {
@@ -68,12 +76,13 @@ bool IsCatalogNumber(const std::string& text) {
          });
 }
 
-// The name and type of a FILE line: FILE "name with blanks" TYPE, or FILE name TYPE.
-void ReadFileLine(const std::string& line, std::map<std::string, PcmFileKind>* kinds) {
+// The name and type of a FILE line: FILE "name with blanks" TYPE, or FILE name TYPE. Returns the
+// name, "" when the line has no type.
+std::string ReadFileLine(const std::string& line, std::map<std::string, PcmFileKind>* kinds) {
   const size_t keyword = line.find_first_not_of(" \t");
   std::string rest = line.substr(keyword + 4);
   const size_t lastSpace = rest.find_last_of(" \t");
-  if (lastSpace == std::string::npos) return;
+  if (lastSpace == std::string::npos) return {};
   const std::string type = Upper(rest.substr(lastSpace + 1));
   std::string name = rest.substr(0, lastSpace);
   name.erase(0, name.find_first_not_of(" \t"));
@@ -84,6 +93,7 @@ void ReadFileLine(const std::string& line, std::map<std::string, PcmFileKind>* k
   if (type == "BINARY") kind = PcmFileKind::RawLittleEndian;
   if (type == "MOTOROLA") kind = PcmFileKind::RawBigEndian;
   kinds->emplace(name, kind);
+  return name;
 }
 
 // A line of the sheet for a message: at most 60 characters of it.
@@ -99,17 +109,42 @@ std::string LineFault(size_t line, const std::string& fault) {
   return "line " + std::to_string(line) + ": " + fault;
 }
 
+// A track's pregap as its lines give it; libcue keeps neither the file of an INDEX 00 that lies
+// in the file before its INDEX 01 nor a PREGAP beside an INDEX 00.
+struct PregapLines {
+  std::string index0File;
+  long index0 = -1;
+  long pregap = 0;
+};
+
 // What the sheet's own lines say, read without libcue.
 struct SheetLines {
   std::map<std::string, PcmFileKind> kinds;  // the type of every FILE, which libcue does not give
   std::vector<size_t> trackLines;            // the line number of every TRACK line
+  std::vector<PregapLines> pregaps;          // for every TRACK line
+  std::string catalog;                       // CATALOG, checked
   size_t count = 0;                          // lines in the sheet
 };
+
+// Notes the CATALOG, the current FILE and the pregap lines of the current TRACK.
+void KeepLine(const std::string& keyword, const std::string& first, const std::string& second,
+              const std::string& line, std::string* file, SheetLines* lines) {
+  if (keyword == "FILE") *file = ReadFileLine(line, &lines->kinds);
+  if (keyword == "TRACK") lines->pregaps.emplace_back();
+  if (keyword == "CATALOG") lines->catalog = ValidCatalog(first);
+  if (lines->pregaps.empty()) return;
+  PregapLines& track = lines->pregaps.back();
+  if (keyword == "PREGAP") track.pregap = MsfSectors(first);
+  if (keyword == "INDEX" && !first.empty() && first.find_first_not_of('0') == std::string::npos) {
+    track.index0File = *file;
+    track.index0 = MsfSectors(second);
+  }
+}
 
 // Checks the times libcue takes without complaint, and collects the FILE types and TRACK lines.
 bool ScanLines(const std::string& text, SheetLines* lines, std::string* why) {
   std::istringstream in(text);
-  std::string line;
+  std::string line, file;
   size_t number = 0;
   while (std::getline(in, line)) {
     ++number;
@@ -118,7 +153,6 @@ bool ScanLines(const std::string& text, SheetLines* lines, std::string* why) {
     std::string keyword, first, second;
     words >> keyword >> first >> second;
     keyword = Upper(keyword);
-    if (keyword == "FILE") ReadFileLine(line, &lines->kinds);
     if (keyword == "TRACK") lines->trackLines.push_back(number);
     // libcue keeps 99 tracks and silently folds the rest into the last one.
     if (lines->trackLines.size() > kMaxTracks) {
@@ -134,6 +168,7 @@ bool ScanLines(const std::string& text, SheetLines* lines, std::string* why) {
       *why = LineFault(number, "bad time in " + Quoted(line));
       return false;
     }
+    KeepLine(keyword, first, second, line, &file, lines);
   }
   lines->count = number;
   return true;
@@ -282,6 +317,15 @@ void AddCdText(const Cdtext* text, unsigned number, CdTextBuilder* block) {
     if (const char* value = get(field.pti, text)) block->Add(field.tag, number, value);
 }
 
+// Adds what the sheet's lines say of each track's pregap.
+void AddPregaps(const SheetLines& lines, CueSheet* sheet) {
+  for (size_t i = 0; i < sheet->tracks.size() && i < lines.pregaps.size(); ++i) {
+    sheet->tracks[i].index0File = lines.pregaps[i].index0File;
+    sheet->tracks[i].index0 = lines.pregaps[i].index0;
+    sheet->tracks[i].pregapLine = lines.pregaps[i].pregap;
+  }
+}
+
 bool ReadTracks(const Cd* cd, const std::map<std::string, PcmFileKind>& kinds, CueSheet* sheet,
                 std::string* why) {
   const int count = cd_get_ntrack(cd);
@@ -304,6 +348,7 @@ bool ReadTracks(const Cd* cd, const std::map<std::string, PcmFileKind>& kinds, C
     const auto kind = kinds.find(entry.fileName);
     if (kind != kinds.end()) entry.fileKind = kind->second;
     entry.audio = track_get_mode(track) == MODE_AUDIO;
+    if (const char* isrc = track_get_isrc(track)) entry.isrc = ValidIsrc(isrc);
     const CueTrack* previous = sheet->tracks.empty() ? nullptr : &sheet->tracks.back();
     if (previous && previous->fileName == entry.fileName && previous->index1 >= entry.index1) {
       *why = "INDEX 01 of track " + std::to_string(i) + " is not after the one before";
@@ -340,7 +385,10 @@ bool ParseCueSheet(const std::string& rawText, CueSheet* sheet, std::string* why
     return false;
   }
   *sheet = CueSheet{};
-  return ReadTracks(run.cd.get(), lines.kinds, sheet, why);
+  if (!ReadTracks(run.cd.get(), lines.kinds, sheet, why)) return false;
+  AddPregaps(lines, sheet);
+  sheet->catalog = lines.catalog;
+  return true;
 }
 
 }  // namespace qm::engine

@@ -13,11 +13,17 @@ struct CueTrack {
   PcmFileKind fileKind = PcmFileKind::RawLittleEndian;
   long index1 = 0;  // INDEX 01 in sectors from the start of its file
   bool audio = true;
+  std::string isrc;  // checked; "" when the track has none or a malformed one
+  std::string
+      index0File;       // the file its INDEX 00 is in, "" without one: this file or the one before
+  long index0 = -1;     // INDEX 00 in sectors from the start of index0File
+  long pregapLine = 0;  // a PREGAP line's silence in sectors, which no file holds
 };
 
 struct CueSheet {
   std::vector<CueTrack> tracks;
-  std::string cdText;  // the CD-TEXT block, "" when the sheet has none
+  std::string cdText;   // the CD-TEXT block, "" when the sheet has none
+  std::string catalog;  // the CATALOG number, "" when the sheet has none (or all zeros)
 };
 
 // Parses the sheet's text (UTF-8 or Latin-1). False with a reason when the sheet is refused:

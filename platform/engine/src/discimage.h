@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cddrive.h"
+#include "disccodes.h"
 
 namespace qm::engine {
 
@@ -16,6 +17,8 @@ class DiscImage {
   virtual const std::vector<TrackEntry>& Tracks() const = 0;
   // The CD-TEXT block, "" when the image has none.
   virtual const std::string& CdTextBlock() const = 0;
+  // The catalog number and ISRCs, already checked.
+  virtual const DiscCodes& Codes() const = 0;
   // A reader of an audio track's sectors; `track` is in range and an audio track.
   virtual std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) const = 0;
   // The data files the tracks are read from, besides the image file itself.

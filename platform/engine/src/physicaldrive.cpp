@@ -171,6 +171,16 @@ std::string PhysicalDrive::CdTextBlock() {
   return cdio && IsReady() ? ReadCdioCdText(cdio.get()) : std::string();
 }
 
+std::string PhysicalDrive::Catalog() {
+  CdioPtr cdio = OpenDevice(m_device);
+  return cdio && IsReady() ? ReadCdioCatalog(cdio.get()) : std::string();
+}
+
+std::string PhysicalDrive::Isrc(uint32_t track) {
+  CdioPtr cdio = OpenDevice(m_device);
+  return cdio && IsReady() ? ReadCdioIsrc(cdio.get(), track) : std::string();
+}
+
 std::unique_ptr<SectorSource> PhysicalDrive::OpenTrack(uint32_t track, int* error) {
   std::vector<TrackEntry> tracks;
   if (!ReadToc(tracks, error)) return nullptr;

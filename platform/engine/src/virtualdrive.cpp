@@ -107,6 +107,16 @@ std::string VirtualDrive::CdTextBlock() {
   return IsReady() ? m_image->CdTextBlock() : std::string();
 }
 
+std::string VirtualDrive::Catalog() {
+  return IsReady() ? m_image->Codes().catalog : std::string();
+}
+
+std::string VirtualDrive::Isrc(uint32_t track) {
+  if (!IsReady()) return {};
+  const std::vector<std::string>& isrcs = m_image->Codes().isrcs;
+  return track < isrcs.size() ? isrcs[track] : std::string();
+}
+
 std::unique_ptr<SectorSource> VirtualDrive::OpenTrack(uint32_t track, int* error) {
   std::lock_guard lock(m_mutex);
   if (m_open || !m_image) {

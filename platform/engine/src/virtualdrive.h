@@ -26,6 +26,8 @@ class VirtualDrive : public CdDrive {
   bool IsReady() override;
   bool ReadToc(std::vector<TrackEntry>& tracks, int* error) override;
   std::string CdTextBlock() override;
+  std::string Catalog() override;
+  std::string Isrc(uint32_t track) override;
   std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) override;
   std::vector<std::string> SourceFiles() override;
 
