@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, MalformedCodes, ::testing::ValuesIn(kMalformed),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The layout of a ripped-files sheet: each track in its own file, a pregap as INDEX 00 at the end
-// of the file before; a PREGAP line declares silence that no file holds.
+// of the file before. A PREGAP line declares silence that no file holds and no address counts.
 TEST_F(DriveCodesTest, PregapsInThePreviousFileAndPregapLines) {
   FixtureDisc disc = AudioDisc({1, 1, 1, 1});
   disc.layout = FixtureLayout::WavePerTrack;
@@ -112,7 +112,7 @@ TEST_F(DriveCodesTest, PregapsInThePreviousFileAndPregapLines) {
            "  TRACK 04 AUDIO\n    INDEX 01 00:00:00\n    INDEX 00 00:00:30\n");
   const DWORD drive = Add(image.cuePath);
   ASSERT_TRUE(BASS_CD_IsReady(drive)) << BASS_CD_GetDriveError(drive);
-  EXPECT_EQ(Pregaps(drive, 4), (std::vector<int64_t>{0, 25, 80, 0}));
+  EXPECT_EQ(Pregaps(drive, 4), (std::vector<int64_t>{0, 25, 0, 0}));
   for (DWORD t = 0; t < 4; ++t) EXPECT_EQ(ReadTrack(drive, t), ExpectedTrackPcm(disc, t));
 }
 

@@ -223,10 +223,11 @@ BOOL BASS_CD_IsReady(DWORD drive);
 DWORD BASS_CD_GetTracks(DWORD drive);
 // Bytes (sectors x 2352); (DWORD)-1 for a track that is not audio, or on error.
 DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track);
-// The track's pregap (INDEX 00 to INDEX 01) in bytes (sectors x 2352), 0 when it has none or the
-// drive cannot tell; data tracks too. A CUE sheet's PREGAP silence counts although the image
-// holds no sectors for it. (DWORD)-1 on error: BASS_ERROR_CDTRACK past the last track,
-// BASS_ERROR_NOCD without a disc.
+// The track's pregap (INDEX 00 to INDEX 01) in bytes (sectors x 2352): the end of the track before
+// it, as a stream of that track delivers it. 0 when it has none or the drive cannot tell; data
+// tracks too. A CUE sheet's PREGAP line declares silence that the image does not hold and the
+// track addresses leave out, so it is not counted. (DWORD)-1 on error: BASS_ERROR_CDTRACK past
+// the last track, BASS_ERROR_NOCD without a disc.
 DWORD BASS_CD_GetTrackPregap(DWORD drive, DWORD track);
 // BASS_CDID_TEXT: NUL-terminated "TAGn=value" texts ended by an empty one, UTF-8; NULL when the
 // disc has none. BASS_CDID_SOURCES: the paths of the files a virtual drive reads (its image and

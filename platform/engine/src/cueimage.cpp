@@ -190,19 +190,17 @@ bool CueImage::BuildTracks(const CueSheet& sheet, const std::map<std::string, si
 }
 
 // The sectors from INDEX 00 to INDEX 01 (`start` on the disc) when INDEX 00 lies after the
-// previous track's start, plus a PREGAP line's silence.
+// previous track's start. A PREGAP line's silence is no part of the disc's sectors here, as the
+// tracks' addresses leave it out.
 uint32_t CueImage::Pregap(const CueTrack& track, const std::map<std::string, size_t>& index,
                           const std::vector<uint64_t>& fileBase, uint64_t start) const {
-  uint64_t sectors = 0;
   const std::string& name = track.index0File.empty() ? track.fileName : track.index0File;
   const auto file = index.find(name);
-  if (track.index0 >= 0 && file != index.end()) {
-    const uint64_t index0 = fileBase[file->second] + static_cast<uint64_t>(track.index0);
-    const uint64_t previous = m_tracks.empty() ? 0 : uint64_t(m_tracks.back().firstLsn) + 1;
-    if (index0 < start && index0 >= previous) sectors = start - index0;
-  }
-  sectors += static_cast<uint64_t>(std::max(track.pregapLine, 0L));
-  return static_cast<uint32_t>(std::min<uint64_t>(sectors, UINT32_MAX / kSectorBytes));
+  if (track.index0 < 0 || file == index.end()) return 0;
+  const uint64_t index0 = fileBase[file->second] + static_cast<uint64_t>(track.index0);
+  const uint64_t previous = m_tracks.empty() ? 0 : uint64_t(m_tracks.back().firstLsn) + 1;
+  if (index0 >= start || index0 < previous) return 0;
+  return static_cast<uint32_t>(std::min<uint64_t>(start - index0, UINT32_MAX / kSectorBytes));
 }
 
 }  // namespace

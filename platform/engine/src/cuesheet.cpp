@@ -109,12 +109,11 @@ std::string LineFault(size_t line, const std::string& fault) {
   return "line " + std::to_string(line) + ": " + fault;
 }
 
-// A track's pregap as its lines give it; libcue keeps neither the file of an INDEX 00 that lies
-// in the file before its INDEX 01 nor a PREGAP beside an INDEX 00.
+// Where a track's INDEX 00 is; libcue does not keep the file of an INDEX 00 that lies in the
+// file before its INDEX 01.
 struct PregapLines {
   std::string index0File;
   long index0 = -1;
-  long pregap = 0;
 };
 
 // What the sheet's own lines say, read without libcue.
@@ -126,7 +125,7 @@ struct SheetLines {
   size_t count = 0;                          // lines in the sheet
 };
 
-// Notes the CATALOG, the current FILE and the pregap lines of the current TRACK.
+// Notes the CATALOG, the current FILE and the INDEX 00 of the current TRACK.
 void KeepLine(const std::string& keyword, const std::string& first, const std::string& second,
               const std::string& line, std::string* file, SheetLines* lines) {
   if (keyword == "FILE") *file = ReadFileLine(line, &lines->kinds);
@@ -134,7 +133,6 @@ void KeepLine(const std::string& keyword, const std::string& first, const std::s
   if (keyword == "CATALOG") lines->catalog = ValidCatalog(first);
   if (lines->pregaps.empty()) return;
   PregapLines& track = lines->pregaps.back();
-  if (keyword == "PREGAP") track.pregap = MsfSectors(first);
   if (keyword == "INDEX" && !first.empty() && first.find_first_not_of('0') == std::string::npos) {
     track.index0File = *file;
     track.index0 = MsfSectors(second);
@@ -317,12 +315,11 @@ void AddCdText(const Cdtext* text, unsigned number, CdTextBuilder* block) {
     if (const char* value = get(field.pti, text)) block->Add(field.tag, number, value);
 }
 
-// Adds what the sheet's lines say of each track's pregap.
+// Adds where each track's INDEX 00 is.
 void AddPregaps(const SheetLines& lines, CueSheet* sheet) {
   for (size_t i = 0; i < sheet->tracks.size() && i < lines.pregaps.size(); ++i) {
     sheet->tracks[i].index0File = lines.pregaps[i].index0File;
     sheet->tracks[i].index0 = lines.pregaps[i].index0;
-    sheet->tracks[i].pregapLine = lines.pregaps[i].pregap;
   }
 }
 

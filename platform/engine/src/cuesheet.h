@@ -14,10 +14,9 @@ struct CueTrack {
   long index1 = 0;  // INDEX 01 in sectors from the start of its file
   bool audio = true;
   std::string isrc;  // checked; "" when the track has none or a malformed one
-  std::string
-      index0File;       // the file its INDEX 00 is in, "" without one: this file or the one before
-  long index0 = -1;     // INDEX 00 in sectors from the start of index0File
-  long pregapLine = 0;  // a PREGAP line's silence in sectors, which no file holds
+  // The file its INDEX 00 is in: this track's file or one before it; "" without an INDEX 00.
+  std::string index0File;
+  long index0 = -1;  // INDEX 00 in sectors from the start of index0File
 };
 
 struct CueSheet {
