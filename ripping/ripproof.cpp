@@ -39,6 +39,18 @@ qm::metadata::DiscMetadata DiscTexts(DWORD drive, const verify::DiscToc& toc) {
   return disc;
 }
 
+// The catalog number and ISRCs the disc carries; the drive has checked their form.
+void AddDiscCodes(DWORD drive, qm::metadata::DiscMetadata& disc) {
+  auto code = [](const char* value) {
+    return qm::metadata::Text{QString::fromLatin1(value), qm::metadata::Source::CdText};
+  };
+  if (const char* upc = BASS_CD_GetID(drive, BASS_CDID_UPC)) disc.catalog = code(upc);
+  for (auto& track : disc.tracks)
+    if (const char* isrc =
+            BASS_CD_GetID(drive, BASS_CDID_ISRC + static_cast<DWORD>(track.number - 1)))
+      track.isrc = code(isrc);
+}
+
 QString DriveText(DWORD drive) {
   const QString name = QString::fromUtf8(BASS_CD_GetDriveName(drive));
   const QString description = QString::fromUtf8(BASS_CD_GetDriveDescription(drive));
@@ -66,6 +78,7 @@ RipProof::RipProof(DWORD drive, QString folder) : m_drive(drive), m_folder(std::
   m_report.haveIds = verify::ReadDiscToc(drive, &m_toc);
   if (m_report.haveIds) m_report.ids = verify::ComputeDiscIds(m_toc);
   m_report.disc = DiscTexts(drive, m_toc);
+  AddDiscCodes(drive, m_report.disc);
   m_report.database = QStringLiteral("not asked");
 }
 
@@ -107,6 +120,9 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   track.number = number;
   track.file = file;
   track.sectors = static_cast<uint32_t>(TrackSamples(number) / verify::kSamplesPerSector);
+  const DWORD pregap = BASS_CD_GetTrackPregap(m_drive, static_cast<DWORD>(number - 1));
+  if (pregap != static_cast<DWORD>(-1))
+    track.pregapSectors = pregap / (verify::kSamplesPerSector * 4);
   track.sums = sums;
   track.suspicious = suspicious;
   track.written = outcome.result == TrackResult::Written;

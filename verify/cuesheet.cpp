@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <vector>
 
 #include "ripreport.h"
@@ -28,6 +29,17 @@ QString FileType(const QString& file) {
   return QStringLiteral("WAVE");  // players read the other formats by their content
 }
 
+// Only codes of the right form are written: anything else would make the sheet unreadable.
+bool IsCatalog(const QString& text) {
+  static const QRegularExpression kCatalog(QStringLiteral("^[0-9]{13}$"));
+  return kCatalog.match(text).hasMatch();
+}
+
+bool IsIsrc(const QString& text) {
+  static const QRegularExpression kIsrc(QStringLiteral("^[A-Z]{2}[A-Z0-9]{3}[0-9]{7}$"));
+  return kIsrc.match(text).hasMatch();
+}
+
 void AddText(QString& out, const char* indent, const char* key, const QString& value) {
   if (!value.isEmpty())
     out +=
@@ -43,7 +55,8 @@ QString CueSheetText(const RipReport& r) {
   QString out;
   if (r.haveIds) out += QStringLiteral("REM DISCID %1\n").arg(r.ids.CddbText().toUpper());
   out += QStringLiteral("REM COMMENT %1\n").arg(Quoted(r.program));
-  if (r.disc.catalog.Known()) out += QStringLiteral("CATALOG %1\n").arg(r.disc.catalog.value);
+  if (IsCatalog(r.disc.catalog.value))
+    out += QStringLiteral("CATALOG %1\n").arg(r.disc.catalog.value);
   AddText(out, "", "PERFORMER", r.disc.albumArtist.value);
   AddText(out, "", "TITLE", r.disc.album.value);
   std::vector<RippedTrack> written;
@@ -60,7 +73,7 @@ QString CueSheetText(const RipReport& r) {
     if (meta) {
       AddText(out, "    ", "TITLE", meta->title.value);
       AddText(out, "    ", "PERFORMER", meta->artist.value);
-      if (meta->isrc.Known()) out += QStringLiteral("    ISRC %1\n").arg(meta->isrc.value);
+      if (IsIsrc(meta->isrc.value)) out += QStringLiteral("    ISRC %1\n").arg(meta->isrc.value);
     }
     if (gapInPrevious) {
       const RippedTrack& prev = written[i - 1];

@@ -22,12 +22,14 @@ QString ProblemsText(const RippedTrack& t) {
   return problems.isEmpty() ? QStringLiteral("none") : problems.join(QStringLiteral("; "));
 }
 
-QString TrackBlock(const RippedTrack& t) {
+QString TrackBlock(const RipReport& r, const RippedTrack& t) {
   QString out = QStringLiteral("Track %1\n").arg(t.number, 2, 10, QLatin1Char('0'));
   auto line = [&out](const char* label, const QString& value) {
     out += QStringLiteral("  %1 %2\n").arg(QLatin1String(label), -16).arg(value);
   };
   line("File:", t.file);
+  if (const auto* meta = r.disc.Track(t.number); meta && meta->isrc.Known())
+    line("ISRC:", meta->isrc.value);
   line("Length:", SectorsText(t.sectors));
   line("Peak level:", PeakText(t.sums.peak));
   line("CRC32:", Hex32(t.sums.crc32).toUpper());
@@ -49,6 +51,7 @@ QString DiscBlock(const RipReport& r) {
   line("Read mode:", r.readMode);
   line("Artist:", r.disc.albumArtist.value);
   line("Album:", r.disc.album.value);
+  if (r.disc.catalog.Known()) line("Catalog:", r.disc.catalog.value);
   if (r.haveIds) {
     line("AccurateRip disc id:", r.ids.ArDiscId());
     line("CDDB id:", r.ids.CddbText());
@@ -88,7 +91,7 @@ QString RipSummary(const RipReport& report) {
 QString RipLogText(const RipReport& report) {
   QString out = QStringLiteral("%1 rip log\n\n").arg(report.program);
   out += DiscBlock(report);
-  for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(t);
+  for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(report, t);
   out += QLatin1Char('\n') + RipSummary(report) + QLatin1Char('\n');
   return out;
 }

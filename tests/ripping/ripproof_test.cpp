@@ -74,5 +74,66 @@ TEST_F(ProofJob, NoDatabaseMeansNotVerifiedAndTheRipStands) {
   EXPECT_TRUE(ReadWave(Out("TRACK2.WAV")).data == Pcm(1));
 }
 
+// The whole track as the engine decodes it from a drive.
+std::vector<uint8_t> DecodeTrack(DWORD drive, DWORD index) {
+  std::vector<uint8_t> pcm;
+  const HSTREAM stream = BASS_CD_StreamCreate(drive, index, BASS_STREAM_DECODE);
+  EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
+  std::vector<uint8_t> block(20000);
+  for (DWORD got; (got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()))) != 0 &&
+                  got != DWORD(-1);)
+    pcm.insert(pcm.end(), block.begin(), block.begin() + got);
+  BASS_StreamFree(stream);
+  return pcm;
+}
+
+QString ReadText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST_F(ProofJob, TheCueSheetCarriesTheDiscCodesAndPregapsAndPlaysBackTheSame) {
+  qm::test::FixtureDisc disc = qm::test::AudioDisc({0.6, 0.8, 0.7});
+  disc.title = "Album";
+  disc.performer = "Artist";
+  disc.catalog = "0724384260927";
+  disc.tracks[0].title = "One";
+  disc.tracks[0].isrc = "GBAYE0000001";
+  disc.tracks[1].pregapSectors = 20;
+  disc.tracks[2].isrc = "USRC17607839";
+  LoadDisc(disc);
+  const auto original = DWORD(m_state.CurrentDrive);
+  CheckRows({1, 2, 3});
+  RunJob();
+  const QString cue = ReadText(Out("Quillmere rip.cue"));
+  // Track 2's pregap is the end of TRACK1.WAV, after track 1's own 45 sectors.
+  for (const char* expected : {"CATALOG 0724384260927\n", "TITLE \"Album\"\n",
+                               "    TITLE \"One\"\n    ISRC GBAYE0000001\n",
+                               "  TRACK 02 AUDIO\n    INDEX 00 00:00:45\nFILE \"TRACK2.WAV\" "
+                               "WAVE\n    INDEX 01 00:00:00\n",
+                               "  TRACK 03 AUDIO\n    ISRC USRC17607839\n"})
+    EXPECT_TRUE(cue.contains(QString::fromUtf8(expected))) << expected << "\n" << cue.toStdString();
+  EXPECT_EQ(cue.count(QStringLiteral("ISRC")), 2) << cue.toStdString();
+
+  const QString log = ReadText(Out("Quillmere rip.log"));
+  for (const char* expected :
+       {"\nCatalog:             0724384260927\n", "\n  ISRC:            GBAYE0000001\n",
+        "\n  ISRC:            USRC17607839\n"})
+    EXPECT_TRUE(log.contains(QString::fromUtf8(expected))) << expected << "\n" << log.toStdString();
+  EXPECT_EQ(log.count(QStringLiteral("ISRC:")), 2);
+
+  const DWORD ripped = BASS_CD_AddImage(Out("Quillmere rip.cue").toUtf8().constData());
+  ASSERT_TRUE(BASS_CD_IsReady(ripped)) << BASS_CD_GetDriveError(ripped);
+  ASSERT_EQ(BASS_CD_GetTracks(ripped), 3u);
+  EXPECT_STREQ(BASS_CD_GetID(ripped, BASS_CDID_UPC), "0724384260927");
+  EXPECT_STREQ(BASS_CD_GetID(ripped, BASS_CDID_ISRC + 2), "USRC17607839");
+  EXPECT_EQ(BASS_CD_GetTrackPregap(ripped, 1), 20u * 2352);
+  for (DWORD t = 0; t < 3; ++t) {
+    const std::vector<uint8_t> want = DecodeTrack(original, t);
+    EXPECT_FALSE(want.empty());
+    EXPECT_TRUE(DecodeTrack(ripped, t) == want) << "track " << t + 1;
+  }
+}
+
 }  // namespace
 }  // namespace qm::ripping::test
