@@ -9,7 +9,7 @@
 #include "extraction.h"
 #include "modfunctions.h"
 #include "ripping_log.h"
-#include "ripproof.h"
+#include "trackreader.h"
 
 namespace qm::ripping {
 
@@ -120,27 +120,16 @@ TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbp
                    QStringLiteral("The encoder %1 could not be started").arg(program));
 
   TransferBufferLease buffer(state, kConverterReadBytes);
-  bool stopped = false;
-  int readCode = 0;
-  while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
-    // Reading is what feeds the encoder; the data is only checksummed here.
-    const DWORD got = BASS_ChannelGetData(stream.get(), buffer.data(), kConverterReadBytes);
-    if (got == kReadFailed) {
-      readCode = BASS_ErrorGetCode();
-      break;
-    }
-    ObservePcm(ctx, buffer.data(), got);
-    ctx.ProcessEvents();
-    if (state.StopRequested) {
-      stopped = true;
-      break;
-    }
-  }
+  // Reading is what feeds the encoder; the blocks are only checksummed here.
+  const ReadOutcome read = ReadTrack(ctx, stream.get(), buffer.data(), kConverterReadBytes,
+                                     [](const char*, DWORD) { return true; });
+  const bool stopped = read.end == TrackReadEnd::Stopped;
   const bool encoderOk = BASS_Encode_Stop(stream.get());
   const int stopCode = encoderOk ? 0 : BASS_ErrorGetCode();
   stream.Free();
 
-  if (readCode != 0) return Failure(readCode, origfile, QStringLiteral("The CD could not be read"));
+  if (read.end == TrackReadEnd::ReadFailed)
+    return Failure(read.code, origfile, QStringLiteral("The CD could not be read"));
   // A stop ends an encoder that does not finish by itself: the track is stopped, not failed.
   if (stopped && !encoderOk && stopCode == BASS_ERROR_TIMEOUT) {
     qCWarning(lcRipping) << "the encoder" << program << "had to be ended after the stop";

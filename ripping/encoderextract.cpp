@@ -7,7 +7,7 @@
 #include "opusencoder.h"
 #include "outputfile.h"
 #include "ripping_log.h"
-#include "ripproof.h"
+#include "trackreader.h"
 
 namespace qm::ripping {
 
@@ -53,32 +53,20 @@ TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, Outpu
       OpenLibraryEncoder(format, setting, lTrack + 1, file.TempPath(), &error);
   if (!encoder) return EncoderFailure(path + QStringLiteral(": ") + error);
 
-  bool stopped = false;
-  while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
-    const DWORD got = BASS_ChannelGetData(stream.get(), buffer.data(), kWaveReadBytes);
-    if (got == kReadFailed) {
-      const int code = BASS_ErrorGetCode();
-      state.StopRequested = false;
-      return EncoderFailure(QStringLiteral("The CD could not be read: ") + BassErrorText(code));
-    }
-    ObservePcm(ctx, buffer.data(), got);
-    if (!encoder->Write(buffer.data(), got, &error)) {
-      state.StopRequested = false;
-      return EncoderFailure(path + QStringLiteral(": ") + error);
-    }
-    ctx.ProcessEvents();
-    if (state.StopRequested) {
-      stopped = true;
-      break;
-    }
-  }
+  const ReadOutcome read =
+      ReadTrack(ctx, stream.get(), buffer.data(), kWaveReadBytes,
+                [&](const char* data, DWORD got) { return encoder->Write(data, got, &error); });
   stream.Free();
   state.StopRequested = false;
+  if (read.end == TrackReadEnd::ReadFailed)
+    return EncoderFailure(QStringLiteral("The CD could not be read: ") + BassErrorText(read.code));
+  if (read.end == TrackReadEnd::SinkFailed)
+    return EncoderFailure(path + QStringLiteral(": ") + error);
   if (!encoder->Finish(&error)) return EncoderFailure(path + QStringLiteral(": ") + error);
   encoder.reset();
   if (!file.Commit(&fileError))
     return EncoderFailure(path + QStringLiteral(": ") + fileError.description);
-  return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
+  return {read.end == TrackReadEnd::Stopped ? TrackResult::Stopped : TrackResult::Written, {}};
 }
 
 }  // namespace qm::ripping

@@ -10,6 +10,7 @@
 #include "pcmencoder.h"
 #include "ripping_log.h"
 #include "trackloop.h"
+#include "trackreader.h"
 #include "wavewriter.h"
 
 namespace qm::ripping {
@@ -222,14 +223,11 @@ bool CdTrackSource::Open(int32_t index, QString* reason) {
 
 bool CdTrackSource::Read(PcmBlock* block, QString* reason) {
   block->resize(m_blockBytes);
-  DWORD got = 0;
-  while (got == 0 && BASS_ChannelIsActive(m_stream) != BASS_ACTIVE_STOPPED) {
-    got = BASS_ChannelGetData(m_stream, block->data(), m_blockBytes);
-    if (got == kReadFailed) {
-      const int code = BASS_ErrorGetCode();
-      *reason = QStringLiteral("The CD could not be read: ") + BassErrorText(code);
-      return false;
-    }
+  const DWORD got = ReadNextBlock(m_stream, block->data(), m_blockBytes);
+  if (got == kReadFailed) {
+    const int code = BASS_ErrorGetCode();
+    *reason = QStringLiteral("The CD could not be read: ") + BassErrorText(code);
+    return false;
   }
   block->resize(got);
   return true;

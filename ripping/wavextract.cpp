@@ -5,6 +5,7 @@
 #include "modfunctions.h"
 #include "ripping_log.h"
 #include "ripproof.h"
+#include "trackreader.h"
 #include "wavewriter.h"
 
 namespace qm::ripping {
@@ -59,29 +60,21 @@ TrackOutcome ExtractAudioTrackToWav(RipContext& ctx, int32_t lTrack) {
     return FileFailure(error, path);
 
   uint32_t dataBytes = 0;  // every byte a read returned is written, so this is the data size
-  bool stopped = false;
-  while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
-    const DWORD got = BASS_ChannelGetData(stream.get(), buffer.data(), kWaveReadBytes);
-    if (got == kReadFailed) {
-      const int code = BASS_ErrorGetCode();
-      return RoutineFailure(code,
-                            QStringLiteral("The CD could not be read: ") + BassErrorText(code));
-    }
-    ObservePcm(ctx, buffer.data(), got);
-    if (!file.Append(buffer.data(), got, &error)) return FileFailure(error, path);
-    dataBytes += got;
-    ctx.ProcessEvents();
-    if (state.StopRequested) {
-      stopped = true;
-      break;
-    }
-  }
+  const ReadOutcome read =
+      ReadTrack(ctx, stream.get(), buffer.data(), kWaveReadBytes, [&](const char* data, DWORD got) {
+        dataBytes += got;
+        return file.Append(data, got, &error);
+      });
+  if (read.end == TrackReadEnd::ReadFailed)
+    return RoutineFailure(read.code,
+                          QStringLiteral("The CD could not be read: ") + BassErrorText(read.code));
+  if (read.end == TrackReadEnd::SinkFailed) return FileFailure(error, path);
   stream.Free();
 
   // A file whose sizes could not be set is not a valid WAVE file: report it, never count it.
   if (!file.PatchSizes(dataBytes, &error) || !file.Commit(&error)) return FileFailure(error, path);
   state.StopRequested = false;
-  return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
+  return {read.end == TrackReadEnd::Stopped ? TrackResult::Stopped : TrackResult::Written, {}};
 }
 
 }  // namespace qm::ripping

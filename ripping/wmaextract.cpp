@@ -7,7 +7,7 @@
 #include "modfunctions.h"
 #include "outputfile.h"
 #include "ripping_log.h"
-#include "ripproof.h"
+#include "trackreader.h"
 #include "wmatags.h"
 
 namespace qm::ripping {
@@ -109,33 +109,25 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
   }
   SetTags(ctx, encoder.get(), lTrack + 1);
 
-  bool stopped = false;
-  while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
-    const DWORD got = BASS_ChannelGetData(stream.get(), buffer.data(), kWaveReadBytes);
-    if (got == kReadFailed) {
-      const int code = BASS_ErrorGetCode();
-      const QString description =
-          QStringLiteral("The CD could not be read: ") + BassErrorText(code);
-      qCWarning(lcRipping) << description;
-      ShowRoutineError(QStringLiteral("frmDemo"), QStringLiteral("ExtractAudioTrackToWMA"), code,
-                       description);
-      return {TrackResult::Failed, description};
-    }
-    ObservePcm(ctx, buffer.data(), got);
-    if (!BASS_WMA_EncodeWrite(encoder.get(), buffer.data(), got)) {
-      const TrackOutcome outcome = CodeFailure(
-          QStringLiteral("An error occured while encoding WMA data."), BASS_ErrorGetCode());
-      encoder.Close();
-      state.StopRequested = false;
-      return outcome;
-    }
-    ctx.ProcessEvents();
-    if (state.StopRequested) {
-      stopped = true;
-      break;
-    }
+  const ReadOutcome read =
+      ReadTrack(ctx, stream.get(), buffer.data(), kWaveReadBytes, [&](const char* data, DWORD got) {
+        return BASS_WMA_EncodeWrite(encoder.get(), data, got) != FALSE;
+      });
+  if (read.end == TrackReadEnd::ReadFailed) {
+    const QString description =
+        QStringLiteral("The CD could not be read: ") + BassErrorText(read.code);
+    qCWarning(lcRipping) << description;
+    ShowRoutineError(QStringLiteral("frmDemo"), QStringLiteral("ExtractAudioTrackToWMA"), read.code,
+                     description);
+    return {TrackResult::Failed, description};
   }
   state.StopRequested = false;
+  if (read.end == TrackReadEnd::SinkFailed) {
+    const TrackOutcome outcome = CodeFailure(
+        QStringLiteral("An error occured while encoding WMA data."), BASS_ErrorGetCode());
+    encoder.Close();
+    return outcome;
+  }
   if (!encoder.Close()) {
     TrackOutcome outcome = CodeFailure(
         QStringLiteral("An error occured while writing the WMA file."), BASS_ErrorGetCode());
@@ -143,7 +135,7 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
     return outcome;
   }
   if (!file.Commit(&fileError)) return FileFailure(fileError, path);
-  return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
+  return {read.end == TrackReadEnd::Stopped ? TrackResult::Stopped : TrackResult::Written, {}};
 }
 
 bool WmaEncoderRates(std::vector<int32_t>* rates) {
