@@ -1,5 +1,6 @@
 #include "flacencoder.h"
 
+#include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
 #include <QFile>
@@ -8,8 +9,10 @@ namespace qm::encoders {
 
 struct FlacEncoder::Handle {
   FLAC__StreamEncoder* encoder = nullptr;
+  FLAC__StreamMetadata* padding = nullptr;  // read by the encoder until it finishes
   ~Handle() {
     if (encoder) FLAC__stream_encoder_delete(encoder);
+    if (padding) FLAC__metadata_object_delete(padding);
   }
 };
 
@@ -37,6 +40,12 @@ std::unique_ptr<FlacEncoder> FlacEncoder::Create(const QString& path, int level,
   FLAC__stream_encoder_set_bits_per_sample(e, 16);
   FLAC__stream_encoder_set_sample_rate(e, kCdRate);
   FLAC__stream_encoder_set_compression_level(e, static_cast<unsigned>(level));
+  // Room for the tags written after encoding: without it, adding them rewrites the whole file.
+  handle->padding = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING);
+  if (handle->padding) {
+    handle->padding->length = kFlacPaddingBytes;
+    FLAC__stream_encoder_set_metadata(e, &handle->padding, 1);
+  }
   const QByteArray name = QFile::encodeName(path);
   const FLAC__StreamEncoderInitStatus status =
       FLAC__stream_encoder_init_file(e, name.constData(), nullptr, nullptr);

@@ -11,6 +11,8 @@ namespace qm::encoders {
 constexpr int kFlacMinLevel = 0;
 constexpr int kFlacMaxLevel = 8;
 constexpr int kFlacDefaultLevel = 5;
+// The PADDING block after the metadata, as the flac tool leaves one.
+constexpr unsigned kFlacPaddingBytes = 8192;
 
 class FlacEncoder : public PcmEncoder {
  public:

@@ -2,6 +2,7 @@
 #include "tagwriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -136,6 +137,26 @@ INSTANTIATE_TEST_SUITE_P(Formats, TagWriterTest,
                          [](const ::testing::TestParamInfo<FormatCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The encoder leaves padding for the tags, so tagging a FLAC file rewrites its metadata in place
+// instead of copying the whole file behind a longer header. (TagLib keeps padding of up to 1% of
+// the file: the track is long enough for that.)
+TEST(TagWriter, FlacTagsFitInTheEncodersPadding) {
+  qm::test::TempDir dir;
+  const QString path = Path(dir, "t.flac");
+  QString error;
+  auto encoder = encoders::FlacEncoder::Create(path, 5, &error);
+  ASSERT_TRUE(encoder) << error.toStdString();
+  encoders::test::Feed(*encoder, encoders::test::TrackPcm(12.0), 20000);
+  encoder.reset();
+  const qint64 before = QFileInfo(path).size();
+
+  ASSERT_TRUE(WriteTags(path, TextDisc(), 2, &error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(path).size(), before);
+  EXPECT_EQ(ProbeTags(path)["album"], QString::fromUtf8("Études & Nocturnes"));
+  const auto test = encoders::test::RunTool("flac", {"-t", "-s", path});
+  EXPECT_EQ(test.exitCode, 0) << test.err.toStdString();
+}
 
 TEST(TagWriter, Mp3TagIsId3v24InUtf8) {
   qm::test::TempDir dir;
