@@ -6,11 +6,14 @@
 #include <QTreeWidget>
 
 #include "disclookupview.h"
+#include "drivechooser.h"
 #include "drivepanel.h"
 #include "extraction.h"
+#include "formatpanel.h"
 #include "maincontrols.h"
 #include "modsettings.h"
 #include "nowplaying.h"
+#include "optionspanel.h"
 #include "player.h"
 #include "positionpoller.h"
 #include "ripjob.h"
@@ -25,6 +28,9 @@ class SubsystemParts : public WindowParts {
  public:
   SubsystemParts(MainControls& controls, MainState& state, IMovie& movie)
       : m_controls(controls),
+        m_format(controls),
+        m_options(controls),
+        m_chooser(controls),
         m_trackList(controls, state, movie),
         m_drives(controls, state, movie, m_trackList),
         m_player(controls, state),
@@ -32,8 +38,8 @@ class SubsystemParts : public WindowParts {
         m_poller(
             controls, state, [this] { m_trackList.RefreshTrackList(); },
             [this] { EmptyTrackList(); }),
-        m_ripJob(controls, state),
-        m_settings(controls),
+        m_ripJob({controls.frmMain, m_format, m_options, m_trackList}, state),
+        m_settings(m_format, m_options, m_chooser, controls.frmMain),
         m_lookup(controls, state) {
     QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup,
                      &cd::DiscLookupView::DiscListed);
@@ -44,7 +50,7 @@ class SubsystemParts : public WindowParts {
 
   bool LoadFileFormat(QString* error) override { return m_settings.LoadFileFormat(error); }
   bool EnumerateDrives(QString* error) override { return m_drives.EnumerateDrives(error); }
-  void LoadWMAEncoderRates() override { ripping::LoadWMAEncoderRates(m_controls); }
+  void LoadWMAEncoderRates() override { ripping::LoadWMAEncoderRates(m_format); }
   bool LoadSettings(QString* error) override { return m_settings.LoadSettings(error); }
   bool SaveSettings(QString* error) override { return m_settings.SaveSettings(error); }
   void ToggleDoorLock() override { m_drives.ToggleDoorLock(); }
@@ -64,13 +70,12 @@ class SubsystemParts : public WindowParts {
  private:
   // The door opened under a listed disc: forget its rows so that closing the door lists the disc
   // again by itself.
-  void EmptyTrackList() {
-    m_controls.lsTracks->clear();
-    // The skin's transport follows the list, however the list changed.
-    m_trackList.AnnounceState();
-  }
+  void EmptyTrackList() { m_trackList.Empty(); }
 
   MainControls& m_controls;
+  FormatPanel m_format;
+  OptionsPanel m_options;
+  DriveChooser m_chooser;
   cd::TrackList m_trackList;
   cd::DrivePanel m_drives;
   playback::Player m_player;

@@ -21,19 +21,6 @@ int NavigationTarget(NavCommand command, int selectedRow, int rowCount) {
   return 0;
 }
 
-int SelectedRow(const QTreeWidget* list) {
-  const QList<QTreeWidgetItem*> selected = list->selectedItems();
-  if (selected.isEmpty()) return 0;
-  return list->indexOfTopLevelItem(selected.first()) + 1;
-}
-
-void SelectRow(QTreeWidget* list, int row) {
-  QTreeWidgetItem* item = list->topLevelItem(row - 1);
-  if (!item) return;
-  list->setCurrentItem(item);
-  item->setSelected(true);
-}
-
 int32_t TrackIndexOfRow(const QTreeWidget* list, int row) {
   return cd::TrackIndexAt(list, row - 1);
 }

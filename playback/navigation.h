@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "trackrow.h"
+
 class QTreeWidget;
 
 namespace qm::playback {
@@ -14,11 +16,9 @@ enum class NavCommand { Begin, End, Next, Previous };
 // Previous wrap around the ends of the list.
 int NavigationTarget(NavCommand command, int selectedRow, int rowCount);
 
-// The selected row of the list (from 1), or 0 when none is selected.
-int SelectedRow(const QTreeWidget* list);
-
-// Makes row `row` (from 1) the selected and current row.
-void SelectRow(QTreeWidget* list, int row);
+// The selected row of the list (from 1, 0 for none), and the selection of a row.
+using cd::SelectedRow;
+using cd::SelectRow;
 
 // The engine track index that row `row` (from 1) plays: the index the row carries under
 // Qt::UserRole, or row - 1 for a row that carries none.

@@ -51,7 +51,9 @@ TrackList::TrackList(MainControls& controls, MainState& state, IMovie& movie)
     : m_controls(controls),
       m_state(state),
       m_movie(movie),
-      m_hint(controls.lblNoTracks ? controls.lblNoTracks->text() : QString()) {}
+      m_hint(controls.lblNoTracks ? controls.lblNoTracks->text() : QString()) {
+  connect(m_controls.lsTracks, &QTreeWidget::itemDoubleClicked, this, &TrackList::rowActivated);
+}
 
 void TrackList::RefreshTrackList() {
   m_controls.lsTracks->clear();
@@ -91,6 +93,54 @@ void TrackList::TickAllRows() {
   QTreeWidget* list = m_controls.lsTracks;
   for (int row = 0; row < list->topLevelItemCount(); ++row)
     list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+}
+
+void TrackList::Empty() {
+  m_controls.lsTracks->clear();
+  // The skin's transport follows the list, however the list changed.
+  AnnounceState();
+}
+
+int TrackList::RowCount() const {
+  return m_controls.lsTracks->topLevelItemCount();
+}
+
+bool TrackList::RowChecked(int position) const {
+  const QTreeWidgetItem* row = m_controls.lsTracks->topLevelItem(position);
+  return row && row->checkState(0) == Qt::Checked;
+}
+
+int32_t TrackList::TrackIndexAt(int position) const {
+  return cd::TrackIndexAt(m_controls.lsTracks, position);
+}
+
+int TrackList::SelectedRow() const {
+  return cd::SelectedRow(m_controls.lsTracks);
+}
+
+void TrackList::SelectRow(int row) {
+  cd::SelectRow(m_controls.lsTracks, row);
+}
+
+QString TrackList::TrackTitle(int32_t track) const {
+  return cd::TrackTitle(m_controls.lsTracks, track);
+}
+
+QString TrackList::Artist() const {
+  return m_controls.txtCDArtist->text();
+}
+
+QString TrackList::Album() const {
+  return m_controls.txtCDAlbum->text();
+}
+
+void TrackList::ShowAccurateRip(int32_t track, const QString& result, const QString& details) {
+  for (int position = 0; position < RowCount(); ++position) {
+    if (TrackIndexAt(position) != track) continue;
+    QTreeWidgetItem* row = m_controls.lsTracks->topLevelItem(position);
+    row->setText(kAccurateRipColumn, result);
+    row->setToolTip(kAccurateRipColumn, details);
+  }
 }
 
 void TrackList::FillRows(int32_t trackCount, const std::map<int32_t, QString>& titles) {

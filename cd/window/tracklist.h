@@ -29,6 +29,25 @@ class TrackList : public QObject {
   void LoadTrackListFromCDText(const char* lngTagPtr, int32_t lTrackCount);
   // Ticks the box of every row.
   void TickAllRows();
+  // Removes every row, then tells the movie that nothing can play.
+  void Empty();
+
+  // The rows by position (from 0): how many, whether a row is ticked, and the engine track index
+  // it stands for (its position for a row that carries none).
+  int RowCount() const;
+  bool RowChecked(int position) const;
+  int32_t TrackIndexAt(int position) const;
+  // The selected row (from 1), 0 when none is; selecting row `row` (from 1) makes it current.
+  int SelectedRow() const;
+  void SelectRow(int row);
+  // The title the disc gives engine track `track`; empty when it gives none.
+  QString TrackTitle(int32_t track) const;
+  // The Artist and Album boxes as they read.
+  QString Artist() const;
+  QString Album() const;
+  // Shows a ripped track's AccurateRip result (a word, with `details` as its tip) on the rows of
+  // engine track `track`.
+  void ShowAccurateRip(int32_t track, const QString& result, const QString& details);
 
  private:
   // Adds a row for each of the first trackCount tracks that has an audio length.
@@ -44,6 +63,8 @@ class TrackList : public QObject {
  signals:
   // The list was rebuilt or emptied: the disc in the drive may have changed.
   void Listed();
+  // A row was double-clicked.
+  void rowActivated();
 
  private:
   MainControls& m_controls;

@@ -22,6 +22,19 @@ void SetRowTitle(QTreeWidgetItem* row, const QString& title) {
   row->setData(0, kTrackTitleRole, title);
 }
 
+int SelectedRow(const QTreeWidget* list) {
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty()) return 0;
+  return list->indexOfTopLevelItem(selected.first()) + 1;
+}
+
+void SelectRow(QTreeWidget* list, int row) {
+  QTreeWidgetItem* item = list->topLevelItem(row - 1);
+  if (!item) return;
+  list->setCurrentItem(item);
+  item->setSelected(true);
+}
+
 QString TrackTitle(const QTreeWidget* list, int32_t track) {
   for (int position = 0; position < list->topLevelItemCount(); ++position) {
     if (TrackIndexAt(list, position) == track)

@@ -30,6 +30,12 @@ int32_t TrackIndexOfRow(const QTreeWidgetItem* row);
 // none stands for the index equal to its position.
 int32_t TrackIndexAt(const QTreeWidget* list, int position);
 
+// The selected row of the list (from 1), or 0 when none is selected.
+int SelectedRow(const QTreeWidget* list);
+
+// Makes row `row` (from 1) the selected and current row.
+void SelectRow(QTreeWidget* list, int row);
+
 // The title kept by the row that stands for engine track `track`; empty when none.
 QString TrackTitle(const QTreeWidget* list, int32_t track);
 

@@ -11,6 +11,7 @@
 #include "dialogservice.h"
 #include "maincontrols.h"
 #include "mainstate.h"
+#include "optionspanel.h"
 #include "readoffsets.h"
 #include "ripping_log.h"
 #include "ripprogress.h"
@@ -38,14 +39,13 @@ void frmRipp::SetStartInterval(int milliseconds) {
   g_startInterval = milliseconds;
 }
 
-frmRipp::frmRipp(MainControls& controls, MainState& state, std::function<void()> stopRipping,
-                 QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      m_controls(controls),
+frmRipp::frmRipp(RipWindow window, MainState& state, std::function<void()> stopRipping)
+    : QDialog(window.window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::MSWindowsFixedSizeDialogHint),
+      m_window(window),
       m_state(state),
       m_stopRipping(std::move(stopRipping)),
-      m_owner(owner) {
+      m_owner(window.window) {
   setObjectName(QStringLiteral("frmRipp"));
   setWindowTitle(QStringLiteral("Ripping In Progress..."));
   setFixedSize(Tw(6150), Tw(2265));
@@ -78,7 +78,7 @@ void frmRipp::Load() {
   RippingActive = true;
   CancelRequested = false;
   RipProgressBar = prgRipper;
-  const QString folder = m_controls.txtExtractPath->text();
+  const QString folder = m_window.options.ExtractFolder();
   lblRippingPath->setText(QStringLiteral("Ripping Path:") + folder);
   // Parents too; a failure shows later, when a routine cannot create its file.
   if (!QDir().mkpath(folder)) qCWarning(lcRipping) << "cannot create the folder" << folder;
@@ -122,10 +122,10 @@ static int DriveOffset(DWORD drive) {
 }
 
 void frmRipp::RipCheckedTracks() {
-  WindowRipContext context(m_controls, m_state, *this);
+  WindowRipContext context(m_window, m_state, *this);
   const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
   BASS_CD_SetOffset(drive, DriveOffset(drive));
-  RipProof proof(drive, m_controls.txtExtractPath->text());
+  RipProof proof(drive, m_window.options.ExtractFolder());
   context.proof = &proof;
   const JobSummary summary = RunTrackLoop(context);
   // The last track's progress ends full before the job says it is complete.
@@ -133,7 +133,7 @@ void frmRipp::RipCheckedTracks() {
   QString details = proof.Summary();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
   Dialogs().MessageBoxWithDetails(
-      this, CompletionText(summary.ripped, m_controls.txtExtractPath->text()),
+      this, CompletionText(summary.ripped, m_window.options.ExtractFolder()),
       QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
   RippingActive = false;
   m_finished = true;

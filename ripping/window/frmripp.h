@@ -5,13 +5,14 @@
 #include <QDialog>
 #include <functional>
 
+#include "ripwindow.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 
 namespace qm {
-struct MainControls;
 struct MainState;
 }  // namespace qm
 
@@ -20,9 +21,9 @@ namespace qm::ripping {
 class frmRipp : public QDialog {
   Q_OBJECT
  public:
-  // stopRipping raises the extraction routines' stop request (the window's StopRipping).
-  frmRipp(MainControls& controls, MainState& state, std::function<void()> stopRipping,
-          QWidget* owner);
+  // stopRipping raises the extraction routines' stop request (the window's StopRipping). The
+  // dialog belongs to window.window.
+  frmRipp(RipWindow window, MainState& state, std::function<void()> stopRipping);
   ~frmRipp() override;
 
   // The delay between opening and the job's start (1000 ms); tests shorten it.
@@ -53,7 +54,7 @@ class frmRipp : public QDialog {
   void OnStop();
   void RipCheckedTracks();
 
-  MainControls& m_controls;
+  RipWindow m_window;
   MainState& m_state;
   std::function<void()> m_stopRipping;
   QWidget* m_owner;

@@ -3,8 +3,9 @@
 
 #include <QObject>
 
+#include "ripwindow.h"
+
 namespace qm {
-struct MainControls;
 struct MainState;
 }  // namespace qm
 
@@ -13,7 +14,7 @@ namespace qm::ripping {
 class RipJob : public QObject {
   Q_OBJECT
  public:
-  RipJob(MainControls& controls, MainState& state, QObject* parent = nullptr);
+  RipJob(RipWindow window, MainState& state, QObject* parent = nullptr);
 
   // Stops playback, then rips the checked rows in the modal ripping dialog, or warns that
   // nothing is checked. Returns when the dialog has closed.
@@ -22,7 +23,7 @@ class RipJob : public QObject {
   void StopRipping();
 
  private:
-  MainControls& m_controls;
+  RipWindow m_window;
   MainState& m_state;
 };
 

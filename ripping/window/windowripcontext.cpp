@@ -1,58 +1,41 @@
 #include "windowripcontext.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QTreeWidget>
+#include <QWidget>
 
+#include "formatpanel.h"
 #include "frmripp.h"
-#include "maincontrols.h"
+#include "optionspanel.h"
 #include "ripping_log.h"
 #include "ripproof.h"
+#include "tracklist.h"
 #include "trackloop.h"
-#include "trackrow.h"
 
 namespace qm::ripping {
 
-WindowRipContext::WindowRipContext(MainControls& controls, MainState& state, frmRipp& dialog)
-    : m_controls(controls), m_state(state), m_dialog(dialog) {}
+WindowRipContext::WindowRipContext(RipWindow window, MainState& state, frmRipp& dialog)
+    : m_window(window), m_state(state), m_dialog(dialog) {}
 
 QString WindowRipContext::ExtractFolder() {
-  return m_controls.txtExtractPath->text();
+  return m_window.options.ExtractFolder();
 }
 
 RipFormat WindowRipContext::Format() {
   RipFormat choice;
-  for (int i = 0; i < kOutputFormatCount; ++i) {
-    if (m_controls.optExtractMode[i]->isChecked()) choice.format = FormatAt(i);
-  }
+  choice.format = m_window.format.SelectedFormat();
   if (!choice.format) return choice;
-  const OutputFormatInfo& spec = FormatInfo(*choice.format);
-  const FormatRateControls& rates = m_controls.formatRates[FormatIndex(spec.format)];
-  choice.cbr = !rates.cbr || rates.cbr->isChecked();
-  const QComboBox* list = choice.cbr ? rates.cbrList : rates.vbrList;
-  if (!list) return choice;
-  // An encoder's own list keeps bits per second as item data; the table's lists hold the table's
-  // values (0 with no entry selected, which the encoder then refuses).
-  const int at = list->currentIndex();
-  if (spec.ratesFromEncoder) {
-    if (at >= 0) choice.bitrate = list->currentData().toInt();
-  } else {
-    const std::span<const int> values = spec.Rates(choice.cbr);
-    choice.bitrate = at >= 0 && at < int(values.size()) ? values[at] : 0;
-  }
+  choice.cbr = m_window.format.Cbr(*choice.format);
+  choice.bitrate = m_window.format.Bitrate(*choice.format);
   return choice;
 }
 
 bool WindowRipContext::WmaTagsEnabled() {
-  return m_controls.chkWMAFileTags->isChecked();
+  return m_window.format.WmaTagsEnabled();
 }
 
 QString WindowRipContext::NameTemplate() {
-  const QString names = m_controls.txtFileNames->text();
+  const QString names = m_window.options.FileNames();
   QString why;
   if (metadata::CheckNameTemplate(names, &why)) return names;
   qCWarning(lcRipping).noquote() << "the file names cannot be used:" << why;
@@ -66,7 +49,7 @@ metadata::DiscMetadata WindowRipContext::DiscInfo() {
 }
 
 QString WindowRipContext::WmaTagText(int index) {
-  return m_controls.txtWMATags[index]->text();
+  return m_window.format.WmaTag(index);
 }
 
 void WindowRipContext::ProcessEvents() {
@@ -74,22 +57,21 @@ void WindowRipContext::ProcessEvents() {
 }
 
 void WindowRipContext::SetWindowEnabled(bool enabled) {
-  m_controls.frmMain->setEnabled(enabled);
+  m_window.window->setEnabled(enabled);
   // The dialog is a window of its own: it keeps taking input (its Stop button) meanwhile.
   m_dialog.setEnabled(true);
 }
 
 int WindowRipContext::RowCount() {
-  return m_controls.lsTracks->topLevelItemCount();
+  return m_window.tracks.RowCount();
 }
 
 bool WindowRipContext::RowChecked(int row) {
-  const QTreeWidgetItem* item = m_controls.lsTracks->topLevelItem(row);
-  return item && item->checkState(0) == Qt::Checked;
+  return m_window.tracks.RowChecked(row);
 }
 
 int32_t WindowRipContext::RowTrackIndex(int row) {
-  return cd::TrackIndexAt(m_controls.lsTracks, row);
+  return m_window.tracks.TrackIndexAt(row);
 }
 
 bool WindowRipContext::CancelRequested() {
@@ -106,12 +88,8 @@ void WindowRipContext::TrackFinished(int number, const TrackOutcome& outcome) {
   if (!proof || proof->Report().tracks.empty() || proof->Report().tracks.back().number != number)
     return;
   const verify::ArTrackResult& result = proof->Report().tracks.back().accurateRip;
-  for (int row = 0; row < RowCount(); ++row) {
-    if (RowTrackIndex(row) != number - 1) continue;
-    QTreeWidgetItem* item = m_controls.lsTracks->topLevelItem(row);
-    item->setText(cd::kAccurateRipColumn, verify::ArStatusShort(result));
-    item->setToolTip(cd::kAccurateRipColumn, verify::ArStatusText(result));
-  }
+  m_window.tracks.ShowAccurateRip(number - 1, verify::ArStatusShort(result),
+                                  verify::ArStatusText(result));
 }
 
 }  // namespace qm::ripping

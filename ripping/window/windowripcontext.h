@@ -1,11 +1,8 @@
-// The ripping routines' view of the main window: its controls, its state and the open dialog.
+// The ripping routines' view of the main window: its panels, its state and the open dialog.
 #pragma once
 
 #include "ripcontext.h"
-
-namespace qm {
-struct MainControls;
-}
+#include "ripwindow.h"
 
 namespace qm::ripping {
 
@@ -13,7 +10,7 @@ class frmRipp;
 
 class WindowRipContext : public RipContext {
  public:
-  WindowRipContext(MainControls& controls, MainState& state, frmRipp& dialog);
+  WindowRipContext(RipWindow window, MainState& state, frmRipp& dialog);
 
   MainState& State() override { return m_state; }
   QString ExtractFolder() override;
@@ -33,7 +30,7 @@ class WindowRipContext : public RipContext {
   void TrackFinished(int number, const TrackOutcome& outcome) override;
 
  private:
-  MainControls& m_controls;
+  RipWindow m_window;
   MainState& m_state;
   frmRipp& m_dialog;
 };

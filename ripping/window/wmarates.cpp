@@ -1,23 +1,21 @@
 #include "wmarates.h"
 
-#include <QComboBox>
-
 #include "bass.h"
 #include "extraction.h"
-#include "maincontrols.h"
+#include "formatpanel.h"
 #include "modfunctions.h"
 
 namespace qm::ripping {
 
-void LoadWMAEncoderRates(MainControls& controls) {
+void LoadWMAEncoderRates(FormatPanel& panel) {
   std::vector<int32_t> rates;
   if (!WmaEncoderRates(&rates)) {
     ShowErrorCode(QStringLiteral("Error: Can't find a codec"), BASS_ErrorGetCode());
     return;
   }
-  for (int32_t rate : rates) controls.cmbWMAEncodingBitrate->addItem(WmaRateText(rate), rate);
-  if (controls.cmbWMAEncodingBitrate->count() > 0)
-    controls.cmbWMAEncodingBitrate->setCurrentIndex(0);
+  std::vector<std::pair<QString, int32_t>> entries;
+  for (int32_t rate : rates) entries.emplace_back(WmaRateText(rate), rate);
+  panel.AddWmaRates(entries);
 }
 
 }  // namespace qm::ripping

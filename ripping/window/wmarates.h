@@ -2,13 +2,13 @@
 #pragma once
 
 namespace qm {
-struct MainControls;
+class FormatPanel;
 }
 
 namespace qm::ripping {
 
-// Fills cmbWMAEncodingBitrate (text per WmaRateText, item data in bits per second) and selects
-// the first entry; reports a missing encoder.
-void LoadWMAEncoderRates(MainControls& controls);
+// Fills the format panel's WMA bitrate list (text per WmaRateText, bits per second behind each)
+// and selects its first entry; reports a missing encoder.
+void LoadWMAEncoderRates(FormatPanel& panel);
 
 }  // namespace qm::ripping

@@ -13,8 +13,11 @@
 #include <functional>
 #include <vector>
 
+#include "drivechooser.h"
+#include "formatpanel.h"
 #include "maincontrols.h"
 #include "modsettings.h"
+#include "optionspanel.h"
 #include "storedsettings.h"
 
 namespace {
@@ -59,7 +62,10 @@ int main(int argc, char** argv) {
   qm::MainControls c = qm::BuildMainControls(&window);
   c.cmbWMAEncodingBitrate->addItems({"32", "48", "64", "96", "128", "160"});
   c.cmbCDDrives->addItems({"/dev/sr0: A", "/dev/sr1: B", "image.cue: C"});
-  qm::settings::ModSettings settings(c);
+  qm::FormatPanel format(c);
+  qm::OptionsPanel options(c);
+  qm::DriveChooser drives(c);
+  qm::settings::ModSettings settings(format, options, drives, &window);
   QString error;
   bool ok = true;
 

@@ -1,18 +1,13 @@
 #include "modsettings.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFrame>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-
 #include "cregister.h"
 #include "defaults.h"
 #include "dialogservice.h"
+#include "drivechooser.h"
 #include "filenametemplate.h"
-#include "maincontrols.h"
+#include "formatpanel.h"
 #include "moddialog.h"
+#include "optionspanel.h"
 #include "regstore.h"
 #include "settingslog.h"
 #include "settingvalues.h"
@@ -24,73 +19,66 @@ namespace {
 // reason in `error`, when the value cannot be applied.
 class Loader {
  public:
-  Loader(ModSettings& owner, MainControls& c, QString* error)
-      : m_owner(owner), m_c(c), m_error(error) {}
+  Loader(FormatPanel& format, QString* error) : m_format(format), m_error(error) {}
 
   bool ApplyFileFormat() {
     const QString text = Read(kFileFormatValue, QStringLiteral("0"));
     const std::optional<int16_t> index = ToIndex(kFileFormatValue, text, m_error);
     if (!index) return false;
-    if (!FormatAt(*index))
+    const std::optional<OutputFormat> format = FormatAt(*index);
+    if (!format)
       return Fail(
           QStringLiteral("The setting \"%1\" holds %2, but the formats are numbered 0 to %3.")
               .arg(kFileFormatValue)
               .arg(*index)
               .arg(kOutputFormatCount - 1));
-    m_c.optExtractMode[*index]->setChecked(true);
-    m_owner.ShowFormatSettings(*index);  // also when the option was already selected
+    m_format.SelectFormat(*format);
+    m_format.ShowSettingsOf(*format);  // also when the option was already selected
     return true;
   }
 
-  bool ApplyFlag(const QString& name, QRadioButton* whenTrue, QRadioButton* whenFalse) {
-    const std::optional<bool> flag = ToFlag(name, Read(name, QStringLiteral("1")), m_error);
-    if (!flag) return false;
-    (*flag ? whenTrue : whenFalse)->setChecked(true);
-    return true;
+  std::optional<bool> ReadFlag(const QString& name) {
+    return ToFlag(name, Read(name, QStringLiteral("1")), m_error);
   }
 
   // The bitrate settings of one format, in the order they are saved.
-  bool ApplyRates(const OutputFormatInfo& spec, const FormatRateControls& controls) {
-    if (spec.HasRateChoice() && !ApplyFlag(RateChoiceValue(spec), controls.cbr, controls.vbr))
-      return false;
-    if (!ApplyListIndex(RateListValue(spec, true), spec.cbrDefault, controls.cbrList)) return false;
-    return !spec.HasRateChoice() ||
-           ApplyListIndex(RateListValue(spec, false), spec.vbrDefault, controls.vbrList);
+  bool ApplyRates(const OutputFormatInfo& spec) {
+    if (spec.HasRateChoice()) {
+      const std::optional<bool> cbr = ReadFlag(RateChoiceValue(spec));
+      if (!cbr) return false;
+      m_format.SetCbr(spec.format, *cbr);
+    }
+    if (!ApplyRatePosition(spec, true)) return false;
+    return !spec.HasRateChoice() || ApplyRatePosition(spec, false);
   }
 
-  // rerunSelection: assigning the entry already selected still runs the list's selection
-  // behaviour, as assigning any other entry does.
-  bool ApplyListIndex(const QString& name, int fallback, QComboBox* list,
-                      bool rerunSelection = false) {
+  // A stored list position, or -1 for none: empty, with the reason, when it is not one of the
+  // `count` entries.
+  std::optional<int16_t> ReadPosition(const QString& name, int fallback, int count) {
     const std::optional<int16_t> index =
         ToIndex(name, Read(name, QString::number(fallback)), m_error);
-    if (!index) return false;
-    if (*index < -1 || *index >= list->count())
-      return Fail(QStringLiteral("The setting \"%1\" holds %2, but the list has %3 entries.")
-                      .arg(name)
-                      .arg(*index)
-                      .arg(list->count()));
-    if (rerunSelection && *index >= 0 && list->currentIndex() == *index)
-      emit list->currentIndexChanged(*index);
-    else
-      list->setCurrentIndex(*index);
-    return true;
+    if (!index) return std::nullopt;
+    if (*index < -1 || *index >= count) {
+      Fail(QStringLiteral("The setting \"%1\" holds %2, but the list has %3 entries.")
+               .arg(name)
+               .arg(*index)
+               .arg(count));
+      return std::nullopt;
+    }
+    return index;
   }
 
-  bool ApplyCheck(const QString& name, QCheckBox* box) {
-    const std::optional<bool> flag = ToFlag(name, Read(name, QStringLiteral("1")), m_error);
-    if (!flag) return false;
-    box->setChecked(*flag);
-    return true;
-  }
-
-  void ApplyText(const QString& name, QLineEdit* box, const QString& fallback) {
-    box->setText(Read(name, fallback));
+  QString Read(const QString& name, const QString& fallback) {
+    return m_register.REGGetSetting(reg::HKEY_LOCAL_MACHINE, kSettingsKey, name, fallback);
   }
 
  private:
-  QString Read(const QString& name, const QString& fallback) {
-    return m_register.REGGetSetting(reg::HKEY_LOCAL_MACHINE, kSettingsKey, name, fallback);
+  bool ApplyRatePosition(const OutputFormatInfo& spec, bool cbr) {
+    const std::optional<int16_t> position = ReadPosition(
+        RateListValue(spec, cbr), spec.DefaultPosition(cbr), m_format.ListLength(spec.format, cbr));
+    if (!position) return false;
+    m_format.SetListPosition(spec.format, cbr, *position);
+    return true;
   }
 
   bool Fail(const QString& reason) {
@@ -99,8 +87,7 @@ class Loader {
   }
 
   CRegister m_register;
-  ModSettings& m_owner;
-  MainControls& m_c;
+  FormatPanel& m_format;
   QString* m_error;
 };
 
@@ -116,9 +103,7 @@ class Saver {
     if (m_failure.isEmpty())
       m_failure = QStringLiteral("Could not save the setting \"%1\": %2.").arg(name, why);
   }
-  void WriteIndex(const QString& name, const QComboBox* list) {
-    Write(name, QString::number(list->currentIndex()));
-  }
+  void WriteIndex(const QString& name, int position) { Write(name, QString::number(position)); }
   // Writes what the pass gathered (see SaveSettings).
   void Commit(reg::StoreBatch& batch) {
     reg::SetLastErrorText({});
@@ -134,46 +119,33 @@ class Saver {
 
 }  // namespace
 
-ModSettings::ModSettings(MainControls& controls, QObject* parent)
-    : QObject(parent), m_controls(controls) {
-  for (int i = 0; i < kOutputFormatCount; ++i) {
-    QRadioButton* option = m_controls.optExtractMode[i];
-    connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) ShowFormatSettings(i);
-    });
-    connect(option, &QRadioButton::clicked, this, [this, i] { ShowFormatSettings(i); });
-  }
-  connect(m_controls.cmdBrowseFolder, &QPushButton::clicked, this,
-          &ModSettings::BrowseFolderClicked);
-  connect(m_controls.txtFileNames, &QLineEdit::editingFinished, this,
-          &ModSettings::FileNamesEdited);
-}
-
-void ModSettings::ShowFormatSettings(int index) {
-  if (!FormatAt(index)) return;
-  QFrame* panel = m_controls.frFormatSettings[index];
-  panel->raise();
-  panel->update();
+ModSettings::ModSettings(FormatPanel& format, OptionsPanel& options, DriveChooser& drives,
+                         QWidget* window, QObject* parent)
+    : QObject(parent), m_format(format), m_options(options), m_drives(drives), m_window(window) {
+  connect(&m_format, &FormatPanel::optionChosen, this,
+          [this](OutputFormat chosen) { m_format.ShowSettingsOf(chosen); });
+  connect(&m_options, &OptionsPanel::browseClicked, this, &ModSettings::BrowseFolderClicked);
+  connect(&m_options, &OptionsPanel::fileNamesEdited, this, &ModSettings::FileNamesEdited);
 }
 
 bool ModSettings::SaveSettings(QString* error) {
-  const MainControls& c = m_controls;
   // One replace of the settings file for the whole pass: all the values are saved, or none.
   reg::StoreBatch batch(reg::HKEY_LOCAL_MACHINE);
   Saver saver;
-  saver.Write(kExtractPathValue, c.txtExtractPath->text());
-  for (int i = 0; i < kOutputFormatCount; ++i)
-    if (c.optExtractMode[i]->isChecked()) saver.Write(kFileFormatValue, QString::number(i));
+  saver.Write(kExtractPathValue, m_options.ExtractFolder());
+  if (const std::optional<OutputFormat> format = m_format.SelectedFormat())
+    saver.Write(kFileFormatValue, QString::number(FormatIndex(*format)));
   for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
-    const FormatRateControls& r = c.formatRates[FormatIndex(spec->format)];
-    if (spec->HasRateChoice()) saver.Write(RateChoiceValue(*spec), FlagText(r.cbr->isChecked()));
-    saver.WriteIndex(RateListValue(*spec, true), r.cbrList);
-    if (spec->HasRateChoice()) saver.WriteIndex(RateListValue(*spec, false), r.vbrList);
+    const OutputFormat format = spec->format;
+    if (spec->HasRateChoice()) saver.Write(RateChoiceValue(*spec), FlagText(m_format.Cbr(format)));
+    saver.WriteIndex(RateListValue(*spec, true), m_format.ListPosition(format, true));
+    if (spec->HasRateChoice())
+      saver.WriteIndex(RateListValue(*spec, false), m_format.ListPosition(format, false));
   }
-  for (int i = 0; i < kWmaTagCount; ++i) saver.Write(WmaTagValue(i), c.txtWMATags[i]->text());
-  saver.WriteIndex(kDriveIndexValue, c.cmbCDDrives);
-  saver.Write(kLookupOnlineValue, FlagText(c.chkLookupOnline->isChecked()));
-  saver.Write(kFileNamesValue, c.txtFileNames->text());
+  for (int i = 0; i < kWmaTagCount; ++i) saver.Write(WmaTagValue(i), m_format.WmaTag(i));
+  saver.WriteIndex(kDriveIndexValue, m_drives.Entry());
+  saver.Write(kLookupOnlineValue, FlagText(m_options.LookupOnline()));
+  saver.Write(kFileNamesValue, m_options.FileNames());
   saver.Commit(batch);
   if (saver.Failure().isEmpty()) return true;
   if (error) *error = saver.Failure();
@@ -182,54 +154,57 @@ bool ModSettings::SaveSettings(QString* error) {
 
 bool ModSettings::LoadSettings(QString* error) {
   const reg::StoreSnapshot snapshot(reg::HKEY_LOCAL_MACHINE);  // one read for all the values
-  MainControls& c = m_controls;
-  Loader load(*this, c, error);
-  load.ApplyText(kExtractPathValue, c.txtExtractPath, DefaultExtractPath());
+  Loader load(m_format, error);
+  m_options.SetExtractFolder(load.Read(kExtractPathValue, DefaultExtractPath()));
   if (!load.ApplyFileFormat()) return false;
   for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
-    if (!load.ApplyRates(*spec, c.formatRates[FormatIndex(spec->format)])) return false;
+    if (!load.ApplyRates(*spec)) return false;
   }
-  if (!load.ApplyCheck(kLookupOnlineValue, c.chkLookupOnline)) return false;
+  const std::optional<bool> lookupOnline = load.ReadFlag(kLookupOnlineValue);
+  if (!lookupOnline) return false;
+  m_options.SetLookupOnline(*lookupOnline);
   for (int i = 0; i < kWmaTagCount; ++i)
-    load.ApplyText(WmaTagValue(i), c.txtWMATags[i], c.txtWMATags[i]->text());
-  load.ApplyText(kFileNamesValue, c.txtFileNames,
-                 QString::fromLatin1(metadata::kDefaultNameTemplate));
+    m_format.SetWmaTag(i, load.Read(WmaTagValue(i), m_format.WmaTag(i)));
+  m_options.SetFileNames(
+      load.Read(kFileNamesValue, QString::fromLatin1(metadata::kDefaultNameTemplate)));
   QString why;
-  if (!metadata::CheckNameTemplate(c.txtFileNames->text(), &why)) {
+  if (!metadata::CheckNameTemplate(m_options.FileNames(), &why)) {
     qCWarning(lcSettings).noquote() << "the saved file names cannot be used:" << why;
-    c.txtFileNames->setText(QString::fromLatin1(metadata::kDefaultNameTemplate));
+    m_options.SetFileNames(QString::fromLatin1(metadata::kDefaultNameTemplate));
   }
-  m_goodFileNames = c.txtFileNames->text();
+  m_goodFileNames = m_options.FileNames();
   // Last, because selecting a drive refreshes the drive panel and the track list.
-  return load.ApplyListIndex(kDriveIndexValue, 0, c.cmbCDDrives, true);
+  const std::optional<int16_t> drive =
+      load.ReadPosition(kDriveIndexValue, 0, m_drives.EntryCount());
+  if (!drive) return false;
+  m_drives.Choose(*drive);
+  return true;
 }
 
 bool ModSettings::LoadFileFormat(QString* error) {
-  Loader load(*this, m_controls, error);
+  Loader load(m_format, error);
   return load.ApplyFileFormat();
 }
 
 void ModSettings::FileNamesEdited() {
-  QLineEdit* box = m_controls.txtFileNames;
+  const QString names = m_options.FileNames();
   QString why;
-  if (box->text().trimmed().isEmpty()) {
-    box->setText(QString::fromLatin1(metadata::kDefaultNameTemplate));
-  } else if (!metadata::CheckNameTemplate(box->text(), &why)) {
+  if (names.trimmed().isEmpty()) {
+    m_options.SetFileNames(QString::fromLatin1(metadata::kDefaultNameTemplate));
+  } else if (!metadata::CheckNameTemplate(names, &why)) {
     // A template that cannot name files never reaches a rip: the last good one comes back.
     Dialogs().MessageBox(
-        m_controls.frmMain,
-        QStringLiteral("The file names \"%1\" cannot be used: %2.").arg(box->text(), why),
+        m_window, QStringLiteral("The file names \"%1\" cannot be used: %2.").arg(names, why),
         kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
-    box->setText(m_goodFileNames);
+    m_options.SetFileNames(m_goodFileNames);
     return;
   }
-  m_goodFileNames = box->text();
+  m_goodFileNames = m_options.FileNames();
 }
 
 void ModSettings::BrowseFolderClicked() {
-  const QString folder =
-      BrowseForFolder(m_controls.frmMain, kExtractFolderPrompt, m_controls.txtExtractPath->text());
-  if (!folder.isEmpty()) m_controls.txtExtractPath->setText(folder);
+  const QString folder = BrowseForFolder(m_window, kExtractFolderPrompt, m_options.ExtractFolder());
+  if (!folder.isEmpty()) m_options.SetExtractFolder(folder);
 }
 
 }  // namespace qm::settings

@@ -5,9 +5,13 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 namespace qm {
-struct MainControls;
-}
+class DriveChooser;
+class FormatPanel;
+class OptionsPanel;
+}  // namespace qm
 
 namespace qm::settings {
 
@@ -16,8 +20,9 @@ class ModSettings : public QObject {
 
  public:
   // Connects the format options (each brings its settings panel to the front) and the Browse
-  // button. The controls must outlive this object.
-  explicit ModSettings(MainControls& controls, QObject* parent = nullptr);
+  // button. The panels must outlive this object; `window` is the parent of its messages.
+  ModSettings(FormatPanel& format, OptionsPanel& options, DriveChooser& drives, QWidget* window,
+              QObject* parent = nullptr);
 
   // Writes every setting, all in one replace of the settings file; a value that cannot be
   // written does not stop the others. False, with the first failure's reason, when any write
@@ -30,15 +35,15 @@ class ModSettings : public QObject {
   // Reads and applies only the output format.
   bool LoadFileFormat(QString* error);
 
-  // Brings the settings panel of the format at `index` to the front.
-  void ShowFormatSettings(int index);
-
  private:
   void BrowseFolderClicked();
   // Puts back the last good file names when the typed ones cannot name files.
   void FileNamesEdited();
 
-  MainControls& m_controls;
+  FormatPanel& m_format;
+  OptionsPanel& m_options;
+  DriveChooser& m_drives;
+  QWidget* m_window;
   QString m_goodFileNames = QStringLiteral("TRACK{n}");
 };
 

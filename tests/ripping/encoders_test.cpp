@@ -38,7 +38,7 @@ class EncoderJob : public RipJobFixture {
   void SetUp() override {
     RipJobFixture::SetUp();
     LoadDisc(AudioDisc({1.5, 2.0}));
-    LoadWMAEncoderRates(m_c);
+    LoadWMAEncoderRates(*m_format);
   }
   void ExpectDuration(const QString& file, size_t index) {
     const Probe probe = ProbeFile(Out(file));

@@ -46,7 +46,7 @@ class OutputSafety : public RipJobFixture {
     RipJobFixture::SetUp();
     LoadDisc(AudioDisc({3.0, 0.5}));
     // The highest rate, so the two tracks' sizes are far apart.
-    LoadWMAEncoderRates(m_c);
+    LoadWMAEncoderRates(*m_format);
     m_c.cmbWMAEncodingBitrate->setCurrentIndex(m_c.cmbWMAEncodingBitrate->count() - 1);
     QDir().mkpath(m_out);
   }

@@ -106,6 +106,9 @@ void RipJobFixture::SetUp() {
   m_out = QString::fromStdString(m_dir.File("Ripped Audio"));
   m_window = std::make_unique<QWidget>();
   m_c = BuildMainControls(m_window.get());
+  m_format = std::make_unique<FormatPanel>(m_c);
+  m_options = std::make_unique<OptionsPanel>(m_c);
+  m_tracks = std::make_unique<cd::TrackList>(m_c, m_state, m_movie);
   m_c.txtExtractPath->setText(m_out);
   SetWmaTagNames(m_state);
   m_scope = std::make_unique<ScopedDialogService>(&m_dialogs);
@@ -148,7 +151,7 @@ void RipJobFixture::RunJob(std::function<void()> during) {
   QTimer pass;
   if (during) QObject::connect(&pass, &QTimer::timeout, during);
   pass.start(0);
-  RipJob job(m_c, m_state);
+  RipJob job({m_window.get(), *m_format, *m_options, *m_tracks}, m_state);
   job.ExtractCommand();
 }
 

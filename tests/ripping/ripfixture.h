@@ -16,9 +16,13 @@
 
 #include "dialogservice.h"
 #include "discfixture.h"
+#include "formatpanel.h"
 #include "maincontrols.h"
 #include "mainstate.h"
+#include "optionspanel.h"
 #include "recordingdialogs.h"
+#include "recordingmovie.h"
+#include "tracklist.h"
 
 namespace qm::ripping::test {
 
@@ -87,6 +91,10 @@ class RipJobFixture : public ::testing::Test {
   std::unique_ptr<QWidget> m_window;
   MainControls m_c;
   MainState m_state;
+  RecordingMovie m_movie;
+  std::unique_ptr<FormatPanel> m_format;
+  std::unique_ptr<OptionsPanel> m_options;
+  std::unique_ptr<cd::TrackList> m_tracks;
   RecordingDialogService m_dialogs;
   std::unique_ptr<ScopedDialogService> m_scope;
   qm::test::FixtureDisc m_disc;

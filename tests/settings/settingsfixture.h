@@ -13,8 +13,11 @@
 #include <array>
 #include <ostream>
 
+#include "drivechooser.h"
+#include "formatpanel.h"
 #include "maincontrols.h"
 #include "modsettings.h"
+#include "optionspanel.h"
 #include "tempstore.h"
 
 namespace qm::settings::test {
@@ -172,7 +175,10 @@ class SettingsFixture : public ::testing::Test {
   TempStore m_store;
   QWidget m_window;
   MainControls m_c;
-  ModSettings m_settings{m_c};
+  FormatPanel m_format{m_c};
+  OptionsPanel m_options{m_c};
+  DriveChooser m_drives{m_c};
+  ModSettings m_settings{m_format, m_options, m_drives, &m_window};
 };
 
 }  // namespace qm::settings::test

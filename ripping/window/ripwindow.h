@@ -1,0 +1,24 @@
+// What a ripping job uses of the main window: the panels it reads and the window it disables.
+#pragma once
+
+class QWidget;
+
+namespace qm {
+class FormatPanel;
+class OptionsPanel;
+}  // namespace qm
+
+namespace qm::cd {
+class TrackList;
+}
+
+namespace qm::ripping {
+
+struct RipWindow {
+  QWidget* window;  // disabled while a track is read; the parent of the job's dialogs
+  const FormatPanel& format;
+  const OptionsPanel& options;
+  cd::TrackList& tracks;  // the ticked rows are ripped; each shows its AccurateRip result
+};
+
+}  // namespace qm::ripping
