@@ -31,6 +31,7 @@ namespace {
 using qm::test::AudioDisc;
 using qm::test::CliTest;
 using qm::test::FixtureDisc;
+using qm::test::ProbeMedia;
 using qm::test::RunResult;
 
 TEST_F(CliTest, DrivesListsEveryImageOnItsOwnLine) {
@@ -150,7 +151,7 @@ TEST_P(CliFormats, RipsAReadableFileOfTheTracksLength) {
       Exec(QStringList{"rip", "-d", cue, "-t", "2", "-f", GetParam().format, "-o", m_out}
            << GetParam().extra);
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_NEAR(Duration(Out(GetParam().file)), 1.6, 0.1);
+  EXPECT_NEAR(ProbeMedia(Out(GetParam().file)).duration, 1.6, 0.1);
   EXPECT_TRUE(r.out.endsWith(QStringLiteral("1 Tracks have been Ripped to ") + m_out + '\n'));
 }
 

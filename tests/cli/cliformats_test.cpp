@@ -5,19 +5,18 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 
 #include "clitest.h"
 #include "discfixture.h"
 #include "mbserver.h"
+#include "mediaprobe.h"
 
 namespace {
 
 using qm::test::AudioDisc;
 using qm::test::FixtureDisc;
+using qm::test::ProbeMedia;
 
 struct ToolResult {
   int status = -1;
@@ -36,20 +35,6 @@ ToolResult RunTool(const QString& program, const QStringList& args,
   r.out = p.readAllStandardOutput();
   r.err = QString::fromUtf8(p.readAllStandardError());
   return r;
-}
-
-// Tags of the container and its first stream, as ffprobe names them, in lower case.
-std::map<QString, QString> Tags(const QString& path) {
-  const ToolResult r = RunTool(
-      "ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path});
-  const QJsonObject root = QJsonDocument::fromJson(r.out).object();
-  std::map<QString, QString> tags;
-  auto take = [&tags](const QJsonObject& o) {
-    for (auto it = o.begin(); it != o.end(); ++it) tags[it.key().toLower()] = it.value().toString();
-  };
-  take(root["format"].toObject()["tags"].toObject());
-  for (const auto& s : root["streams"].toArray()) take(s.toObject()["tags"].toObject());
-  return tags;
 }
 
 class CliFormatsTest : public qm::test::CliTest {
@@ -97,13 +82,13 @@ TEST_F(CliFormatsTest, FlacIsLosslessAndTagged) {
     EXPECT_TRUE(
         std::equal(pcm.begin(), pcm.end(), reinterpret_cast<const uint8_t*>(decoded.out.data())));
   }
-  auto tags = Tags(Out("TRACK2.flac"));
+  auto tags = ProbeMedia(Out("TRACK2.flac")).tags;
   EXPECT_EQ(tags["title"], QStringLiteral("Ωmega/Alpha"));
   EXPECT_EQ(tags["artist"], QStringLiteral("Guest"));
   EXPECT_EQ(tags["album"], QStringLiteral("Études & Nocturnes"));
   EXPECT_EQ(tags["album_artist"], QStringLiteral("Zoë Quartet"));
   EXPECT_EQ(tags["track"], "2");
-  tags = Tags(Out("TRACK1.flac"));
+  tags = ProbeMedia(Out("TRACK1.flac")).tags;
   EXPECT_EQ(tags["title"], QStringLiteral("Ça = ça"));
   EXPECT_EQ(tags["artist"], QStringLiteral("Zoë Quartet"));
 }
@@ -182,7 +167,7 @@ TEST_F(CliFormatsTest, LookedUpValuesNameAndTagTheFiles) {
             c.extra);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     ASSERT_EQ(Files(), c.files);
-    auto first = Tags(Out(c.files[0])), second = Tags(Out(c.files[1]));
+    auto first = ProbeMedia(Out(c.files[0])).tags, second = ProbeMedia(Out(c.files[1])).tags;
     if (!c.title1) {
       EXPECT_EQ(mb.server.RequestCount(), before) << "nothing is sent";
       EXPECT_EQ(second.count("title"), 0u);
@@ -215,8 +200,8 @@ TEST_P(CliTaggedFormats, WithAndWithoutCdText) {
   qm::test::RunResult r = Rip(QStringList{"-d", Image(true), "-t", "2", "-o", m_out} + c.args);
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QString file = Out(QString::fromLatin1(c.file));
-  EXPECT_NEAR(Duration(file), 2.0, 0.1);
-  auto tags = Tags(file);
+  EXPECT_NEAR(ProbeMedia(file).duration, 2.0, 0.1);
+  auto tags = ProbeMedia(file).tags;
   EXPECT_EQ(tags["title"], QStringLiteral("Ωmega/Alpha"));
   EXPECT_EQ(tags["album"], QStringLiteral("Études & Nocturnes"));
   EXPECT_EQ(tags["track"], QString::fromLatin1(c.track));
@@ -224,15 +209,15 @@ TEST_P(CliTaggedFormats, WithAndWithoutCdText) {
   QDir(m_out).removeRecursively();
   r = Rip(QStringList{"-d", Image(false), "-t", "2", "-o", m_out} + c.args);
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  tags = Tags(file);
+  tags = ProbeMedia(file).tags;
   EXPECT_EQ(tags["track"], QString::fromLatin1(c.track));
   for (const char* absent : {"title", "artist", "album", "album_artist"})
-    EXPECT_EQ(tags.count(absent), 0u) << absent;
+    EXPECT_FALSE(tags.contains(absent)) << absent;
 
   QDir(m_out).removeRecursively();
   r = Rip(QStringList{"-d", Image(true), "-t", "2", "-o", m_out, "--no-tags"} + c.args);
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_EQ(Tags(file).count("album"), 0u);
+  EXPECT_FALSE(ProbeMedia(file).tags.contains("album"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

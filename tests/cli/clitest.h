@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "discfixture.h"
+#include "mediaprobe.h"
 #include "riptool.h"
 
 namespace qm::test {
@@ -60,15 +61,6 @@ class CliTest : public ::testing::Test {
     return bytes.size() < 44 ? std::vector<uint8_t>{}
                              : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
   }
-  double Duration(const QString& file) {
-    QProcess p;
-    p.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
-    p.waitForFinished(60000);
-    bool ok = false;
-    const double d = p.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? d : -1;
-  }
-
   qm::test::TempDir m_dir;
   QProcessEnvironment m_env;
   FixtureDisc m_disc;

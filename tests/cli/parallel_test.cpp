@@ -21,6 +21,7 @@ namespace {
 
 using qm::test::AudioDisc;
 using qm::test::CliTest;
+using qm::test::ProbeMedia;
 using qm::test::RunResult;
 
 enum class Compare { Bytes, DecodedPcm };
@@ -174,7 +175,7 @@ TEST_F(ParallelCliTest, AFailingEncoderFailsItsTrackAlone) {
       << r.out.toStdString();
   for (int n : {1, 3, 4}) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("Track %1: ").arg(n))) << n;
-    EXPECT_NEAR(Duration(CliTest::Out(QStringLiteral("TRACK%1.mp3").arg(n))),
+    EXPECT_NEAR(ProbeMedia(CliTest::Out(QStringLiteral("TRACK%1.mp3").arg(n))).duration,
                 m_disc.tracks[n - 1].sectors / 75.0, 0.1)
         << n;
   }
@@ -197,7 +198,7 @@ class Interrupts : public ParallelCliTest, public ::testing::WithParamInterface<
   // A file of the rip is valid: a WAV file's sizes match and its data is the start of the
   // track; an encoded file decodes. Its length in seconds, or -1.
   double ValidLength(const QString& file, int number) {
-    if (!file.endsWith(".WAV")) return Duration(file);
+    if (!file.endsWith(".WAV")) return ProbeMedia(file).duration;
     const QByteArray bytes = Bytes(file);
     if (bytes.size() < 44) return -1;
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());

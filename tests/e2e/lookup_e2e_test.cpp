@@ -3,11 +3,8 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -16,6 +13,7 @@
 #include "cregister.h"
 #include "disclookupview.h"
 #include "fakehttpserver.h"
+#include "mediaprobe.h"
 #include "outputformat.h"
 #include "settingvalues.h"
 #include "trackrow.h"
@@ -91,21 +89,6 @@ TEST_F(LookupWindowTest, TheListShowsAtOnceAndTheLookedUpTitlesFillItIn) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
-// The FLAC file's Vorbis comments as ffprobe reads them, names in lower case.
-std::map<QString, QString> FlacTags(const QString& path) {
-  QProcess probe;
-  probe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
-  probe.waitForFinished(60000);
-  const QJsonObject tags = QJsonDocument::fromJson(probe.readAllStandardOutput())
-                               .object()["format"]
-                               .toObject()["tags"]
-                               .toObject();
-  std::map<QString, QString> out;
-  for (auto it = tags.begin(); it != tags.end(); ++it)
-    out[it.key().toLower()] = it.value().toString();
-  return out;
-}
-
 TEST_F(LookupWindowTest, ARipNamesAndTagsItsFilesWithWhatTheLookupFound) {
   m_releases = {Release("Harbour Lights", "GB", "")};
   OpenWindow();
@@ -123,7 +106,7 @@ TEST_F(LookupWindowTest, ARipNamesAndTagsItsFilesWithWhatTheLookupFound) {
   for (QDirIterator it(out, {"*.flac"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
     files << QDir(out).relativeFilePath(it.next());
   ASSERT_EQ(files, QStringList{"The Quays/Harbour Lights/02 - Lantern.flac"});
-  auto tags = FlacTags(out + "/" + files[0]);
+  auto tags = qm::test::ProbeMedia(out + "/" + files[0]).tags;
   EXPECT_EQ(tags["title"], "Lantern");
   EXPECT_EQ(tags["artist"], "The Quays");
   EXPECT_EQ(tags["album"], "Harbour Lights");

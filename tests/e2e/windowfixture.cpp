@@ -3,9 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QQuickItem>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -13,6 +11,7 @@
 #include "frmripp.h"
 #include "maincontrols.h"
 #include "moviehost.h"
+#include "waiting.h"
 
 namespace qm::test {
 
@@ -91,15 +90,7 @@ void WindowTest::Tick(int ticks) {
 }
 
 bool WindowTest::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutMs) return done();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-    Tick(1);
-  }
-  return true;
+  return qm::test::WaitWithEvents(done, std::chrono::milliseconds(timeoutMs), [this] { Tick(1); });
 }
 
 QString WindowTest::Variable(const char* name) const {

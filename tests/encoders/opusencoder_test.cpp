@@ -2,11 +2,10 @@
 // with the input (a wrong pre-skip shifts it).
 #include "opusencoder.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cmath>
 
 #include "encodertesting.h"
+#include "mediaprobe.h"
 
 namespace qm::encoders::test {
 namespace {
@@ -32,16 +31,6 @@ OpusHead ReadHead(const QString& path) {
                    uint32_t(b[at + 15]) << 24;
   head.gain = int16_t(b[at + 16] | b[at + 17] << 8);
   return head;
-}
-
-double Duration(const QString& path) {
-  const ToolRun probe =
-      RunTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "json", path});
-  return QJsonDocument::fromJson(probe.out)
-      .object()["format"]
-      .toObject()["duration"]
-      .toString()
-      .toDouble();
 }
 
 // The first channel as 16-bit samples at 44100 Hz, decoded by ffmpeg.
@@ -112,7 +101,7 @@ TEST_P(OpusEncoderTest, KeepsTheLengthAndTheTiming) {
   EXPECT_EQ(head.gain, 0);
   EXPECT_GE(head.preSkip, 312);  // at least the encoder's 6.5 ms look-ahead at 48 kHz
   EXPECT_LT(head.preSkip, 4800);
-  EXPECT_NEAR(Duration(path), c.seconds, 0.1);
+  EXPECT_NEAR(qm::test::ProbeMedia(path).duration, c.seconds, 0.1);
 
   std::vector<int16_t> original;
   for (size_t i = 0; i + 3 < pcm.size(); i += 4)

@@ -14,19 +14,9 @@
 
 #include "bass.h"
 #include "discfixture.h"
+#include "waiting.h"
 
 namespace qm::test {
-
-// Waits until the condition holds, for at most `limit`; the condition's last value.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 inline double Seconds(QWORD bytes) {
   return static_cast<double>(bytes) / 176400.0;

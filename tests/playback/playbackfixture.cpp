@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "navigation.h"
+#include "waiting.h"
 
 namespace qm::playback::test {
 
@@ -65,7 +66,7 @@ void PlaybackTest::SelectRow(int row) {
 }
 
 bool PlaybackTest::WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  return QTest::qWaitFor(done, timeoutMs);
+  return qm::test::WaitWithEvents(done, std::chrono::milliseconds(timeoutMs));
 }
 
 void PlaybackTest::Idle(int ms) {

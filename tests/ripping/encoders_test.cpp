@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -41,7 +38,7 @@ class EncoderJob : public RipJobFixture {
     LoadWMAEncoderRates(*m_format);
   }
   void ExpectDuration(const QString& file, size_t index) {
-    const Probe probe = ProbeFile(Out(file));
+    const MediaProbe probe = ProbeMedia(Out(file));
     ASSERT_GT(probe.duration, 0) << file.toStdString() << " is not readable";
     EXPECT_NEAR(probe.duration, Seconds(index), 0.1) << file.toStdString();
   }
@@ -76,7 +73,7 @@ TEST_F(EncoderJob, IpodPresetIgnoresTheMp3Panel) {
   EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[0]),
             (std::vector<std::string>{"-b", "128", "-", Out("TRACK2.mp3").toStdString()}));
   ExpectDuration("TRACK2.mp3", 1);
-  EXPECT_EQ(ProbeFile(Out("TRACK2.mp3")).codec, QStringLiteral("mp3"));
+  EXPECT_EQ(ProbeMedia(Out("TRACK2.mp3")).codec, QStringLiteral("mp3"));
   EXPECT_EQ(LastBox(), CompletionFor(1));
 }
 
@@ -110,7 +107,7 @@ TEST_F(EncoderJob, OggManagedAndNominalLines) {
   EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[1]),
             (std::vector<std::string>{"-b", "192", "-", "-o", out}));
   ExpectDuration("TRACK1.ogg", 0);
-  EXPECT_EQ(ProbeFile(Out("TRACK1.ogg")).codec, QStringLiteral("vorbis"));
+  EXPECT_EQ(ProbeMedia(Out("TRACK1.ogg")).codec, QStringLiteral("vorbis"));
 }
 
 TEST_F(EncoderJob, AWavRipAfterAnMp3RipFindsTheEngineReady) {
@@ -153,10 +150,10 @@ TEST_F(EncoderJob, WmaSkipsEmptyTagBoxesAndClosesTheList) {
       Calls().tags,
       (std::vector<Tag>{{"Title", "Première chanson"}, {"Copyright", "(c) 2026 Ünder"}, {"", ""}}));
   ExpectDuration("TRACK2.WMA", 1);
-  const Probe probe = ProbeFile(Out("TRACK2.WMA"));
+  const MediaProbe probe = ProbeMedia(Out("TRACK2.WMA"));
   EXPECT_EQ(probe.codec, QStringLiteral("wmav2"));
-  EXPECT_EQ(probe.tags.value("title").toString(), QStringLiteral("Première chanson"));
-  EXPECT_EQ(probe.tags.value("copyright").toString(), QStringLiteral("(c) 2026 Ünder"));
+  EXPECT_EQ(probe.tags.value("title"), QStringLiteral("Première chanson"));
+  EXPECT_EQ(probe.tags.value("copyright"), QStringLiteral("(c) 2026 Ünder"));
   EXPECT_FALSE(probe.tags.contains("album"));
   EXPECT_FALSE(probe.tags.contains("artist"));
   EXPECT_FALSE(probe.tags.contains("author"));
@@ -180,9 +177,9 @@ TEST_F(EncoderJob, WmaPlaceholdersTakeTheDiscsTextTypedBoxesStay) {
                                             {"WM/AlbumTitle", "Études & Nocturnes"},
                                             {"Description", "Live"},
                                             {"", ""}}));
-  const Probe probe = ProbeFile(Out("TRACK2.WMA"));
-  EXPECT_EQ(probe.tags.value("title").toString(), QStringLiteral("Ça = ça"));
-  EXPECT_EQ(probe.tags.value("album").toString(), QStringLiteral("Études & Nocturnes"));
+  const MediaProbe probe = ProbeMedia(Out("TRACK2.WMA"));
+  EXPECT_EQ(probe.tags.value("title"), QStringLiteral("Ça = ça"));
+  EXPECT_EQ(probe.tags.value("album"), QStringLiteral("Études & Nocturnes"));
 }
 
 TEST_F(EncoderJob, WmaWithTagsUntickedMakesOnlyTheClosingCall) {
@@ -193,7 +190,7 @@ TEST_F(EncoderJob, WmaWithTagsUntickedMakesOnlyTheClosingCall) {
   using Tag = std::pair<std::string, std::string>;
   EXPECT_EQ(Calls().tags, (std::vector<Tag>{{"", ""}}));
   ExpectDuration("TRACK1.WMA", 0);
-  EXPECT_FALSE(ProbeFile(Out("TRACK1.WMA")).tags.contains("title"));
+  EXPECT_FALSE(ProbeMedia(Out("TRACK1.WMA")).tags.contains("title"));
 }
 
 TEST_F(EncoderJob, WmaRateListShowsKbpsWithBitsPerSecondAsData) {
@@ -277,29 +274,11 @@ TEST_F(EncoderJob, StopDuringAConversionLeavesAShorterFileUncounted) {
   ASSERT_TRUE(clicked);
   EXPECT_EQ(Calls().encoderArgv.size(), 1u);  // the second track never starts
   EXPECT_FALSE(QFile::exists(Out("TRACK2.ogg")));
-  const Probe cut = ProbeFile(Out("TRACK1.ogg"));
+  const MediaProbe cut = ProbeMedia(Out("TRACK1.ogg"));
   EXPECT_GT(cut.duration, 0);
   EXPECT_LT(cut.duration, Seconds(0) - 0.005);
   EXPECT_EQ(LastBox(), CompletionFor(0));
   EXPECT_TRUE(ErrorLogLines().isEmpty());
-}
-
-// A tag of the file or its first stream (Ogg files keep their comments with the stream), by
-// name without regard to case.
-QString FileTag(const QString& path, const QString& name) {
-  QProcess p;
-  p.start("ffprobe",
-          {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path});
-  p.waitForFinished(60000);
-  const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-  QJsonArray owners = root["streams"].toArray();
-  owners.prepend(root["format"]);
-  for (const QJsonValue& owner : owners) {
-    const QJsonObject tags = owner.toObject()["tags"].toObject();
-    for (auto it = tags.begin(); it != tags.end(); ++it)
-      if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value().toString();
-  }
-  return {};
 }
 
 // FLAC and Opus chosen on the format panel, through the real dialog: FLAC gives back the disc's
@@ -324,17 +303,17 @@ TEST_F(EncoderJob, FlacAndOpusFromTheFormatPanelNamedByTheTemplate) {
   const std::vector<uint8_t> pcm = Pcm(0);
   ASSERT_EQ(size_t(samples.size()), pcm.size());
   EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), reinterpret_cast<const uint8_t*>(samples.data())));
-  EXPECT_EQ(FileTag(flac, "album"), QStringLiteral("Études & Nocturnes"));
+  EXPECT_EQ(ProbeMedia(flac).tags.value("album"), QStringLiteral("Études & Nocturnes"));
 
   SelectMode(FormatIndex(OutputFormat::Opus));
   SelectEntry(m_c.formatRates[FormatIndex(OutputFormat::Opus)].cbrList, QStringLiteral("96 Kbps"));
   CheckRows({2});
   RunJob();
   const QString opus = Out(QStringLiteral("Études & Nocturnes/02 Track 02.opus"));
-  const Probe probe = ProbeFile(opus);
+  const MediaProbe probe = ProbeMedia(opus);
   EXPECT_EQ(probe.codec, QStringLiteral("opus"));
   EXPECT_NEAR(probe.duration, Seconds(1), 0.1);
-  EXPECT_EQ(FileTag(opus, "artist"), QStringLiteral("Zoë Quartet"));
+  EXPECT_EQ(ProbeMedia(opus).tags.value("artist"), QStringLiteral("Zoë Quartet"));
   EXPECT_EQ(LastBox(), CompletionFor(2));  // the first row is still ticked
 }
 

@@ -106,7 +106,7 @@ TEST_F(OutputSafety, AFailedTrackIsNamedAndTheNextOneIsStillWritten) {
     RunJob();
   }
   EXPECT_FALSE(QFile::exists(Out("TRACK1.WMA")));
-  EXPECT_NEAR(ProbeFile(Out("TRACK2.WMA")).duration, Seconds(1), 0.1);
+  EXPECT_NEAR(ProbeMedia(Out("TRACK2.WMA")).duration, Seconds(1), 0.1);
   EXPECT_EQ(LastBox(), CompletionFor(1));
   EXPECT_EQ(LeftoverTempFiles(m_out), QStringList());
 }

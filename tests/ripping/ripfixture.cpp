@@ -2,10 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -38,22 +35,6 @@ namespace qm::ripping::test {
 EngineCallLog& Calls() {
   static EngineCallLog log;
   return log;
-}
-
-Probe ProbeFile(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("ffprobe"),
-          {"-v", "error", "-show_entries", "format=duration:format_tags:stream=codec_name", "-of",
-           "json", path});
-  Probe probe;
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return probe;
-  const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-  const QJsonObject format = root.value("format").toObject();
-  probe.duration = format.value("duration").toString().toDouble();
-  probe.tags = format.value("tags").toObject();
-  const auto streams = root.value("streams").toArray();
-  if (!streams.isEmpty()) probe.codec = streams.first().toObject().value("codec_name").toString();
-  return probe;
 }
 
 WaveParts ReadWave(const QString& path) {

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <QJsonObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "formatpanel.h"
 #include "maincontrols.h"
 #include "mainstate.h"
+#include "mediaprobe.h"
 #include "optionspanel.h"
 #include "recordingdialogs.h"
 #include "recordingmovie.h"
@@ -33,13 +33,8 @@ struct EngineCallLog {
 };
 EngineCallLog& Calls();
 
-// ffprobe's view of a file: duration in seconds (negative when unreadable) and format tags.
-struct Probe {
-  double duration = -1;
-  QJsonObject tags;
-  QString codec;
-};
-Probe ProbeFile(const QString& path);
+using qm::test::MediaProbe;
+using qm::test::ProbeMedia;
 
 // The WAVE file's parts.
 struct WaveParts {

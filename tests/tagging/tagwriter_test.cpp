@@ -3,14 +3,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <map>
 
 #include "cdtextmetadata.h"
 #include "encodertesting.h"
 #include "flacencoder.h"
+#include "mediaprobe.h"
 #include "opusencoder.h"
 
 namespace qm::tagging {
@@ -20,22 +18,6 @@ using metadata::DiscMetadata;
 using metadata::Source;
 using qm::encoders::test::Path;
 using qm::encoders::test::RunTool;
-using Tags = std::map<QString, QString>;
-
-// Every tag ffprobe finds in the container and its first stream, names in lower case.
-Tags ProbeTags(const QString& path) {
-  const auto run = RunTool(
-      "ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path});
-  const QJsonObject root = QJsonDocument::fromJson(run.out).object();
-  Tags tags;
-  auto take = [&tags](const QJsonObject& object) {
-    for (auto it = object.begin(); it != object.end(); ++it)
-      tags[it.key().toLower()] = it.value().toString();
-  };
-  take(root["format"].toObject()["tags"].toObject());
-  for (const auto& stream : root["streams"].toArray()) take(stream.toObject()["tags"].toObject());
-  return tags;
-}
 
 // A three-track disc with UTF-8 CD-TEXT; track 2 has an artist of its own.
 DiscMetadata TextDisc() {
@@ -101,7 +83,7 @@ TEST_P(TagWriterTest, DiscWithUtf8CdText) {
   const QString path = Make();
   QString error;
   ASSERT_TRUE(WriteTags(path, TextDisc(), 2, &error)) << error.toStdString();
-  Tags tags = ProbeTags(path);
+  auto tags = qm::test::ProbeMedia(path).tags;
   EXPECT_EQ(tags["title"], QString::fromUtf8("Ça = ça"));
   EXPECT_EQ(tags["artist"], QString::fromUtf8("Guest Ünder"));
   EXPECT_EQ(tags["album"], QString::fromUtf8("Études & Nocturnes"));
@@ -111,9 +93,9 @@ TEST_P(TagWriterTest, DiscWithUtf8CdText) {
   EXPECT_EQ(tags["genre"], "Ambient");
   // Track 1 has no artist of its own: the album's is used.
   ASSERT_TRUE(WriteTags(path, TextDisc(), 1, &error)) << error.toStdString();
-  tags = ProbeTags(path);
+  tags = qm::test::ProbeMedia(path).tags;
   EXPECT_EQ(tags["artist"], QString::fromUtf8("Zoë Quartet"));
-  EXPECT_EQ(tags.count("title"), 0u);
+  EXPECT_FALSE(tags.contains("title"));
 }
 
 TEST_P(TagWriterTest, DiscWithoutCdTextGetsNumbersOnly) {
@@ -121,12 +103,12 @@ TEST_P(TagWriterTest, DiscWithoutCdTextGetsNumbersOnly) {
   QString error;
   ASSERT_TRUE(WriteTags(path, metadata::FromCdText({true, true, true}, {}, {}), 2, &error))
       << error.toStdString();
-  const Tags tags = ProbeTags(path);
-  EXPECT_EQ(tags.at("track"), QString::fromLatin1(GetParam().track));
+  const auto tags = qm::test::ProbeMedia(path).tags;
+  EXPECT_EQ(tags.value("track"), QString::fromLatin1(GetParam().track));
   for (const char* absent : {"title", "artist", "album", "album_artist", "date", "genre"})
-    EXPECT_EQ(tags.count(absent), 0u) << absent << " = " << tags.at(absent).toStdString();
-  for (const auto& [name, value] : tags)
-    EXPECT_FALSE(value.startsWith("Unknown")) << name.toStdString();
+    EXPECT_FALSE(tags.contains(absent)) << absent << " = " << tags.value(absent).toStdString();
+  for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+    EXPECT_FALSE(it.value().startsWith("Unknown")) << it.key().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TagWriterTest,
@@ -153,7 +135,7 @@ TEST(TagWriter, FlacTagsFitInTheEncodersPadding) {
 
   ASSERT_TRUE(WriteTags(path, TextDisc(), 2, &error)) << error.toStdString();
   EXPECT_EQ(QFileInfo(path).size(), before);
-  EXPECT_EQ(ProbeTags(path)["album"], QString::fromUtf8("Études & Nocturnes"));
+  EXPECT_EQ(qm::test::ProbeMedia(path).tags["album"], QString::fromUtf8("Études & Nocturnes"));
   const auto test = encoders::test::RunTool("flac", {"-t", "-s", path});
   EXPECT_EQ(test.exitCode, 0) << test.err.toStdString();
 }
