@@ -33,14 +33,14 @@ class SubsystemParts : public WindowParts {
         m_chooser(controls),
         m_trackList(controls, state, movie),
         m_drives(controls, state, movie, m_trackList),
-        m_player(controls, state),
-        m_nowPlaying(controls, state, movie),
+        m_player(controls, state, m_trackList),
+        m_nowPlaying(m_trackList, state, movie),
         m_poller(
-            controls, state, [this] { m_trackList.RefreshTrackList(); },
+            controls, state, m_drives, m_trackList, [this] { m_trackList.RefreshTrackList(); },
             [this] { EmptyTrackList(); }),
         m_ripJob({controls.frmMain, m_format, m_options, m_trackList}, state),
         m_settings(m_format, m_options, m_chooser, controls.frmMain),
-        m_lookup(controls, state) {
+        m_lookup(m_trackList, m_options, state, controls.frmMain) {
     QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup,
                      &cd::DiscLookupView::DiscListed);
     QObject::connect(&m_player, &playback::Player::trackStarted, &m_player,

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "bass.h"
+#include "drivepanel.h"
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "movie.h"
@@ -60,9 +61,10 @@ int main(int argc, char** argv) {
   qm::MainState state;
   qm::RecordingMovie movie;
   qm::cd::TrackList tracks(controls, state, movie);
-  qm::playback::Player player(controls, state);
+  qm::cd::DrivePanel drives(controls, state, movie, tracks);
+  qm::playback::Player player(controls, state, tracks);
   qm::playback::PositionPoller poller(
-      controls, state, [&] { tracks.RefreshTrackList(); }, [&] { controls.lsTracks->clear(); });
+      controls, state, drives, tracks, [&] { tracks.RefreshTrackList(); }, [&] { tracks.Empty(); });
 
   if (play) {
     const DWORD drive = BASS_CD_AddImage(argv[2]);

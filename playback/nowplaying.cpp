@@ -1,15 +1,12 @@
 #include "nowplaying.h"
 
-#include <QLineEdit>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 
-#include "maincontrols.h"
 #include "mainstate.h"
 #include "movie.h"
 #include "seconds2hms.h"
-#include "trackrow.h"
+#include "tracklist.h"
 
 namespace qm::playback {
 namespace {
@@ -36,8 +33,8 @@ int LevelPercent(DWORD levelWord, bool right) {
   return static_cast<int>(std::min<DWORD>(100, (peak * 100 + 16384) / 32768));
 }
 
-NowPlaying::NowPlaying(MainControls& controls, MainState& state, IMovie& movie)
-    : m_c(controls), m_s(state), m_movie(movie) {}
+NowPlaying::NowPlaying(const cd::TrackList& tracks, MainState& state, IMovie& movie)
+    : m_tracks(tracks), m_s(state), m_movie(movie) {}
 
 void NowPlaying::Started(DWORD channel, int track) {
   m_channel = channel;
@@ -69,11 +66,11 @@ void NowPlaying::Refresh() {
   }
   // The order lets the skin read a consistent picture when the state arrives.
   Write(kTrackNumberVariable, track >= 0 ? QString::number(track + 1) : QString());
-  Write(kTrackTitleVariable, track >= 0 ? cd::TrackTitle(m_c.lsTracks, track) : QString());
+  Write(kTrackTitleVariable, track >= 0 ? m_tracks.TrackTitle(track) : QString());
   Write(kLengthTextVariable, length);
   Write(kPositionTextVariable, position);
-  Write(kArtistVariable, m_c.txtCDArtist->text());
-  Write(kAlbumVariable, m_c.txtCDAlbum->text());
+  Write(kArtistVariable, m_tracks.Artist());
+  Write(kAlbumVariable, m_tracks.Album());
   Write(kLevelLeftVariable, QString::number(left));
   Write(kLevelRightVariable, QString::number(right));
   Write(kPlayStateVariable, state);

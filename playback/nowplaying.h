@@ -9,10 +9,13 @@
 #include "bass.h"
 
 namespace qm {
-struct MainControls;
 struct MainState;
 class IMovie;
 }  // namespace qm
+
+namespace qm::cd {
+class TrackList;
+}
 
 namespace qm::playback {
 
@@ -37,7 +40,7 @@ int LevelPercent(DWORD levelWord, bool right);
 
 class NowPlaying {
  public:
-  NowPlaying(MainControls& controls, MainState& state, IMovie& movie);
+  NowPlaying(const cd::TrackList& tracks, MainState& state, IMovie& movie);
 
   // The player started engine track `track` on `channel`.
   void Started(DWORD channel, int track);
@@ -49,7 +52,7 @@ class NowPlaying {
  private:
   void Write(const char* name, const QString& value);
 
-  MainControls& m_c;
+  const cd::TrackList& m_tracks;
   MainState& m_s;
   IMovie& m_movie;
   DWORD m_channel = 0;

@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleOptionSlider>
-#include <QTreeWidget>
 
 #include "dialogservice.h"
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "playbacklog.h"
 #include "playbackmath.h"
+#include "tracklist.h"
 
 namespace qm::playback {
 namespace {
@@ -62,9 +62,10 @@ const QString kCdErrorText = QStringLiteral(
 
 }  // namespace
 
-Player::Player(MainControls& controls, MainState& state) : m_c(controls), m_s(state) {
+Player::Player(MainControls& controls, MainState& state, cd::TrackList& tracks)
+    : m_c(controls), m_s(state), m_tracks(tracks) {
   RegisterSyncReceiver(this);
-  connect(m_c.lsTracks, &QTreeWidget::itemDoubleClicked, this, [this] { PlaySelectedRow(); });
+  connect(&m_tracks, &cd::TrackList::rowActivated, this, [this] { PlaySelectedRow(); });
   connect(m_c.SliderVolume, &QAbstractSlider::actionTriggered, this, [this] { OnVolumeScroll(); });
   connect(m_c.SliderVolume, &QAbstractSlider::valueChanged, this, [this] { OnVolumeChange(); });
   connect(m_c.SliderBalance, &QAbstractSlider::actionTriggered, this,
@@ -160,17 +161,16 @@ void Player::End() {
 }
 
 void Player::Navigate(NavCommand command) {
-  const int row =
-      NavigationTarget(command, SelectedRow(m_c.lsTracks), m_c.lsTracks->topLevelItemCount());
+  const int row = NavigationTarget(command, m_tracks.SelectedRow(), m_tracks.RowCount());
   if (row == 0) return;
-  PlayTrack(TrackIndexOfRow(m_c.lsTracks, row));
-  SelectRow(m_c.lsTracks, row);
+  PlayTrack(m_tracks.TrackIndexAt(row - 1));
+  m_tracks.SelectRow(row);
 }
 
 void Player::PlaySelectedRow() {
-  const int row = SelectedRow(m_c.lsTracks);
+  const int row = m_tracks.SelectedRow();
   if (row == 0) return;
-  PlayTrack(TrackIndexOfRow(m_c.lsTracks, row));
+  PlayTrack(m_tracks.TrackIndexAt(row - 1));
 }
 
 void Player::PauseOrResume() {

@@ -17,6 +17,10 @@ struct MainControls;
 struct MainState;
 }  // namespace qm
 
+namespace qm::cd {
+class TrackList;
+}
+
 namespace qm::playback {
 
 // Time the fade-out takes to silence the stream.
@@ -26,7 +30,9 @@ class Player : public QObject, private SyncReceiver {
   Q_OBJECT
 
  public:
-  Player(MainControls& controls, MainState& state);
+  // Connects the player panel's sliders and the buttons 1, 2 and 8 of the legacy strip; plays
+  // the rows of `tracks`.
+  Player(MainControls& controls, MainState& state, cd::TrackList& tracks);
   ~Player() override;
 
   // Starts track `track` (engine index) of the current drive from its beginning.
@@ -73,6 +79,7 @@ class Player : public QObject, private SyncReceiver {
 
   MainControls& m_c;
   MainState& m_s;
+  cd::TrackList& m_tracks;
   DWORD m_fadeOutMs = kFadeOutMs;
   // The stream whose read error has been reported (or is being reported), so that one error
   // shows one message even while the message box is open.

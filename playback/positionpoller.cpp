@@ -1,14 +1,12 @@
 #include "positionpoller.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
-#include <QTreeWidget>
 #include <exception>
 
-#include "checkvalue.h"
+#include "drivepanel.h"
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "modfunctions.h"
@@ -16,23 +14,22 @@
 #include "playbacklog.h"
 #include "playbackmath.h"
 #include "ripprogress.h"
+#include "tracklist.h"
 
 namespace qm::playback {
-namespace {
 
-constexpr int kBoxLocked = 13;
-constexpr int kBoxOpen = 14;
-
-}  // namespace
-
-PositionPoller::PositionPoller(MainControls& controls, MainState& state,
-                               std::function<void()> refreshTrackList,
+PositionPoller::PositionPoller(MainControls& controls, MainState& state, cd::DrivePanel& drives,
+                               cd::TrackList& tracks, std::function<void()> refreshTrackList,
                                std::function<void()> emptyList)
-    : m_c(controls),
+    : m_timer(controls.tmrPlaybackPosition),
+      m_position(controls.SliderPosition),
+      m_time(controls.lblTrackPosition),
       m_s(state),
+      m_drives(drives),
+      m_tracks(tracks),
       m_refreshTrackList(std::move(refreshTrackList)),
       m_emptyList(std::move(emptyList)) {
-  connect(m_c.tmrPlaybackPosition, &QTimer::timeout, this, [this] { Tick(); });
+  connect(m_timer, &QTimer::timeout, this, [this] { Tick(); });
 }
 
 void PositionPoller::Tick() {
@@ -41,24 +38,23 @@ void PositionPoller::Tick() {
     if (m_nowPlaying) m_nowPlaying->Refresh();
   } catch (const std::exception& e) {
     qCWarning(lcPlayback) << "position poller stopped by a failure:" << e.what();
-    m_c.tmrPlaybackPosition->stop();
+    m_timer->stop();
   } catch (...) {
     qCWarning(lcPlayback) << "position poller stopped by an unknown failure";
-    m_c.tmrPlaybackPosition->stop();
+    m_timer->stop();
   }
 }
 
 void PositionPoller::RunTick() {
   UpdateDoorBoxes();
-  const bool doorOpen = CheckValue(m_c.chkRWFlags[kBoxOpen]) != 0;
-  if (doorOpen && m_c.lsTracks->topLevelItemCount() > 0) ForgetEjectedDisc();
-  if (m_c.lsTracks->topLevelItemCount() == 0 && !doorOpen && m_refreshTrackList)
-    m_refreshTrackList();
+  const bool doorOpen = m_drives.DoorShownOpen();
+  if (doorOpen && m_tracks.RowCount() > 0) ForgetEjectedDisc();
+  if (m_tracks.RowCount() == 0 && !doorOpen && m_refreshTrackList) m_refreshTrackList();
 
   const DWORD channel = m_s.CurrentChannel;
   if (BASS_ChannelIsActive(channel) == BASS_ACTIVE_STOPPED) {
-    m_c.SliderPosition->setValue(0);
-    m_c.lblTrackPosition->setText(QString());
+    m_position->setValue(0);
+    m_time->setText(QString());
     return;
   }
   if (m_s.SeekDragging) return;  // the user holds the slider
@@ -67,8 +63,8 @@ void PositionPoller::RunTick() {
 
 void PositionPoller::UpdateDoorBoxes() {
   const auto drive = static_cast<DWORD>(m_s.CurrentDrive);
-  SetCheckValue(m_c.chkRWFlags[kBoxOpen], BASS_CD_DoorIsOpen(drive) ? 1 : 0);
-  SetCheckValue(m_c.chkRWFlags[kBoxLocked], BASS_CD_DoorIsLocked(drive) ? 1 : 0);
+  const bool open = BASS_CD_DoorIsOpen(drive);
+  m_drives.ShowDoorState(open, BASS_CD_DoorIsLocked(drive));
 }
 
 // The door opened under a listed disc: drop its rows so that closing the door lists the disc
@@ -79,7 +75,7 @@ void PositionPoller::ForgetEjectedDisc() {
   if (BASS_ChannelIsActive(m_s.CurrentChannel) == BASS_ACTIVE_PAUSED)
     BASS_ChannelStop(m_s.CurrentChannel);
   if (m_emptyList) m_emptyList();
-  if (m_c.lsTracks->topLevelItemCount() > 0) m_c.lsTracks->clear();
+  if (m_tracks.RowCount() > 0) m_tracks.Empty();
 }
 
 void PositionPoller::ShowPosition(DWORD channel) {
@@ -95,12 +91,12 @@ void PositionPoller::ShowPosition(DWORD channel) {
   if (RippingActive) {
     if (RipProgressBar) RipProgressBar->setValue(ProgressValueForFraction(fraction));
   } else {
-    m_c.SliderPosition->setValue(SliderValueForFraction(fraction));
+    m_position->setValue(SliderValueForFraction(fraction));
   }
   if (RippingActive || m_s.StopRequested) return;
 
-  m_c.lblTrackPosition->setText(PositionLabelText(BASS_ChannelBytes2Seconds(channel, position),
-                                                  BASS_ChannelBytes2Seconds(channel, length)));
+  m_time->setText(PositionLabelText(BASS_ChannelBytes2Seconds(channel, position),
+                                    BASS_ChannelBytes2Seconds(channel, length)));
 }
 
 }  // namespace qm::playback

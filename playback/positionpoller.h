@@ -7,10 +7,19 @@
 
 #include "bass.h"
 
+class QLabel;
+class QSlider;
+class QTimer;
+
 namespace qm {
 struct MainControls;
 struct MainState;
 }  // namespace qm
+
+namespace qm::cd {
+class DrivePanel;
+class TrackList;
+}  // namespace qm::cd
 
 namespace qm::playback {
 
@@ -20,9 +29,11 @@ class PositionPoller : public QObject {
   Q_OBJECT
 
  public:
-  // refreshTrackList rebuilds the track list from the current drive; emptyList removes every
-  // row of the list (used when the disc's door opens under a listed disc).
-  PositionPoller(MainControls& controls, MainState& state, std::function<void()> refreshTrackList,
+  // Runs on the window's tmrPlaybackPosition and shows the position on the player's slider and
+  // time label. refreshTrackList rebuilds the track list from the current drive; emptyList
+  // removes every row of the list (used when the disc's door opens under a listed disc).
+  PositionPoller(MainControls& controls, MainState& state, cd::DrivePanel& drives,
+                 cd::TrackList& tracks, std::function<void()> refreshTrackList,
                  std::function<void()> emptyList);
 
   // Told after every tick what the engine and the window show now; may be null.
@@ -37,8 +48,12 @@ class PositionPoller : public QObject {
   void ForgetEjectedDisc();
   void ShowPosition(DWORD channel);
 
-  MainControls& m_c;
+  QTimer* m_timer;
+  QSlider* m_position;
+  QLabel* m_time;
   MainState& m_s;
+  cd::DrivePanel& m_drives;
+  cd::TrackList& m_tracks;
   std::function<void()> m_refreshTrackList;
   std::function<void()> m_emptyList;
   NowPlaying* m_nowPlaying = nullptr;

@@ -1,18 +1,14 @@
 #include "disclookupview.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include "cdlog.h"
 #include "dialogservice.h"
 #include "lookupids.h"
 #include "lookupservice.h"
-#include "maincontrols.h"
 #include "mainstate.h"
-#include "trackrow.h"
+#include "optionspanel.h"
+#include "tracklist.h"
 
 namespace qm::cd {
 
@@ -23,26 +19,26 @@ using metadata::Source;
 const QString kUnknownArtist = QStringLiteral("Unknown Artist");
 const QString kUnknownAlbum = QStringLiteral("Unknown Album");
 
-metadata::Text BoxText(const QLineEdit* box, const QString& placeholder) {
-  const QString text = box->text();
+// A box's text as a known value; its placeholder (or nothing) is no value.
+metadata::Text BoxText(const QString& text, const QString& placeholder) {
   if (text.isEmpty() || text == placeholder) return {};
   return {text, Source::CdText};
 }
 
-void ShowInBox(QLineEdit* box, const metadata::Text& value) {
-  if (!value.Known() || value.source == Source::CdText) return;
-  box->setText(value.value);
-  box->setCursorPosition(0);
-  box->setToolTip(value.value);
+// A value the lookup found, for a box or a title that CD-TEXT did not fill.
+bool FromLookup(const metadata::Text& value) {
+  return value.Known() && value.source != Source::CdText;
 }
 
 }  // namespace
 
-DiscLookupView::DiscLookupView(MainControls& controls, MainState& state,
-                               lookup::LookupOptions options)
-    : m_controls(controls),
+DiscLookupView::DiscLookupView(TrackList& tracks, const OptionsPanel& options, MainState& state,
+                               QWidget* window, lookup::LookupOptions lookupOptions)
+    : m_tracks(tracks),
+      m_options(options),
       m_state(state),
-      m_service(std::make_unique<lookup::LookupService>(std::move(options))) {
+      m_window(window),
+      m_service(std::make_unique<lookup::LookupService>(std::move(lookupOptions))) {
   connect(m_service.get(), &lookup::LookupService::Finished, this, &DiscLookupView::OnFinished);
 }
 
@@ -56,11 +52,10 @@ void DiscLookupView::DiscListed() {
   ++m_serial;
   m_service->Cancel();
   ShowLine({});
-  m_metadata = FromControls();
+  m_metadata = FromList();
   m_state.ListedDisc = m_metadata;
   emit MetadataChanged();
-  if (m_controls.lsTracks->topLevelItemCount() == 0 || !m_controls.chkLookupOnline->isChecked())
-    return;
+  if (m_tracks.RowCount() == 0 || !m_options.LookupOnline()) return;
   QString error;
   const std::optional<lookup::DiscIds> ids =
       lookup::ReadDiscIds(DWORD(m_state.CurrentDrive), &error);
@@ -77,7 +72,7 @@ void DiscLookupView::DiscListed() {
   const quint64 serial = ++m_serial;
   QTimer::singleShot(0, this, [this, serial, ids = *ids] {
     if (serial != m_serial) return;
-    if (!m_controls.chkLookupOnline->isChecked()) return ShowLine({});
+    if (!m_options.LookupOnline()) return ShowLine({});
     m_service->Start(ids);
   });
 }
@@ -90,22 +85,21 @@ void DiscLookupView::OnFinished(const lookup::LookupResult& result) {
   if (result.releases.size() > 1) {
     QStringList items;
     for (const lookup::Release& r : result.releases) items << lookup::DescribeRelease(r);
-    chosen = Dialogs().ChooseItem(m_controls.frmMain, kChooseReleasePrompt, items);
+    chosen = Dialogs().ChooseItem(m_window, kChooseReleasePrompt, items);
     if (chosen < 0 || chosen >= result.releases.size()) return;
   }
   m_chosen = result.releases[chosen];
   Apply(*m_chosen);
 }
 
-metadata::DiscMetadata DiscLookupView::FromControls() const {
+metadata::DiscMetadata DiscLookupView::FromList() const {
   metadata::DiscMetadata m;
-  m.albumArtist = BoxText(m_controls.txtCDArtist, kUnknownArtist);
-  m.album = BoxText(m_controls.txtCDAlbum, kUnknownAlbum);
-  const QTreeWidget* list = m_controls.lsTracks;
-  for (int position = 0; position < list->topLevelItemCount(); ++position) {
+  m.albumArtist = BoxText(m_tracks.Artist(), kUnknownArtist);
+  m.album = BoxText(m_tracks.Album(), kUnknownAlbum);
+  for (int position = 0; position < m_tracks.RowCount(); ++position) {
     metadata::TrackMetadata t;
-    t.number = TrackIndexAt(list, position) + 1;
-    const QString title = list->topLevelItem(position)->data(0, kTrackTitleRole).toString();
+    t.number = m_tracks.TrackIndexAt(position) + 1;
+    const QString title = m_tracks.RowTitle(position);
     if (!title.isEmpty()) t.title = {title, Source::CdText};
     m.tracks.append(t);
   }
@@ -113,23 +107,19 @@ metadata::DiscMetadata DiscLookupView::FromControls() const {
 }
 
 void DiscLookupView::Apply(const lookup::Release& release) {
-  m_metadata = lookup::MergeRelease(FromControls(), release);
-  ShowInBox(m_controls.txtCDArtist, m_metadata.albumArtist);
-  ShowInBox(m_controls.txtCDAlbum, m_metadata.album);
-  QTreeWidget* list = m_controls.lsTracks;
-  for (int position = 0; position < list->topLevelItemCount(); ++position) {
-    const metadata::TrackMetadata* t = m_metadata.Track(TrackIndexAt(list, position) + 1);
-    if (t && t->title.Known() && t->title.source != Source::CdText)
-      SetRowTitle(list->topLevelItem(position), t->title.value);
+  m_metadata = lookup::MergeRelease(FromList(), release);
+  if (FromLookup(m_metadata.albumArtist)) m_tracks.ShowArtist(m_metadata.albumArtist.value);
+  if (FromLookup(m_metadata.album)) m_tracks.ShowAlbum(m_metadata.album.value);
+  for (int position = 0; position < m_tracks.RowCount(); ++position) {
+    const metadata::TrackMetadata* t = m_metadata.Track(m_tracks.TrackIndexAt(position) + 1);
+    if (t && FromLookup(t->title)) m_tracks.ShowRowTitle(position, t->title.value);
   }
   m_state.ListedDisc = m_metadata;
   emit MetadataChanged();
 }
 
 void DiscLookupView::ShowLine(const QString& text) {
-  m_controls.lblLookup->setText(text);
-  m_controls.lblLookup->setToolTip(text);
-  m_controls.lblLookup->setVisible(!text.isEmpty());
+  m_tracks.ShowLookupLine(text);
 }
 
 }  // namespace qm::cd

@@ -11,8 +11,10 @@
 #include "lookupoptions.h"
 #include "release.h"
 
+class QWidget;
+
 namespace qm {
-struct MainControls;
+class OptionsPanel;
 struct MainState;
 }  // namespace qm
 
@@ -26,12 +28,16 @@ inline const QString kLookingUpText = QStringLiteral("looking up...");
 inline const QString kChooseReleasePrompt =
     QStringLiteral("Several releases match this disc. Choose the one you have:");
 
+class TrackList;
+
 class DiscLookupView : public QObject {
   Q_OBJECT
 
  public:
-  DiscLookupView(MainControls& controls, MainState& state,
-                 lookup::LookupOptions options = lookup::LookupOptionsFromEnvironment());
+  // Shows what it finds in `tracks`; looks up only while `options` allows it. `window` is the
+  // parent of the release chooser.
+  DiscLookupView(TrackList& tracks, const OptionsPanel& options, MainState& state, QWidget* window,
+                 lookup::LookupOptions lookupOptions = lookup::LookupOptionsFromEnvironment());
   ~DiscLookupView() override;
 
   // The list was rebuilt: looks its disc up when the setting allows (nothing is sent otherwise).
@@ -45,12 +51,14 @@ class DiscLookupView : public QObject {
 
  private:
   void OnFinished(const lookup::LookupResult& result);
-  metadata::DiscMetadata FromControls() const;
+  metadata::DiscMetadata FromList() const;
   void Apply(const lookup::Release& release);
   void ShowLine(const QString& text);
 
-  MainControls& m_controls;
+  TrackList& m_tracks;
+  const OptionsPanel& m_options;
   MainState& m_state;
+  QWidget* m_window;
   std::unique_ptr<lookup::LookupService> m_service;
   metadata::DiscMetadata m_metadata;
   QString m_discId;

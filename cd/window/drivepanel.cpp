@@ -39,6 +39,7 @@ constexpr DWORD kReadFlagBits[] = {
 constexpr int kBoxCanOpen = 11;
 constexpr int kBoxCanLock = 12;
 constexpr int kBoxLocked = 13;
+constexpr int kBoxOpen = 14;
 constexpr int kButtonLock = 3;
 constexpr int kButtonUnlock = 4;
 constexpr int kButtonOpen = 5;
@@ -192,6 +193,15 @@ void DrivePanel::ShowDriveInfo() {
   m_controls.cmdButton[kButtonUnlock]->setEnabled(info.canlock != 0);
   m_controls.lblMaxReadSpeed->setText(FormatKbps(info.maxspeed, QLocale::system()));
   m_controls.lblCacheSize->setText(FormatKbps(info.cache, QLocale::system()));
+}
+
+void DrivePanel::ShowDoorState(bool open, bool locked) {
+  SetCheckValue(m_controls.chkRWFlags[kBoxOpen], open ? 1 : 0);
+  SetCheckValue(m_controls.chkRWFlags[kBoxLocked], locked ? 1 : 0);
+}
+
+bool DrivePanel::DoorShownOpen() const {
+  return CheckValue(m_controls.chkRWFlags[kBoxOpen]) != 0;
 }
 
 void DrivePanel::ToggleDoorLock() {

@@ -31,6 +31,10 @@ class DrivePanel : public QObject {
   // Opens a closed door or closes an open one, then refreshes the panel and the track list.
   // Does nothing while the door is locked.
   void ToggleDoor();
+  // Shows the door's state in the "Drive is open" and "Drive is locked" boxes.
+  void ShowDoorState(bool open, bool locked);
+  // Whether the "Drive is open" box shows an open door.
+  bool DoorShownOpen() const;
 
   // The selection behaviour, for the chooser's current entry: makes its drive CurrentDrive,
   // then refreshes the panel and the track list. Runs by itself whenever the chooser's

@@ -134,6 +134,29 @@ QString TrackList::Album() const {
   return m_controls.txtCDAlbum->text();
 }
 
+void TrackList::ShowArtist(const QString& artist) {
+  SetShownFromStart(m_controls.txtCDArtist, artist);
+}
+
+void TrackList::ShowAlbum(const QString& album) {
+  SetShownFromStart(m_controls.txtCDAlbum, album);
+}
+
+QString TrackList::RowTitle(int position) const {
+  return m_controls.lsTracks->topLevelItem(position)->data(0, kTrackTitleRole).toString();
+}
+
+void TrackList::ShowRowTitle(int position, const QString& title) {
+  cd::SetRowTitle(m_controls.lsTracks->topLevelItem(position), title);
+}
+
+void TrackList::ShowLookupLine(const QString& text) {
+  QLabel* line = m_controls.lblLookup;
+  line->setText(text);
+  line->setToolTip(text);
+  line->setVisible(!text.isEmpty());
+}
+
 void TrackList::ShowAccurateRip(int32_t track, const QString& result, const QString& details) {
   for (int position = 0; position < RowCount(); ++position) {
     if (TrackIndexAt(position) != track) continue;

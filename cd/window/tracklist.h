@@ -42,9 +42,17 @@ class TrackList : public QObject {
   void SelectRow(int row);
   // The title the disc gives engine track `track`; empty when it gives none.
   QString TrackTitle(int32_t track) const;
-  // The Artist and Album boxes as they read.
+  // The Artist and Album boxes as they read, and their change (shown from the text's start).
   QString Artist() const;
   QString Album() const;
+  void ShowArtist(const QString& artist);
+  void ShowAlbum(const QString& album);
+  // The title kept by the row at `position` (from 0); showing a title there keeps it too.
+  QString RowTitle(int position) const;
+  void ShowRowTitle(int position, const QString& title);
+  // The one quiet line beside the list ("looking up...", or why a lookup found nothing); hidden
+  // when empty.
+  void ShowLookupLine(const QString& text);
   // Shows a ripped track's AccurateRip result (a word, with `details` as its tip) on the rows of
   // engine track `track`.
   void ShowAccurateRip(int32_t track, const QString& result, const QString& details);

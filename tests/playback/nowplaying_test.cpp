@@ -67,8 +67,8 @@ TEST_F(NowPlayingTest, TellsTheTrackTheStateAndTheTimesAndWritesOnlyChanges) {
   disc.tracks[1].title = "Second Song";
   InsertDisc(disc);
   ListTracks();
-  Player player(m_c, m_state);
-  NowPlaying now(m_c, m_state, m_movie);
+  Player player(m_c, m_state, *m_tracks);
+  NowPlaying now(*m_tracks, m_state, m_movie);
   QObject::connect(&player, &Player::trackStarted,
                    [&now](quint32 channel, int track) { now.Started(channel, track); });
 

@@ -16,6 +16,7 @@ void PlaybackTest::SetUp() {
   m_c = BuildMainControls(m_window.get());
   m_scopedDialogs = std::make_unique<ScopedDialogService>(&m_dialogs);
   m_tracks = std::make_unique<cd::TrackList>(m_c, m_state, m_movie);
+  m_drives = std::make_unique<cd::DrivePanel>(m_c, m_state, m_movie, *m_tracks);
   m_dir = std::make_unique<qm::test::TempDir>();
 }
 
@@ -24,6 +25,7 @@ void PlaybackTest::TearDown() {
   BASS_StreamFree(m_state.CurrentChannel);
   // Events still queued for this window's streams find no player and are dropped.
   QCoreApplication::processEvents();
+  m_drives.reset();
   m_tracks.reset();
   m_scopedDialogs.reset();
   m_window.reset();

@@ -11,6 +11,7 @@
 #include "bass.h"
 #include "dialogservice.h"
 #include "discfixture.h"
+#include "drivepanel.h"
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "movie.h"
@@ -51,6 +52,7 @@ class PlaybackTest : public ::testing::Test {
   RecordingDialogService m_dialogs;
   std::unique_ptr<ScopedDialogService> m_scopedDialogs;
   std::unique_ptr<cd::TrackList> m_tracks;
+  std::unique_ptr<cd::DrivePanel> m_drives;
   std::unique_ptr<qm::test::TempDir> m_dir;
   qm::test::FixtureDisc m_disc;
   int m_images = 0;

@@ -21,7 +21,7 @@ class PlayerTest : public PlaybackTest {
  protected:
   void SetUp() override {
     PlaybackTest::SetUp();
-    m_player = std::make_unique<Player>(m_c, m_state);
+    m_player = std::make_unique<Player>(m_c, m_state, *m_tracks);
   }
   void TearDown() override {
     m_player.reset();

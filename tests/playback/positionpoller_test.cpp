@@ -40,7 +40,7 @@ class PollerTest : public PlaybackTest {
   void SetUp() override {
     PlaybackTest::SetUp();
     m_poller = std::make_unique<PositionPoller>(
-        m_c, m_state,
+        m_c, m_state, *m_drives, *m_tracks,
         [this] {
           ++m_refreshes;
           if (m_refreshFails) throw std::runtime_error("list rebuild failed");
@@ -133,7 +133,7 @@ TEST_F(PollerTest, OpeningTheTrayUnderAListedDiscForgetsIt) {
 }
 
 TEST_F(PollerTest, TrayOpenedDuringPlaybackStopsItOnceAndForgetsTheDisc) {
-  Player player(m_c, m_state);
+  Player player(m_c, m_state, *m_tracks);
   const DWORD drive = InsertAudioDisc({3.0, 1.2});
   ListTracks();
   player.Play();

@@ -90,6 +90,7 @@ void RipJobFixture::SetUp() {
   m_format = std::make_unique<FormatPanel>(m_c);
   m_options = std::make_unique<OptionsPanel>(m_c);
   m_tracks = std::make_unique<cd::TrackList>(m_c, m_state, m_movie);
+  m_drives = std::make_unique<cd::DrivePanel>(m_c, m_state, m_movie, *m_tracks);
   m_c.txtExtractPath->setText(m_out);
   SetWmaTagNames(m_state);
   m_scope = std::make_unique<ScopedDialogService>(&m_dialogs);

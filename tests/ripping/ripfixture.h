@@ -15,6 +15,7 @@
 
 #include "dialogservice.h"
 #include "discfixture.h"
+#include "drivepanel.h"
 #include "formatpanel.h"
 #include "maincontrols.h"
 #include "mainstate.h"
@@ -90,6 +91,7 @@ class RipJobFixture : public ::testing::Test {
   std::unique_ptr<FormatPanel> m_format;
   std::unique_ptr<OptionsPanel> m_options;
   std::unique_ptr<cd::TrackList> m_tracks;
+  std::unique_ptr<cd::DrivePanel> m_drives;
   RecordingDialogService m_dialogs;
   std::unique_ptr<ScopedDialogService> m_scope;
   qm::test::FixtureDisc m_disc;

@@ -62,7 +62,7 @@ class WavJob : public RipJobFixture {
 TEST_F(WavJob, RipsTheCheckedRowsIntoNumberedFiles) {
   CheckRows({2, 5});
   playback::PositionPoller poller(
-      m_c, m_state, [] {}, [] {});
+      m_c, m_state, *m_drives, *m_tracks, [] {}, [] {});
   bool barSeen = false, active = false;
   int highest = 0;
   RunJob([&] {
