@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "mainstate.h"
 #include "modfunctions.h"
 #include "movie.h"
+#include "readoffsetbox.h"
 #include "tracklist.h"
 
 namespace qm::cd {
@@ -76,7 +78,11 @@ void FitChooserPopup(QComboBox* chooser) {
 
 DrivePanel::DrivePanel(MainControls& controls, MainState& state, IMovie& movie,
                        TrackList& trackList)
-    : m_controls(controls), m_state(state), m_movie(movie), m_trackList(trackList) {
+    : m_controls(controls),
+      m_state(state),
+      m_movie(movie),
+      m_trackList(trackList),
+      m_readOffset(new ReadOffsetBox(controls.frCDInfo)) {
   connect(m_controls.cmbCDDrives, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) DriveSelected();
   });
@@ -193,6 +199,8 @@ void DrivePanel::ShowDriveInfo() {
   m_controls.cmdButton[kButtonUnlock]->setEnabled(info.canlock != 0);
   m_controls.lblMaxReadSpeed->setText(FormatKbps(info.maxspeed, QLocale::system()));
   m_controls.lblCacheSize->setText(FormatKbps(info.cache, QLocale::system()));
+  m_readOffset->ShowDrive(AnsiPtrToString(BASS_CD_GetDriveName(drive)),
+                          AnsiPtrToString(BASS_CD_GetDriveDescription(drive)));
 }
 
 void DrivePanel::ShowDoorState(bool open, bool locked) {

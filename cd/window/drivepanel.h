@@ -1,4 +1,5 @@
-// The "CD Drive" panel: the drive chooser, the drive's capabilities, and the door operations.
+// The "CD Drive" panel: the drive chooser, the drive's capabilities, the door operations and the
+// read offset of the drive's model.
 #pragma once
 
 #include <QObject>
@@ -12,6 +13,7 @@ class IMovie;
 
 namespace qm::cd {
 
+class ReadOffsetBox;
 class TrackList;
 
 class DrivePanel : public QObject {
@@ -24,7 +26,8 @@ class DrivePanel : public QObject {
   // Lists every drive in the chooser, sorted by its text, and selects the first entry. Sets
   // LastDriveIndex. False with a reason when the drive list cannot be read to its end.
   bool EnumerateDrives(QString* error);
-  // Fills the capability boxes, the door buttons and the two value labels for CurrentDrive.
+  // Fills the capability boxes, the door buttons, the two value labels and the read offset for
+  // CurrentDrive.
   void ShowDriveInfo();
   // Locks the door when it is unlocked, else unlocks it; tells the movie first.
   void ToggleDoorLock();
@@ -52,6 +55,7 @@ class DrivePanel : public QObject {
   MainState& m_state;
   IMovie& m_movie;
   TrackList& m_trackList;
+  ReadOffsetBox* m_readOffset;  // owned by the panel's frame
 };
 
 }  // namespace qm::cd

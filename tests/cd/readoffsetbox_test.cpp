@@ -1,0 +1,96 @@
+// The drive panel's "Read offset" box: a physical drive's model offset shown and saved on every
+// change, disc images at 0 and unchangeable.
+#include "readoffsetbox.h"
+
+#include <QGroupBox>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "cdpanelfixture.h"
+#include "readoffsets.h"
+
+namespace qm::cd::test {
+namespace {
+
+using qm::test::AudioDisc;
+
+// Each test gets an empty settings store of its own.
+class ReadOffsetBoxTest : public CdPanelTest {
+ protected:
+  void SetUp() override {
+    CdPanelTest::SetUp();
+    ASSERT_TRUE(m_store.isValid());
+    m_savedHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_store.path()));
+  }
+  void TearDown() override {
+    qputenv("XDG_CONFIG_HOME", m_savedHome);
+    CdPanelTest::TearDown();
+  }
+
+  QSpinBox* Box(QWidget* panel) const {
+    return panel->findChild<QSpinBox*>(QStringLiteral("spnReadOffset"));
+  }
+  static void Save(const char* model, int samples) {
+    QString error;
+    ASSERT_TRUE(settings::SaveDriveReadOffset(QString::fromLatin1(model), samples, &error))
+        << error.toStdString();
+  }
+  static int Saved(const char* model) {
+    return settings::DriveReadOffset(QString::fromLatin1(model));
+  }
+
+  QTemporaryDir m_store;
+  QByteArray m_savedHome;
+};
+
+TEST_F(ReadOffsetBoxTest, APhysicalDriveShowsItsModelsOffsetAndSavesEachChange) {
+  QWidget panel;
+  ReadOffsetBox offset(&panel);
+  QSpinBox* box = Box(&panel);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->minimum(), -2000);
+  EXPECT_EQ(box->maximum(), 2000);
+  Save("Maker Model X", 667);
+
+  offset.ShowDrive(QStringLiteral("/dev/sr7"), QStringLiteral("Maker Model X"));
+  EXPECT_TRUE(box->isEnabled());
+  EXPECT_EQ(box->value(), 667);
+  EXPECT_EQ(Saved("Maker Model X"), 667) << "showing saves nothing";
+
+  box->setValue(-6);
+  EXPECT_EQ(Saved("Maker Model X"), -6);
+  QTest::keyClick(box, Qt::Key_Up);
+  EXPECT_EQ(Saved("Maker Model X"), -5);
+  box->setValue(5000);
+  EXPECT_EQ(Saved("Maker Model X"), 2000);
+
+  // Another model has its own offset; the first keeps its own.
+  offset.ShowDrive(QStringLiteral("/dev/sr8"), QStringLiteral("Other Model"));
+  EXPECT_EQ(box->value(), 0);
+  box->setValue(30);
+  EXPECT_EQ(Saved("Other Model"), 30);
+  offset.ShowDrive(QStringLiteral("/dev/sr7"), QStringLiteral("Maker Model X"));
+  EXPECT_EQ(box->value(), 2000);
+}
+
+TEST_F(ReadOffsetBoxTest, DiscImagesReadAtZeroAndSaveNothing) {
+  // Even a value saved under an image's description is not used.
+  Save("Virtual drive (CUE image)", 48);
+  const int32_t drive = AddDisc("disc", AudioDisc({1, 1}));
+  ASSERT_TRUE(m_panel.EnumerateDrives(nullptr));
+  ASSERT_TRUE(m_panel.SelectDriveNamed(QString::fromUtf8(BASS_CD_GetDriveName(DWORD(drive)))));
+  ASSERT_EQ(m_state.CurrentDrive, drive);
+  QSpinBox* box = Box(m_controls.frCDInfo);
+  ASSERT_NE(box, nullptr) << "the drive panel shows the box";
+  EXPECT_FALSE(box->isEnabled());
+  EXPECT_EQ(box->value(), 0);
+  box->setValue(12);
+  EXPECT_EQ(Saved("Virtual drive (CUE image)"), 48);
+  EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+}  // namespace
+}  // namespace qm::cd::test
