@@ -488,7 +488,7 @@ TEST_F(CliTest, MissingImagesInTheVariableAreReported) {
   m_env.insert("QUILLMERE_DISC_IMAGES", missing + ':' + good);
   const RunResult r = Exec({"drives"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.err.contains(QStringLiteral("warning: the disc image ") + missing +
+  EXPECT_TRUE(r.err.contains(QStringLiteral("quillmere engine: the disc image ") + missing +
                              QStringLiteral(" named in QUILLMERE_DISC_IMAGES does not exist")))
       << r.err.toStdString();
   EXPECT_FALSE(r.err.contains(good));

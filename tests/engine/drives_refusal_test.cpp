@@ -209,7 +209,7 @@ TEST_F(DriveRefusalTest, MissingImagesFromTheEnvironmentAreReported) {
   StderrCapture capture;
   const DWORD count = CountDrives();
   const std::string printed = capture.Text();
-  EXPECT_EQ(printed, "warning: the disc image " + missing +
+  EXPECT_EQ(printed, "quillmere engine: the disc image " + missing +
                          " named in QUILLMERE_DISC_IMAGES does not exist\n");
   // Still listed, so that the drive numbers stay as the variable gives them, with the reason.
   ASSERT_GE(count, 2u);

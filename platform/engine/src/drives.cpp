@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 
 #include "cddrive.h"
 #include "drivelist.h"
+#include "enginelog.h"
 #include "physicaldrive.h"
 #include "virtualdrive.h"
 
@@ -55,9 +55,8 @@ void BuildIfNeeded(DriveList& list) {
     // Still listed, with the reason, so that the drive numbers stay as the variable gives them.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-      std::fprintf(stderr,
-                   "warning: the disc image %s named in QUILLMERE_DISC_IMAGES does not exist\n",
-                   path.c_str());
+      EngineWarning("the disc image %s named in QUILLMERE_DISC_IMAGES does not exist",
+                    path.c_str());
     list.slots.push_back({std::make_unique<VirtualDrive>(path), {}});
   }
 }

@@ -1,9 +1,10 @@
 #include "encode_process.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "enginelog.h"
 
 namespace qm::engine {
 
@@ -58,8 +59,7 @@ bool ExternalEncoder::Start(const std::string& program, const std::vector<std::s
   std::lock_guard lock(m_mutex);
   int error = 0;
   if (!ChildProcess::Start(program, argv, &m_process, &error)) {
-    std::fprintf(stderr, "quillmere engine: cannot run %s: %s\n", program.c_str(),
-                 std::strerror(error));
+    EngineWarning("cannot run %s: %s", program.c_str(), std::strerror(error));
     *errorCode = (error == ENOMEM || error == EAGAIN) ? BASS_ERROR_MEM : BASS_ERROR_FILEOPEN;
     return false;
   }
@@ -106,8 +106,7 @@ bool ExternalEncoder::Ready() {
   if (m_failed || m_finished || Flush(kFeedWaitMs)) return true;
   if (std::chrono::steady_clock::now() - m_lastProgress < std::chrono::milliseconds(kStalledMs))
     return false;
-  std::fprintf(stderr, "quillmere engine: the encoder took no data for %d s; it is ended\n",
-               kStalledMs / 1000);
+  EngineWarning("the encoder took no data for %d s; it is ended", kStalledMs / 1000);
   Fail();
   m_terminated = m_process.Finish(0).terminated;
   return true;

@@ -1,9 +1,9 @@
 // The output thread: mixes the playing streams into 16-bit stereo and writes it to the output.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine.h"
+#include "enginelog.h"
 #include "events.h"
 #include "mix.h"
 
@@ -58,7 +58,7 @@ void Engine::RunOutput(AudioOutput* output) {
       if (m_quit) return;
     }
     // The output has failed: keep time, so that streams still end, and say so once.
-    if (!warned) std::fprintf(stderr, "qm_engine: the audio output failed; playing silently\n");
+    if (!warned) EngineWarning("the audio output failed; playing silently");
     warned = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kMixFrames / kSampleRate));
   }
