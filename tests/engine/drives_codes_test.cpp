@@ -69,6 +69,10 @@ struct MalformedCase {
   const char* isrc;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class MalformedCodes : public DriveTest, public ::testing::WithParamInterface<MalformedCase> {};
 
 // The sheet still loads, with its audio; the code is not passed on.
