@@ -76,12 +76,27 @@ bool WaveFile::WriteHeader(const WaveHeaderRecord& header, FileError* error) {
   }
   for (const QByteArray& piece :
        {WaveHeaderRiffPart(header), WaveHeaderFormatPart(header), WaveHeaderDataPart(header)}) {
-    if (!Append(piece.constData(), static_cast<size_t>(piece.size()), error)) return false;
+    if (!WriteAll(piece.constData(), static_cast<size_t>(piece.size()), error)) return false;
   }
   return true;
 }
 
+// The reads come in blocks of a few kilobytes; a write per block would cost a system call each.
 bool WaveFile::Append(const void* data, size_t bytes, FileError* error) {
+  if (m_pending.size() + bytes > kPendingBytes && !Flush(error)) return false;
+  if (bytes >= kPendingBytes) return WriteAll(data, bytes, error);
+  const char* p = static_cast<const char*>(data);
+  m_pending.insert(m_pending.end(), p, p + bytes);
+  return true;
+}
+
+bool WaveFile::Flush(FileError* error) {
+  const bool ok = WriteAll(m_pending.data(), m_pending.size(), error);
+  m_pending.clear();
+  return ok;
+}
+
+bool WaveFile::WriteAll(const void* data, size_t bytes, FileError* error) {
   const char* p = static_cast<const char*>(data);
   while (bytes > 0) {
     const ssize_t n = ::write(m_file.Fd(), p, bytes);
@@ -117,6 +132,7 @@ bool WaveFile::WriteAt(const void* data, size_t bytes, int64_t offset, FileError
 }
 
 bool WaveFile::PatchSizes(uint32_t dataBytes, FileError* error) {
+  if (!Flush(error)) return false;
   QByteArray riff;
   Put32(riff, dataBytes + 36);
   QByteArray data;
@@ -125,7 +141,7 @@ bool WaveFile::PatchSizes(uint32_t dataBytes, FileError* error) {
 }
 
 bool WaveFile::Commit(FileError* error) {
-  return m_file.Commit(error);
+  return Flush(error) && m_file.Commit(error);
 }
 
 }  // namespace qm::ripping

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "mainstate.h"
 #include "outputfile.h"
@@ -32,7 +33,8 @@ class WaveFile {
   bool Open(const QString& path, FileError* error);
   // Writes the header in its three pieces at the start of the file.
   bool WriteHeader(const WaveHeaderRecord& header, FileError* error);
-  // Appends every byte given; a short write (a full disk) is an error.
+  // Appends every byte given, gathering small blocks into larger writes; a short write (a full
+  // disk) is an error, here or at the next PatchSizes or Commit.
   bool Append(const void* data, size_t bytes, FileError* error);
   // Sets RIFF size (offset 4) to dataBytes + 36 and data size (offset 40) to dataBytes.
   bool PatchSizes(uint32_t dataBytes, FileError* error);
@@ -41,8 +43,12 @@ class WaveFile {
   bool Commit(FileError* error);
 
  private:
+  static constexpr size_t kPendingBytes = 1 << 20;
+  bool Flush(FileError* error);
+  bool WriteAll(const void* data, size_t bytes, FileError* error);
   bool WriteAt(const void* data, size_t bytes, int64_t offset, FileError* error);
   OutputFile m_file;
+  std::vector<char> m_pending;  // appended, not yet written
 };
 
 }  // namespace qm::ripping

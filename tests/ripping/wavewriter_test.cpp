@@ -140,13 +140,38 @@ TEST_F(WaveFileTest, AFileSizeLimitIsAWriteError) {
   rlimit small = old;
   small.rlim_cur = 30000;
   setrlimit(RLIMIT_FSIZE, &small);
-  bool first = file.Append(block.data(), block.size(), &error);
-  bool second = file.Append(block.data(), block.size(), &error);
+  // Appends are gathered: the refused write shows at the latest when the sizes are set.
+  const bool written = file.Append(block.data(), block.size(), &error) &&
+                       file.Append(block.data(), block.size(), &error) &&
+                       file.PatchSizes(40000, &error);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
-  EXPECT_TRUE(first);
-  EXPECT_FALSE(second);
+  EXPECT_FALSE(written);
   EXPECT_EQ(error.number, EFBIG);
+}
+
+// Blocks of every size, small ones gathered and large ones written straight through, land in
+// the order given.
+TEST_F(WaveFileTest, BlocksOfEverySizeLandInOrder) {
+  WaveFile file;
+  FileError error;
+  ASSERT_TRUE(file.Open(Path(), &error));
+  ASSERT_TRUE(file.WriteHeader(header, &error));
+  std::vector<uint8_t> expected;
+  uint8_t next = 0;
+  for (size_t size : {size_t(20000), size_t(1), size_t(1 << 20), size_t(20000), size_t(3 << 20),
+                      size_t(1048575), size_t(2), size_t(20000)}) {
+    std::vector<uint8_t> block(size);
+    for (uint8_t& b : block) b = next++;
+    ASSERT_TRUE(file.Append(block.data(), block.size(), &error));
+    expected.insert(expected.end(), block.begin(), block.end());
+  }
+  ASSERT_TRUE(file.PatchSizes(uint32_t(expected.size()), &error));
+  ASSERT_TRUE(file.Commit(&error));
+  const auto bytes = test::ReadFileBytes(dir.File("TRACK1.WAV"));
+  ASSERT_EQ(bytes.size(), 44u + expected.size());
+  EXPECT_EQ(Le32(bytes, 40), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 44));
 }
 
 }  // namespace
