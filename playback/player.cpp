@@ -63,21 +63,27 @@ const QString kCdErrorText = QStringLiteral(
 }  // namespace
 
 Player::Player(MainControls& controls, MainState& state, cd::TrackList& tracks)
-    : m_c(controls), m_s(state), m_tracks(tracks) {
+    : m_window(controls.frmMain),
+      m_volume(controls.SliderVolume),
+      m_volumeLabel(controls.lblVolume),
+      m_balance(controls.SliderBalance),
+      m_balanceLabel(controls.lblBalance),
+      m_position(controls.SliderPosition),
+      m_s(state),
+      m_tracks(tracks) {
   RegisterSyncReceiver(this);
   connect(&m_tracks, &cd::TrackList::rowActivated, this, [this] { PlaySelectedRow(); });
-  connect(m_c.SliderVolume, &QAbstractSlider::actionTriggered, this, [this] { OnVolumeScroll(); });
-  connect(m_c.SliderVolume, &QAbstractSlider::valueChanged, this, [this] { OnVolumeChange(); });
-  connect(m_c.SliderBalance, &QAbstractSlider::actionTriggered, this,
-          [this] { OnBalanceScroll(); });
+  connect(m_volume, &QAbstractSlider::actionTriggered, this, [this] { OnVolumeScroll(); });
+  connect(m_volume, &QAbstractSlider::valueChanged, this, [this] { OnVolumeChange(); });
+  connect(m_balance, &QAbstractSlider::actionTriggered, this, [this] { OnBalanceScroll(); });
   // Presses anywhere on the position slider, not only on its handle, hold the poller off.
-  m_c.SliderPosition->installEventFilter(this);
+  m_position->installEventFilter(this);
   m_jumpStyle = new JumpToClickStyle;
-  m_jumpStyle->setParent(m_c.SliderPosition);
-  m_c.SliderPosition->setStyle(m_jumpStyle);
-  connect(m_c.cmdButton[1], &QPushButton::clicked, this, [this] { PauseOrResume(); });
-  connect(m_c.cmdButton[2], &QPushButton::clicked, this, [this] { Stop(); });
-  connect(m_c.cmdButton[8], &QPushButton::clicked, this, [this] { FadeOut(); });
+  m_jumpStyle->setParent(m_position);
+  m_position->setStyle(m_jumpStyle);
+  connect(controls.cmdButton[1], &QPushButton::clicked, this, [this] { PauseOrResume(); });
+  connect(controls.cmdButton[2], &QPushButton::clicked, this, [this] { Stop(); });
+  connect(controls.cmdButton[8], &QPushButton::clicked, this, [this] { FadeOut(); });
 }
 
 Player::~Player() {
@@ -95,8 +101,8 @@ void Player::PlayTrack(int32_t track) {
     return;
   }
   // The pan stays centred whatever the balance slider shows; only the volume carries over.
-  BASS_ChannelSetAttributes(m_s.CurrentChannel, kKeepFrequency,
-                            EngineVolume(m_c.SliderVolume->value()), kKeepPan);
+  BASS_ChannelSetAttributes(m_s.CurrentChannel, kKeepFrequency, EngineVolume(m_volume->value()),
+                            kKeepPan);
   // The syncs go on before the stream starts, so a read error in its first block is not lost.
   SetSyncs(track);
   BASS_StreamPlay(m_s.CurrentChannel, TRUE, 0);
@@ -120,9 +126,9 @@ void Player::CDError() {
   m_reportedErrorStream = m_s.CurrentChannel;
   BASS_ChannelStop(m_s.CurrentChannel);
   BASS_StreamFree(m_s.CurrentChannel);
-  Dialogs().MessageBox(m_c.frmMain, kCdErrorText, QStringLiteral("Error"), DlgIcon::Critical,
+  Dialogs().MessageBox(m_window, kCdErrorText, QStringLiteral("Error"), DlgIcon::Critical,
                        DlgButtons::Ok);
-  m_c.SliderPosition->setValue(0);
+  m_position->setValue(0);
 }
 
 void Player::FadeOut() {
@@ -182,36 +188,35 @@ void Player::PauseOrResume() {
 
 void Player::OnVolumeScroll() {
   // actionTriggered comes before the value follows the thumb; the thumb is the truth here.
-  const int value = m_c.SliderVolume->sliderPosition();
+  const int value = m_volume->sliderPosition();
   BASS_ChannelSetAttributes(m_s.CurrentChannel, kKeepFrequency, EngineVolume(value), kKeepPan);
-  m_c.lblVolume->setText(VolumeLabelText(value));
+  m_volumeLabel->setText(VolumeLabelText(value));
 }
 
 void Player::OnVolumeChange() {
-  m_c.lblVolume->setText(VolumeLabelText(m_c.SliderVolume->value()));
+  m_volumeLabel->setText(VolumeLabelText(m_volume->value()));
 }
 
 void Player::OnBalanceScroll() {
-  const int value = m_c.SliderBalance->sliderPosition();
+  const int value = m_balance->sliderPosition();
   BASS_ChannelSetAttributes(m_s.CurrentChannel, kKeepFrequency, kKeepVolume, value);
-  m_c.lblBalance->setText(QString::number(value));
+  m_balanceLabel->setText(QString::number(value));
 }
 
 void Player::OnPositionClick() {
   const QWORD length = BASS_StreamGetLength(m_s.CurrentChannel);
   if (length == static_cast<QWORD>(-1)) return;  // no stream: nothing to seek in
-  const uint32_t byte =
-      SeekBytePosition(m_c.SliderPosition->value(), static_cast<uint32_t>(length));
+  const uint32_t byte = SeekBytePosition(m_position->value(), static_cast<uint32_t>(length));
   BASS_ChannelSetPosition(m_s.CurrentChannel, byte);
 }
 
 bool Player::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_c.SliderPosition) {
+  if (watched == m_position) {
     if (event->type() == QEvent::MouseButtonPress) {
       m_s.SeekDragging = true;
       const auto* press = static_cast<QMouseEvent*>(event);
       static_cast<JumpToClickStyle*>(m_jumpStyle)->jump =
-          !OnHandle(m_c.SliderPosition, press->position().toPoint());
+          !OnHandle(m_position, press->position().toPoint());
     } else if (event->type() == QEvent::MouseButtonRelease) {
       // The slider has its final value by now: tracking moved it while the button was down.
       m_s.SeekDragging = false;

@@ -10,7 +10,10 @@
 #include "navigation.h"
 #include "syncrelay.h"
 
+class QLabel;
 class QProxyStyle;
+class QSlider;
+class QWidget;
 
 namespace qm {
 struct MainControls;
@@ -77,7 +80,12 @@ class Player : public QObject, private SyncReceiver {
   void OnBalanceScroll();
   void OnPositionClick();
 
-  MainControls& m_c;
+  QWidget* m_window;
+  QSlider* m_volume;
+  QLabel* m_volumeLabel;
+  QSlider* m_balance;
+  QLabel* m_balanceLabel;
+  QSlider* m_position;
   MainState& m_s;
   cd::TrackList& m_tracks;
   DWORD m_fadeOutMs = kFadeOutMs;

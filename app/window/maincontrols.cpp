@@ -17,23 +17,15 @@
 namespace qm {
 namespace {
 
-template <typename T>
-T* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* w = new T(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  w->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
-  return w;
-}
-
 QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
               const char* name = "label") {
-  auto* l = Make<QLabel>(parent, name, left, top, width, height);
+  auto* l = MakeControl<QLabel>(parent, name, left, top, width, height);
   l->setText(text);
   return l;
 }
 
 QGroupBox* Panel(QWidget* window, const char* name, const QString& caption, int width, int height) {
-  auto* box = Make<QGroupBox>(window, name, 0, 0, width, height);
+  auto* box = MakeControl<QGroupBox>(window, name, 0, 0, width, height);
   box->setTitle(caption);
   return box;
 }
@@ -41,8 +33,8 @@ QGroupBox* Panel(QWidget* window, const char* name, const QString& caption, int 
 void BuildCdInfo(MainControls& c) {
   QWidget* p = c.frCDInfo;
   Label(p, QStringLiteral("Select CD Drive : "), 225, 330, 1290, 225);
-  c.cmbCDDrives = Make<QComboBox>(p, "cmbCDDrives", 1560, 255, 5865, 315);
-  c.Frame1 = Make<QFrame>(p, "Frame1", 105, 600, 7380, 3975);
+  c.cmbCDDrives = MakeControl<QComboBox>(p, "cmbCDDrives", 1560, 255, 5865, 315);
+  c.Frame1 = MakeControl<QFrame>(p, "Frame1", 105, 600, 7380, 3975);
   c.Frame1->setEnabled(false);
   static const char* const kCaptions[15] = {"Drive can read CD-R media",
                                             "Drive can read CD-RW media",
@@ -66,7 +58,8 @@ void BuildCdInfo(MainControls& c) {
   for (int i = 0; i < 15; ++i) {
     // As wide as the column allows, so that no caption is cut off.
     const int width = kPlaces[i][0] < 3720 ? 3640 - kPlaces[i][0] + 75 : 3600;
-    auto* box = Make<QCheckBox>(c.Frame1, "chkRWFlags", kPlaces[i][0], kPlaces[i][1], width, 255);
+    auto* box =
+        MakeControl<QCheckBox>(c.Frame1, "chkRWFlags", kPlaces[i][0], kPlaces[i][1], width, 255);
     box->setObjectName(QStringLiteral("chkRWFlags_%1").arg(i));
     box->setText(QString::fromUtf8(kCaptions[i]));
     box->setTristate(true);
@@ -81,14 +74,14 @@ void BuildCdInfo(MainControls& c) {
 void BuildTrackPanel(MainControls& c) {
   QWidget* p = c.frMain;
   Label(p, QStringLiteral("Artist"), 225, 210, 810, 195);
-  c.txtCDArtist = Make<QLineEdit>(p, "txtCDArtist", 210, 480, 3045, 285);
+  c.txtCDArtist = MakeControl<QLineEdit>(p, "txtCDArtist", 210, 480, 3045, 285);
   c.txtCDArtist->setReadOnly(true);
   Label(p, QStringLiteral("Album"), 210, 840, 750, 210);
-  c.txtCDAlbum = Make<QLineEdit>(p, "txtCDAlbum", 210, 1080, 3045, 285);
+  c.txtCDAlbum = MakeControl<QLineEdit>(p, "txtCDAlbum", 210, 1080, 3045, 285);
   c.txtCDAlbum->setReadOnly(true);
   Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
         1575, 7230, 225);
-  c.lsTracks = Make<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2460);
+  c.lsTracks = MakeControl<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2460);
   c.lsTracks->setColumnCount(5);
   // The last column shows each ripped track's AccurateRip result.
   c.lsTracks->setHeaderLabels({QStringLiteral("Track#"), QStringLiteral("Title"),
@@ -112,15 +105,15 @@ void BuildPlayerControls(MainControls& c) {
   QWidget* p = c.frMain;
   Label(p, QStringLiteral("Track Position"), 3480, 150, 1305, 165);
   c.lblTrackPosition = Label(p, {}, 4620, 180, 1200, 210, "lblTrackPosition");
-  c.SliderPosition = Make<QSlider>(p, "SliderPosition", 3360, 405, 2595, 510);
+  c.SliderPosition = MakeControl<QSlider>(p, "SliderPosition", 3360, 405, 2595, 510);
   c.SliderPosition->setOrientation(Qt::Horizontal);
   c.SliderPosition->setRange(0, 10000);
   Label(p, QStringLiteral("Balance"), 3525, 945, 795, 180);
   c.lblBalance = Label(p, {}, 4890, 915, 855, 180, "lblBalance");
-  c.SliderBalance = Make<QSlider>(p, "SliderBalance", 3360, 1125, 2595, 420);
+  c.SliderBalance = MakeControl<QSlider>(p, "SliderBalance", 3360, 1125, 2595, 420);
   c.SliderBalance->setOrientation(Qt::Horizontal);
   c.SliderBalance->setRange(-100, 100);
-  c.SliderVolume = Make<QSlider>(p, "SliderVolume", 6105, 240, 645, 1440);
+  c.SliderVolume = MakeControl<QSlider>(p, "SliderVolume", 6105, 240, 645, 1440);
   c.SliderVolume->setOrientation(Qt::Vertical);
   c.SliderVolume->setRange(-100, 0);
   // -100 at the top: a vertical QSlider puts its minimum at the bottom unless inverted.
@@ -130,7 +123,7 @@ void BuildPlayerControls(MainControls& c) {
 }
 
 QFrame* FormatPanel(MainControls& c, int index, const QStringList& labels) {
-  auto* f = Make<QFrame>(c.frFileFormat, "frFormatSettings", 120, 1500, 7400, 3700);
+  auto* f = MakeControl<QFrame>(c.frFileFormat, "frFormatSettings", 120, 1500, 7400, 3700);
   f->setObjectName(QStringLiteral("frFormatSettings_%1").arg(index));
   f->setAutoFillBackground(true);
   int top = 120;
@@ -144,11 +137,11 @@ QFrame* FormatPanel(MainControls& c, int index, const QStringList& labels) {
 
 void BuildWmaPanel(MainControls& c, QFrame* f) {
   Label(f, QStringLiteral("WMA Encoding Bitrate"), 120, 120, 2400, 255);
-  c.cmbWMAEncodingBitrate = Make<QComboBox>(f, "cmbWMAEncodingBitrate", 120, 420, 2400, 315);
-  c.chkWMAFileTags = Make<QCheckBox>(f, "chkWMAFileTags", 3000, 420, 2400, 315);
+  c.cmbWMAEncodingBitrate = MakeControl<QComboBox>(f, "cmbWMAEncodingBitrate", 120, 420, 2400, 315);
+  c.chkWMAFileTags = MakeControl<QCheckBox>(f, "chkWMAFileTags", 3000, 420, 2400, 315);
   c.chkWMAFileTags->setText(QStringLiteral("WMA File Tags"));
   c.chkWMAFileTags->setChecked(true);
-  c.frameOutputTags = Make<QGroupBox>(f, "frameOutputTags", 120, 900, 7150, 2700);
+  c.frameOutputTags = MakeControl<QGroupBox>(f, "frameOutputTags", 120, 900, 7150, 2700);
   c.frameOutputTags->setTitle(QStringLiteral("WMA File ID Tags"));
   static const char* const kTagLabels[8] = {"Title",  "Artist",    "Album Title", "Description",
                                             "Rating", "Copyright", "Genre",       "Year"};
@@ -156,7 +149,8 @@ void BuildWmaPanel(MainControls& c, QFrame* f) {
     const int left = (i % 2) * 3550 + 120;
     const int top = (i / 2) * 600 + 300;
     Label(c.frameOutputTags, QString::fromLatin1(kTagLabels[i]), left, top, 1200, 255);
-    auto* box = Make<QLineEdit>(c.frameOutputTags, "txtWMATags", left + 1250, top - 30, 2150, 315);
+    auto* box =
+        MakeControl<QLineEdit>(c.frameOutputTags, "txtWMATags", left + 1250, top - 30, 2150, 315);
     box->setObjectName(QStringLiteral("txtWMATags_%1").arg(i));
     box->setText(QString::fromLatin1(kTagLabels[i]));
     c.txtWMATags[i] = box;
@@ -173,7 +167,7 @@ void FillBitrates(QComboBox* combo, const OutputFormatInfo& spec, std::span<cons
 FormatRateControls BuildSingleList(QFrame* f, const OutputFormatInfo& spec) {
   Label(f, QLatin1String(spec.listCaption), 120, 120, 5000, 255);
   FormatRateControls r;
-  r.cbrList = Make<QComboBox>(f, "", 120, 420, 2400, 315);
+  r.cbrList = MakeControl<QComboBox>(f, "", 120, 420, 2400, 315);
   r.cbrList->setObjectName(QStringLiteral("cmb%1Setting").arg(QLatin1String(spec.name)));
   FillBitrates(r.cbrList, spec, spec.cbrRates, spec.cbrDefault);
   return r;
@@ -187,16 +181,16 @@ FormatRateControls BuildRatePair(QFrame* f, const OutputFormatInfo& spec) {
     w->setObjectName(QString::fromLatin1(pattern).arg(name));
   };
   FormatRateControls r;
-  r.cbr = Make<QRadioButton>(f, "", 120, 120, 3500, 315);
+  r.cbr = MakeControl<QRadioButton>(f, "", 120, 120, 3500, 315);
   named(r.cbr, "opt%1CBR");
   r.cbr->setText(QStringLiteral("Constant bitrate (CBR)"));
   r.cbr->setChecked(true);
-  r.cbrList = Make<QComboBox>(f, "", 420, 480, 2400, 315);
+  r.cbrList = MakeControl<QComboBox>(f, "", 420, 480, 2400, 315);
   named(r.cbrList, "cmb%1CBitrate");
-  r.vbr = Make<QRadioButton>(f, "", 120, 1080, 3500, 315);
+  r.vbr = MakeControl<QRadioButton>(f, "", 120, 1080, 3500, 315);
   named(r.vbr, "opt%1VBR");
   r.vbr->setText(QStringLiteral("Variable bitrate (VBR)"));
-  r.vbrList = Make<QComboBox>(f, "", 420, 1440, 2400, 315);
+  r.vbrList = MakeControl<QComboBox>(f, "", 420, 1440, 2400, 315);
   named(r.vbrList, "cmb%1VBitrate");
   FillBitrates(r.cbrList, spec, spec.cbrRates, spec.cbrDefault);
   FillBitrates(r.vbrList, spec, spec.vbrRates, spec.vbrDefault);
@@ -208,7 +202,8 @@ void BuildFileFormat(MainControls& c) {
   Label(p, QStringLiteral("Select the output file format"), 225, 300, 4000, 255);
   for (const OutputFormatInfo& spec : OutputFormats()) {
     const int i = FormatIndex(spec.format);
-    auto* opt = Make<QRadioButton>(p, "optExtractMode", spec.optionLeft, spec.optionTop, 2000, 315);
+    auto* opt =
+        MakeControl<QRadioButton>(p, "optExtractMode", spec.optionLeft, spec.optionTop, 2000, 315);
     opt->setObjectName(QStringLiteral("optExtractMode_%1").arg(i));
     opt->setText(QString::fromLatin1(spec.caption));
     opt->adjustSize();
@@ -247,19 +242,19 @@ void BuildGeneralOptions(MainControls& c) {
   QWidget* p = c.frGeneralOptions;
   Label(p, QStringLiteral("Specifiy the folder which the tracks will be ripped into:-"), 225, 450,
         7000, 255);
-  c.txtExtractPath = Make<QLineEdit>(p, "txtExtractPath", 225, 810, 5700, 315);
+  c.txtExtractPath = MakeControl<QLineEdit>(p, "txtExtractPath", 225, 810, 5700, 315);
   c.txtExtractPath->setReadOnly(true);
   c.txtExtractPath->setText(DefaultExtractPath());
-  c.cmdBrowseFolder = Make<QPushButton>(p, "cmdBrowseFolder", 6030, 795, 1350, 345);
+  c.cmdBrowseFolder = MakeControl<QPushButton>(p, "cmdBrowseFolder", 6030, 795, 1350, 345);
   c.cmdBrowseFolder->setText(QStringLiteral("Browse..."));
-  c.chkLookupOnline = Make<QCheckBox>(p, "chkLookupOnline", 225, 1350, 7000, 315);
+  c.chkLookupOnline = MakeControl<QCheckBox>(p, "chkLookupOnline", 225, 1350, 7000, 315);
   c.chkLookupOnline->setText(QStringLiteral("Look up disc information online"));
   c.chkLookupOnline->setChecked(true);
   Label(p,
         QStringLiteral("File names: {n} {nn} {title} {artist} {albumartist} {album} {year}, / for "
                        "folders"),
         225, 1800, 7200, 255);
-  c.txtFileNames = Make<QLineEdit>(p, "txtFileNames", 225, 2160, 5700, 315);
+  c.txtFileNames = MakeControl<QLineEdit>(p, "txtFileNames", 225, 2160, 5700, 315);
   c.txtFileNames->setText(QStringLiteral("TRACK{n}"));
 }
 
@@ -273,7 +268,7 @@ void BuildLegacyStrip(MainControls& c) {
       {1, "P&ause/Resume", 2580}, {2, "&Stop", 2910}, {8, "&Fade Out", 3480}, {3, "&Lock", 4080},
       {4, "&Unlock", 4410},       {5, "&Open", 4950}, {6, "&Close", 5280}};
   for (const Button& b : kButtons) {
-    auto* button = Make<QPushButton>(c.frmMain, "cmdButton", 5940, b.top, 1365, 345);
+    auto* button = MakeControl<QPushButton>(c.frmMain, "cmdButton", 5940, b.top, 1365, 345);
     button->setObjectName(QStringLiteral("cmdButton_%1").arg(b.index));
     button->setText(QString::fromLatin1(b.caption));
     c.cmdButton[b.index] = button;

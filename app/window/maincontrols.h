@@ -1,8 +1,12 @@
-// The controls of the main window, by the names the rest of the program uses.
+// The controls of the main window, as the window builds them. Each panel's own class picks its
+// controls from here: the drive panel and the track list (cd/window), the player and its poller
+// (playback), FormatPanel, OptionsPanel and DriveChooser (app/window). Other subsystems read and
+// change a panel through its class's functions, never through its controls.
 #pragma once
 
 #include <array>
 
+#include "controlfactory.h"
 #include "outputformat.h"
 
 class QCheckBox;
@@ -89,11 +93,6 @@ struct MainControls {
   QCheckBox* chkLookupOnline = nullptr;  // "Look up disc information online"
   QLineEdit* txtFileNames = nullptr;     // the file names' template
 };
-
-// Twips to pixels, as the window's layout is given in twips.
-constexpr int Tw(int twips) {
-  return twips / 15;
-}
 
 // Creates every control of the main window as a child of `window`, with its object name,
 // caption, place and initial value. Behaviour is connected by the subsystems.

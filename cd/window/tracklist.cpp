@@ -48,15 +48,19 @@ QTreeWidgetItem* MakeRow(int32_t trackIndex, int32_t seconds) {
 }  // namespace
 
 TrackList::TrackList(MainControls& controls, MainState& state, IMovie& movie)
-    : m_controls(controls),
+    : m_list(controls.lsTracks),
+      m_artist(controls.txtCDArtist),
+      m_album(controls.txtCDAlbum),
+      m_noTracks(controls.lblNoTracks),
+      m_lookupLine(controls.lblLookup),
       m_state(state),
       m_movie(movie),
       m_hint(controls.lblNoTracks ? controls.lblNoTracks->text() : QString()) {
-  connect(m_controls.lsTracks, &QTreeWidget::itemDoubleClicked, this, &TrackList::rowActivated);
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TrackList::rowActivated);
 }
 
 void TrackList::RefreshTrackList() {
-  m_controls.lsTracks->clear();
+  m_list->clear();
   const DWORD drive = static_cast<DWORD>(m_state.CurrentDrive);
   const char* refused = BASS_CD_GetDriveError(drive);
   ShowRefusal(refused && *refused ? QString::fromUtf8(refused) : QString());
@@ -66,8 +70,8 @@ void TrackList::RefreshTrackList() {
       if (const char* cdText = BASS_CD_GetID(drive, BASS_CDID_TEXT)) {
         LoadTrackListFromCDText(cdText, trackCount);
       } else {
-        SetShownFromStart(m_controls.txtCDArtist, QStringLiteral("Unknown Artist"));
-        SetShownFromStart(m_controls.txtCDAlbum, QStringLiteral("Unknown Album"));
+        SetShownFromStart(m_artist, QStringLiteral("Unknown Artist"));
+        SetShownFromStart(m_album, QStringLiteral("Unknown Album"));
         FillRows(trackCount);
       }
     } else {
@@ -84,91 +88,88 @@ void TrackList::LoadTrackListFromCDText(const char* lngTagPtr, int32_t lTrackCou
     ShowRoutineError(kModuleName, kRoutineName, text.errorNumber, text.errorDescription);
     return;
   }
-  SetShownFromStart(m_controls.txtCDArtist, text.Artist());
-  SetShownFromStart(m_controls.txtCDAlbum, text.Album());
+  SetShownFromStart(m_artist, text.Artist());
+  SetShownFromStart(m_album, text.Album());
   FillRows(lTrackCount, text.titles);
 }
 
 void TrackList::TickAllRows() {
-  QTreeWidget* list = m_controls.lsTracks;
-  for (int row = 0; row < list->topLevelItemCount(); ++row)
-    list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+  for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+    m_list->topLevelItem(row)->setCheckState(0, Qt::Checked);
 }
 
 void TrackList::Empty() {
-  m_controls.lsTracks->clear();
+  m_list->clear();
   // The skin's transport follows the list, however the list changed.
   AnnounceState();
 }
 
 int TrackList::RowCount() const {
-  return m_controls.lsTracks->topLevelItemCount();
+  return m_list->topLevelItemCount();
 }
 
 bool TrackList::RowChecked(int position) const {
-  const QTreeWidgetItem* row = m_controls.lsTracks->topLevelItem(position);
+  const QTreeWidgetItem* row = m_list->topLevelItem(position);
   return row && row->checkState(0) == Qt::Checked;
 }
 
 int32_t TrackList::TrackIndexAt(int position) const {
-  return cd::TrackIndexAt(m_controls.lsTracks, position);
+  return cd::TrackIndexAt(m_list, position);
 }
 
 int TrackList::SelectedRow() const {
-  return cd::SelectedRow(m_controls.lsTracks);
+  return cd::SelectedRow(m_list);
 }
 
 void TrackList::SelectRow(int row) {
-  cd::SelectRow(m_controls.lsTracks, row);
+  cd::SelectRow(m_list, row);
 }
 
 QString TrackList::TrackTitle(int32_t track) const {
-  return cd::TrackTitle(m_controls.lsTracks, track);
+  return cd::TrackTitle(m_list, track);
 }
 
 QString TrackList::Artist() const {
-  return m_controls.txtCDArtist->text();
+  return m_artist->text();
 }
 
 QString TrackList::Album() const {
-  return m_controls.txtCDAlbum->text();
+  return m_album->text();
 }
 
 void TrackList::ShowArtist(const QString& artist) {
-  SetShownFromStart(m_controls.txtCDArtist, artist);
+  SetShownFromStart(m_artist, artist);
 }
 
 void TrackList::ShowAlbum(const QString& album) {
-  SetShownFromStart(m_controls.txtCDAlbum, album);
+  SetShownFromStart(m_album, album);
 }
 
 QString TrackList::RowTitle(int position) const {
-  return m_controls.lsTracks->topLevelItem(position)->data(0, kTrackTitleRole).toString();
+  return m_list->topLevelItem(position)->data(0, kTrackTitleRole).toString();
 }
 
 void TrackList::ShowRowTitle(int position, const QString& title) {
-  cd::SetRowTitle(m_controls.lsTracks->topLevelItem(position), title);
+  cd::SetRowTitle(m_list->topLevelItem(position), title);
 }
 
 void TrackList::ShowLookupLine(const QString& text) {
-  QLabel* line = m_controls.lblLookup;
-  line->setText(text);
-  line->setToolTip(text);
-  line->setVisible(!text.isEmpty());
+  m_lookupLine->setText(text);
+  m_lookupLine->setToolTip(text);
+  m_lookupLine->setVisible(!text.isEmpty());
 }
 
 void TrackList::ShowAccurateRip(int32_t track, const QString& result, const QString& details) {
   for (int position = 0; position < RowCount(); ++position) {
     if (TrackIndexAt(position) != track) continue;
-    QTreeWidgetItem* row = m_controls.lsTracks->topLevelItem(position);
+    QTreeWidgetItem* row = m_list->topLevelItem(position);
     row->setText(kAccurateRipColumn, result);
     row->setToolTip(kAccurateRipColumn, details);
   }
 }
 
 void TrackList::FillRows(int32_t trackCount, const std::map<int32_t, QString>& titles) {
-  QTreeWidget* list = m_controls.lsTracks;
-  const bool wasEmpty = list->topLevelItemCount() == 0;
+  const bool wasEmpty = m_list->topLevelItemCount() == 0;
   QTreeWidgetItem* first = nullptr;
   const DWORD drive = static_cast<DWORD>(m_state.CurrentDrive);
   for (int32_t i = 0; i < trackCount; ++i) {
@@ -178,14 +179,14 @@ void TrackList::FillRows(int32_t trackCount, const std::map<int32_t, QString>& t
     QTreeWidgetItem* row = MakeRow(i, TrackLengthSeconds(length));
     if (const auto title = titles.find(i + 1); title != titles.end() && !title->second.isEmpty())
       SetRowTitle(row, title->second);
-    list->addTopLevelItem(row);
+    m_list->addTopLevelItem(row);
     if (!first) first = row;
   }
-  if (wasEmpty && first) list->setCurrentItem(first);
+  if (wasEmpty && first) m_list->setCurrentItem(first);
 }
 
 void TrackList::ShowRefusal(const QString& reason) {
-  QLabel* label = m_controls.lblNoTracks;
+  QLabel* label = m_noTracks;
   if (!label) return;
   if (reason.isEmpty()) {
     label->setText(m_hint);
@@ -199,12 +200,12 @@ void TrackList::ShowRefusal(const QString& reason) {
 }
 
 void TrackList::AnnounceState() {
-  const bool hasRows = m_controls.lsTracks->topLevelItemCount() > 0;
+  const bool hasRows = m_list->topLevelItemCount() > 0;
   const QString value = hasRows ? QStringLiteral("1") : QStringLiteral("0");
   for (const char* name : kTransportVariables)
     m_movie.SetVariable(QString::fromLatin1(name), value);
   m_movie.SetVariable(QStringLiteral("_root.ChangeStatus"), QStringLiteral("1"));
-  m_controls.lblNoTracks->setVisible(!hasRows);
+  m_noTracks->setVisible(!hasRows);
   emit Listed();
 }
 

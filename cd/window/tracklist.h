@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <map>
 
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
 namespace qm {
 struct MainControls;
 struct MainState;
@@ -75,7 +79,11 @@ class TrackList : public QObject {
   void rowActivated();
 
  private:
-  MainControls& m_controls;
+  QTreeWidget* m_list;
+  QLineEdit* m_artist;
+  QLineEdit* m_album;
+  QLabel* m_noTracks;
+  QLabel* m_lookupLine;
   MainState& m_state;
   IMovie& m_movie;
   QString m_hint;  // the hint's caption

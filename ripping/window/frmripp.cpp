@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "controlfactory.h"
 #include "dialogservice.h"
-#include "maincontrols.h"
 #include "mainstate.h"
 #include "optionspanel.h"
 #include "readoffsets.h"
@@ -24,14 +24,6 @@ namespace qm::ripping {
 namespace {
 
 int g_startInterval = 1000;
-
-template <typename W>
-W* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* widget = new W(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
-  return widget;
-}
 
 }  // namespace
 
@@ -49,13 +41,13 @@ frmRipp::frmRipp(RipWindow window, MainState& state, std::function<void()> stopR
   setObjectName(QStringLiteral("frmRipp"));
   setWindowTitle(QStringLiteral("Ripping In Progress..."));
   setFixedSize(Tw(6150), Tw(2265));
-  lblRip = Place<QLabel>(this, "lblRip", 225, 150, 2550, 225);
-  prgRipper = Place<QProgressBar>(this, "prgRipper", 90, 630, 5970, 360);
+  lblRip = MakeControl<QLabel>(this, "lblRip", 225, 150, 2550, 225);
+  prgRipper = MakeControl<QProgressBar>(this, "prgRipper", 90, 630, 5970, 360);
   prgRipper->setRange(0, 100);
   prgRipper->setValue(0);
-  lblRippingPath = Place<QLabel>(this, "lblRippingPath", 150, 1110, 5910, 480);
+  lblRippingPath = MakeControl<QLabel>(this, "lblRippingPath", 150, 1110, 5910, 480);
   lblRippingPath->setWordWrap(true);
-  cmdStop = Place<QPushButton>(this, "cmdStop", 2340, 1770, 1335, 405);
+  cmdStop = MakeControl<QPushButton>(this, "cmdStop", 2340, 1770, 1335, 405);
   cmdStop->setText(QStringLiteral("&Stop"));
   tmrRipp = new QTimer(this);
   tmrRipp->setObjectName(QStringLiteral("tmrRipp"));
