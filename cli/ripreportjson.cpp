@@ -12,7 +12,7 @@ QString ResultKey(const verify::RippedTrack& t) {
                                                : QStringLiteral("failed");
 }
 
-QJsonObject TrackJson(const verify::RippedTrack& t) {
+QJsonObject TrackJson(const verify::RippedTrack& t, const metadata::DiscMetadata& disc) {
   QJsonObject accurateRip{{"status", verify::ArStatusKey(t.accurateRip.status)},
                           {"confidence", t.accurateRip.confidence},
                           {"version", t.accurateRip.version}};
@@ -26,6 +26,8 @@ QJsonObject TrackJson(const verify::RippedTrack& t) {
                     {"accuraterip", accurateRip},
                     {"suspicious_positions", t.suspicious}};
   if (!t.problem.isEmpty()) track.insert("problem", t.problem);
+  if (const metadata::TrackMetadata* onDisc = disc.Track(t.number); onDisc && onDisc->isrc.Known())
+    track.insert("isrc", onDisc->isrc.value);
   return track;
 }
 
@@ -33,7 +35,7 @@ QJsonObject TrackJson(const verify::RippedTrack& t) {
 
 QJsonObject RipReportJson(const verify::RipReport& report, const QString& logPath) {
   QJsonArray tracks;
-  for (const verify::RippedTrack& t : report.tracks) tracks.append(TrackJson(t));
+  for (const verify::RippedTrack& t : report.tracks) tracks.append(TrackJson(t, report.disc));
   QJsonObject root{{"tracks", tracks},
                    {"read_offset", report.readOffset},
                    {"database", report.database},
@@ -43,6 +45,7 @@ QJsonObject RipReportJson(const verify::RipReport& report, const QString& logPat
     root.insert("accuraterip_disc_id", report.ids.ArDiscId());
     root.insert("cddb_id", report.ids.CddbText());
   }
+  if (report.disc.catalog.Known()) root.insert("catalog", report.disc.catalog.value);
   return root;
 }
 

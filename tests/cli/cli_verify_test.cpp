@@ -222,6 +222,24 @@ TEST_F(CliVerify, OffsetShiftsTheSamplesWithSilenceAtTheDiscEnds) {
   EXPECT_EQ(Rip(cue, {"--offset", "50000"}).status, 2);
 }
 
+TEST_F(CliVerify, JsonReportCarriesTheDiscsCatalogAndIsrcs) {
+  FixtureDisc disc = AudioDisc({1, 1});
+  disc.catalog = "0724384260927";
+  disc.tracks[1].isrc = "GBAYE6700149";
+  const QString cue = Image("codes", disc);
+  ToolRun run = Rip(cue);
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.json["catalog"].toString(), "0724384260927");
+  const QJsonArray tracks = run.json["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 2);
+  EXPECT_FALSE(tracks[0].toObject().contains("isrc"));
+  EXPECT_EQ(tracks[1].toObject()["isrc"].toString(), "GBAYE6700149");
+
+  run = Rip(Image("plain", AudioDisc({1})));
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_FALSE(run.json.contains("catalog"));
+}
+
 TEST_F(CliVerify, InfoJsonGivesTheDiscIds) {
   FixtureDisc disc = AudioDisc({2, 1, 3});
   disc.tracks[0].data = true;
