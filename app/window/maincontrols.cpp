@@ -1,5 +1,6 @@
 #include "maincontrols.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -157,6 +158,15 @@ void BuildWmaPanel(MainControls& c, QFrame* f) {
   }
 }
 
+// Qt makes every auto-exclusive radio button under one parent, grandchildren included, a single
+// choice: the format options and the CBR/VBR options of the format pages would turn each other
+// off. Each choice gets a group of its own instead.
+void ExclusiveChoice(QWidget* owner, std::span<QRadioButton* const> buttons) {
+  auto* group = new QButtonGroup(owner);
+  for (QRadioButton* button : buttons)
+    if (button) group->addButton(button);
+}
+
 void FillBitrates(QComboBox* combo, const OutputFormatInfo& spec, std::span<const int> rates,
                   int selected) {
   for (int rate : rates) combo->addItem(QString::number(rate) + QLatin1String(spec.listUnit));
@@ -192,6 +202,7 @@ FormatRateControls BuildRatePair(QFrame* f, const OutputFormatInfo& spec) {
   r.vbr->setText(QStringLiteral("Variable bitrate (VBR)"));
   r.vbrList = MakeControl<QComboBox>(f, "", 420, 1440, 2400, 315);
   named(r.vbrList, "cmb%1VBitrate");
+  ExclusiveChoice(f, std::array{r.cbr, r.vbr});
   FillBitrates(r.cbrList, spec, spec.cbrRates, spec.cbrDefault);
   FillBitrates(r.vbrList, spec, spec.vbrRates, spec.vbrDefault);
   return r;
@@ -209,6 +220,7 @@ void BuildFileFormat(MainControls& c) {
     opt->adjustSize();
     c.optExtractMode[i] = opt;
   }
+  ExclusiveChoice(p, c.optExtractMode);
   c.optExtractMode[0]->setChecked(true);
   for (const OutputFormatInfo& spec : OutputFormats()) {
     const int i = FormatIndex(spec.format);

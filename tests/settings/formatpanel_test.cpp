@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTest>
 #include <optional>
 
 #include "settingsfixture.h"
@@ -85,9 +87,37 @@ INSTANTIATE_TEST_SUITE_P(
 class FormatPanelTest : public SettingsFixture {};
 
 TEST_F(FormatPanelTest, NoOptionSelectedIsNoFormat) {
-  m_c.optExtractMode[0]->setAutoExclusive(false);
+  QButtonGroup* options = m_c.optExtractMode[0]->group();
+  ASSERT_TRUE(options);
+  options->setExclusive(false);
   m_c.optExtractMode[0]->setChecked(false);
   EXPECT_EQ(m_format.SelectedFormat(), std::nullopt);
+}
+
+// Clicks as a user makes them: the format options are one choice and each format's CBR/VBR pair
+// another, so choosing a bitrate kind never takes the format away, nor the other way round.
+TEST_F(FormatPanelTest, FormatAndBitrateKindAreSeparateChoices) {
+  m_c.frFileFormat->window()->show();
+  const FormatRateControls& mp3 = m_c.formatRates[FormatIndex(OutputFormat::Mp3)];
+  const FormatRateControls& ogg = m_c.formatRates[FormatIndex(OutputFormat::Ogg)];
+  QRadioButton* mp3Option = m_c.optExtractMode[FormatIndex(OutputFormat::Mp3)];
+  QRadioButton* oggOption = m_c.optExtractMode[FormatIndex(OutputFormat::Ogg)];
+
+  QTest::mouseClick(mp3Option, Qt::LeftButton);
+  ASSERT_EQ(m_format.SelectedFormat(), OutputFormat::Mp3);
+  QTest::mouseClick(mp3.vbr, Qt::LeftButton);
+  EXPECT_EQ(m_format.SelectedFormat(), OutputFormat::Mp3);
+  EXPECT_FALSE(m_format.Cbr(OutputFormat::Mp3));
+  EXPECT_TRUE(ogg.cbr->isChecked()) << "another format's choice is untouched";
+
+  QTest::mouseClick(mp3Option, Qt::LeftButton);  // again: stays chosen
+  EXPECT_EQ(m_format.SelectedFormat(), OutputFormat::Mp3);
+  EXPECT_TRUE(mp3.vbr->isChecked());
+
+  QTest::mouseClick(oggOption, Qt::LeftButton);
+  EXPECT_EQ(m_format.SelectedFormat(), OutputFormat::Ogg);
+  EXPECT_FALSE(mp3Option->isChecked());
+  EXPECT_FALSE(m_format.Cbr(OutputFormat::Mp3)) << "MP3 keeps its VBR choice";
 }
 
 }  // namespace
