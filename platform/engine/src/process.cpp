@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -35,6 +36,8 @@ namespace {
 
 // A larger pipe lets the decoder run further ahead of the encoder; the kernel may refuse it.
 constexpr int kPipeBytes = 1 << 20;
+// How often a full pipe is looked at while the child reads it down.
+constexpr int kRefillSliceMs = 4;
 
 // posix_spawn's attributes, freed on every path.
 class SpawnAttributes {
@@ -148,6 +151,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   UniqueFd readEnd(fds[0]);
   UniqueFd writeEnd(fds[1]);
   ::fcntl(writeEnd.Get(), F_SETPIPE_SZ, kPipeBytes);
+  const int pipeBytes = ::fcntl(writeEnd.Get(), F_GETPIPE_SZ);
   ::fcntl(writeEnd.Get(), F_SETFL, ::fcntl(writeEnd.Get(), F_GETFL) | O_NONBLOCK);
 
   SpawnAttributes attributes;
@@ -170,6 +174,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   ChildProcess started;
   started.m_pid = pid;
   started.m_input = std::move(writeEnd);
+  started.m_pipeBytes = pipeBytes > 0 ? static_cast<size_t>(pipeBytes) : 0;
   *child = std::move(started);
   return true;
 }
@@ -179,13 +184,16 @@ ChildProcess::~ChildProcess() {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : m_input(std::move(other.m_input)), m_pid(std::exchange(other.m_pid, -1)) {}
+    : m_input(std::move(other.m_input)),
+      m_pid(std::exchange(other.m_pid, -1)),
+      m_pipeBytes(other.m_pipeBytes) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     if (Running()) Finish(0);
     m_input = std::move(other.m_input);
     m_pid = std::exchange(other.m_pid, -1);
+    m_pipeBytes = other.m_pipeBytes;
   }
   return *this;
 }
@@ -213,13 +221,26 @@ bool ChildProcess::WriteSome(const void* data, size_t bytes, int waitMs, size_t*
       if (errno == EPIPE) guard.Raised();
       return false;
     }
-    // The pipe is full: wait for room, but only as long as allowed, and never past a signal.
-    const int left = MsLeft(deadline);
-    if (left == 0) return true;
-    pollfd room{m_input.Get(), POLLOUT, 0};
-    if (::poll(&room, 1, left) <= 0) return true;
+    if (!WaitForRoom(deadline)) return true;
   }
   return true;
+}
+
+// The pipe is full: waits for room, but only as long as allowed, and never past a signal. The
+// child reads a page at a time; refilling the pipe at each page would cost two context switches
+// per 4 KB, a good part of an encoder's time. So the wait lasts until the child has taken half
+// of the pipe, which still holds tens of milliseconds of audio for it. True when writing can go on
+// (or will report the child gone).
+bool ChildProcess::WaitForRoom(Clock::time_point deadline) {
+  for (;;) {
+    const int left = MsLeft(deadline);
+    if (left == 0) return false;
+    pollfd room{m_input.Get(), POLLOUT, 0};
+    if (::poll(&room, 1, left) <= 0) return false;
+    if ((room.revents & (POLLERR | POLLHUP)) != 0 || Unread() <= m_pipeBytes / 2) return true;
+    const timespec slice{0, std::min(left, kRefillSliceMs) * 1000L * 1000L};
+    if (::nanosleep(&slice, nullptr) != 0) return false;  // a signal
+  }
 }
 
 size_t ChildProcess::Unread() const {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -74,8 +75,11 @@ class ChildProcess {
   ChildExit Finish(int waitMs);
 
  private:
+  bool WaitForRoom(std::chrono::steady_clock::time_point deadline);
+
   UniqueFd m_input;
   pid_t m_pid = -1;
+  size_t m_pipeBytes = 0;  // the input pipe's capacity
 };
 
 }  // namespace qm::engine
