@@ -78,12 +78,16 @@ void FitChooserPopup(QComboBox* chooser) {
 
 DrivePanel::DrivePanel(MainControls& controls, MainState& state, IMovie& movie,
                        TrackList& trackList)
-    : m_controls(controls),
+    : m_chooser(controls.cmbCDDrives),
+      m_buttons(controls.cmdButton),
+      m_flags(controls.chkRWFlags),
+      m_maxReadSpeed(controls.lblMaxReadSpeed),
+      m_cacheSize(controls.lblCacheSize),
       m_state(state),
       m_movie(movie),
       m_trackList(trackList),
       m_readOffset(new ReadOffsetBox(controls.frCDInfo)) {
-  connect(m_controls.cmbCDDrives, &QComboBox::currentIndexChanged, this, [this](int index) {
+  connect(m_chooser, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) DriveSelected();
   });
   ConnectDoorButtons();
@@ -91,22 +95,22 @@ DrivePanel::DrivePanel(MainControls& controls, MainState& state, IMovie& movie,
 
 void DrivePanel::ConnectDoorButtons() {
   const auto drive = [this] { return static_cast<DWORD>(m_state.CurrentDrive); };
-  connect(m_controls.cmdButton[kButtonLock], &QPushButton::clicked, this,
+  connect(m_buttons[kButtonLock], &QPushButton::clicked, this,
           [=] { RequestDoor(drive(), BASS_CD_DOOR_LOCK); });
-  connect(m_controls.cmdButton[kButtonUnlock], &QPushButton::clicked, this,
+  connect(m_buttons[kButtonUnlock], &QPushButton::clicked, this,
           [=] { RequestDoor(drive(), BASS_CD_DOOR_UNLOCK); });
-  connect(m_controls.cmdButton[kButtonOpen], &QPushButton::clicked, this, [=, this] {
+  connect(m_buttons[kButtonOpen], &QPushButton::clicked, this, [=, this] {
     BASS_ChannelStop(m_state.CurrentChannel);
     RequestDoor(drive(), BASS_CD_DOOR_OPEN);
   });
-  connect(m_controls.cmdButton[kButtonClose], &QPushButton::clicked, this, [=, this] {
+  connect(m_buttons[kButtonClose], &QPushButton::clicked, this, [=, this] {
     RequestDoor(drive(), BASS_CD_DOOR_CLOSE);
     ShowDriveInfo();
   });
 }
 
 bool DrivePanel::EnumerateDrives(QString* error) {
-  QComboBox* chooser = m_controls.cmbCDDrives;
+  QComboBox* chooser = m_chooser;
   int32_t drive = 0;
   bool complete = true;
   {
@@ -136,14 +140,14 @@ bool DrivePanel::EnumerateDrives(QString* error) {
 }
 
 void DrivePanel::AddDriveEntry(const QString& text, int driveIndex) {
-  QComboBox* chooser = m_controls.cmbCDDrives;
+  QComboBox* chooser = m_chooser;
   int position = 0;
   while (position < chooser->count() && !SortsBefore(text, chooser->itemText(position))) ++position;
   chooser->insertItem(position, text, driveIndex);
 }
 
 void DrivePanel::DriveSelected() {
-  QComboBox* chooser = m_controls.cmbCDDrives;
+  QComboBox* chooser = m_chooser;
   bool ok = false;
   const int drive = chooser->currentData(Qt::UserRole).toInt(&ok);
   if (!ok) {
@@ -158,7 +162,7 @@ void DrivePanel::DriveSelected() {
 
 bool DrivePanel::SelectDriveNamed(const QString& name) {
   const QString wanted = QFileInfo(name).canonicalFilePath();
-  QComboBox* chooser = m_controls.cmbCDDrives;
+  QComboBox* chooser = m_chooser;
   for (int entry = 0; entry < chooser->count(); ++entry) {
     const auto drive = static_cast<DWORD>(chooser->itemData(entry, Qt::UserRole).toInt());
     const QString driveName = AnsiPtrToString(BASS_CD_GetDriveName(drive));
@@ -183,33 +187,33 @@ void DrivePanel::ShowDriveInfo() {
     qCInfo(lcCd) << "no drive information for drive" << drive << "error" << BASS_ErrorGetCode();
     info = BASS_CD_INFO{};
   }
-  auto& boxes = m_controls.chkRWFlags;
+  auto& boxes = m_flags;
   for (size_t i = 0; i < std::size(kReadFlagBits); ++i)
     SetCheckValue(boxes[i], (info.rwflags & kReadFlagBits[i]) ? 1 : 0);
   SetCheckValue(boxes[kBoxCanOpen], info.canopen ? 1 : 0);
   SetCheckValue(boxes[kBoxCanLock], info.canlock ? 1 : 0);
-  m_controls.cmdButton[kButtonOpen]->setEnabled(info.canopen != 0);
-  m_controls.cmdButton[kButtonClose]->setEnabled(info.canopen != 0);
+  m_buttons[kButtonOpen]->setEnabled(info.canopen != 0);
+  m_buttons[kButtonClose]->setEnabled(info.canopen != 0);
   if (info.canlock) {
     SetCheckValue(boxes[kBoxLocked], BASS_CD_DoorIsLocked(drive) ? 1 : 0);
   } else {
     SetCheckValue(boxes[kBoxLocked], 2);
   }
-  m_controls.cmdButton[kButtonLock]->setEnabled(info.canlock != 0);
-  m_controls.cmdButton[kButtonUnlock]->setEnabled(info.canlock != 0);
-  m_controls.lblMaxReadSpeed->setText(FormatKbps(info.maxspeed, QLocale::system()));
-  m_controls.lblCacheSize->setText(FormatKbps(info.cache, QLocale::system()));
+  m_buttons[kButtonLock]->setEnabled(info.canlock != 0);
+  m_buttons[kButtonUnlock]->setEnabled(info.canlock != 0);
+  m_maxReadSpeed->setText(FormatKbps(info.maxspeed, QLocale::system()));
+  m_cacheSize->setText(FormatKbps(info.cache, QLocale::system()));
   m_readOffset->ShowDrive(AnsiPtrToString(BASS_CD_GetDriveName(drive)),
                           AnsiPtrToString(BASS_CD_GetDriveDescription(drive)));
 }
 
 void DrivePanel::ShowDoorState(bool open, bool locked) {
-  SetCheckValue(m_controls.chkRWFlags[kBoxOpen], open ? 1 : 0);
-  SetCheckValue(m_controls.chkRWFlags[kBoxLocked], locked ? 1 : 0);
+  SetCheckValue(m_flags[kBoxOpen], open ? 1 : 0);
+  SetCheckValue(m_flags[kBoxLocked], locked ? 1 : 0);
 }
 
 bool DrivePanel::DoorShownOpen() const {
-  return CheckValue(m_controls.chkRWFlags[kBoxOpen]) != 0;
+  return CheckValue(m_flags[kBoxOpen]) != 0;
 }
 
 void DrivePanel::ToggleDoorLock() {

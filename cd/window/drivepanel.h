@@ -5,8 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include "maincontrols.h"
+
 namespace qm {
-struct MainControls;
 struct MainState;
 class IMovie;
 }  // namespace qm
@@ -51,7 +52,12 @@ class DrivePanel : public QObject {
   void AddDriveEntry(const QString& text, int driveIndex);
   void ConnectDoorButtons();
 
-  MainControls& m_controls;
+  // The panel's own controls, picked out of the window's.
+  QComboBox* m_chooser;
+  decltype(MainControls::cmdButton) m_buttons;
+  decltype(MainControls::chkRWFlags) m_flags;
+  QLabel* m_maxReadSpeed;
+  QLabel* m_cacheSize;
   MainState& m_state;
   IMovie& m_movie;
   TrackList& m_trackList;
