@@ -1,10 +1,10 @@
 #include "dispatcher.h"
 
 #include <QGroupBox>
-#include <QLoggingCategory>
 #include <QUrl>
 #include <QWindow>
 
+#include "applog.h"
 #include "dialogservice.h"
 #include "frmmain.h"
 #include "moviehost.h"
@@ -12,8 +12,6 @@
 
 namespace qm {
 namespace {
-
-Q_LOGGING_CATEGORY(lcDispatch, "quillmere.app.dispatcher")
 
 using Command = void (*)(frmMain&);
 
@@ -75,7 +73,7 @@ void OpenHelp(frmMain& w) {
   const QUrl help = QUrl::fromLocalFile(w.DataFolder() + QStringLiteral("/Help.html"));
   if (Dialogs().OpenUrl(help)) return;
   // No desktop handler for the page (no xdg-open, say): the program shows it itself.
-  qCInfo(lcDispatch) << "the desktop did not open" << help << "- showing it in a window";
+  qCInfo(lcApp) << "the desktop did not open" << help << "- showing it in a window";
   w.ShowHelpWindow(help);
 }
 
@@ -128,7 +126,7 @@ const Entry kCommands[] = {
 void DragWindow(frmMain& window) {
   QWindow* handle = window.windowHandle();
   if (!window.Options().startSystemMove(handle))
-    qCWarning(lcDispatch) << "the window system refused to move the window";
+    qCWarning(lcApp) << "the window system refused to move the window";
 }
 
 void SkinCommand(frmMain& window, const QString& command, const QString&) {
@@ -137,7 +135,7 @@ void SkinCommand(frmMain& window, const QString& command, const QString&) {
       // An operation that fails without handling of its own must not end the program.
       const QString failure = CatchFailure([&] { entry.run(window); });
       if (!failure.isEmpty()) {
-        qCWarning(lcDispatch) << command << "failed:" << failure;
+        qCWarning(lcApp) << command << "failed:" << failure;
         Dialogs().MessageBox(&window, failure, kAppTitle, DlgIcon::Critical, DlgButtons::Ok);
       }
       return;

@@ -3,13 +3,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 
+#include "applog.h"
 #include "defaults.h"
 #include "dialogservice.h"
 #include "dispatcher.h"
@@ -24,8 +24,6 @@
 
 namespace qm {
 namespace {
-
-Q_LOGGING_CATEGORY(lcWindow, "quillmere.app.window")
 
 constexpr int kWindowWidth = 700;
 constexpr int kWindowHeight = 603;
@@ -122,7 +120,7 @@ void frmMain::CloseIfAskedDuringJob() {
 }
 
 void frmMain::WindowLost() {
-  qCInfo(lcWindow) << "the window was destroyed by the window system; shutting down";
+  qCInfo(lcApp) << "the window was destroyed by the window system; shutting down";
   if (RippingActive) {
     // Nobody can answer a question now: the job stops at once and the window closes after it.
     if (auto* dialog = findChild<ripping::frmRipp*>(QString(), Qt::FindDirectChildrenOnly))
@@ -175,7 +173,7 @@ void frmMain::RunShutdownSequence() {
   // Shut-down has no failure handling of its own; a failing step is logged and the rest runs.
   auto step = [](const char* what, const std::function<void()>& run) {
     const QString failure = CatchFailure(run);
-    if (!failure.isEmpty()) qCWarning(lcWindow) << "shut-down:" << what << "failed:" << failure;
+    if (!failure.isEmpty()) qCWarning(lcApp) << "shut-down:" << what << "failed:" << failure;
   };
   step("timers", [this] {
     m_controls.tmrPlaybackPosition->stop();

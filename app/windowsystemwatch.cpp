@@ -5,17 +5,15 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <cstdlib>
 #include <cstring>
 
+#include "applog.h"
 #include "frmmain.h"
 #include "mainstate.h"
 
 namespace qm {
 namespace {
-
-Q_LOGGING_CATEGORY(lcWatch, "quillmere.app.window")
 
 constexpr uint8_t kEventCodeMask = 0x7f;  // the top bit marks events sent by other clients
 
@@ -75,7 +73,7 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
       if (e->window != window || e->format != 32 || m_deleteWindow == 0) return false;
       if (e->data.data32[0] != m_deleteWindow || !RippingActive) return false;
       // Qt drops a close of a window that a modal dialog blocks; a job's close is asked here.
-      qCInfo(lcWatch) << "close requested during a ripping job";
+      qCInfo(lcApp) << "close requested during a ripping job";
       m_window.close();
       return true;
     }

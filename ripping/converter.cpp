@@ -8,7 +8,7 @@
 #include "errorlog.h"
 #include "extraction.h"
 #include "modfunctions.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 #include "trackreader.h"
 
 namespace qm::ripping {

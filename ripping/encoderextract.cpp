@@ -6,7 +6,7 @@
 #include "modfunctions.h"
 #include "opusencoder.h"
 #include "outputfile.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 #include "trackreader.h"
 
 namespace qm::ripping {

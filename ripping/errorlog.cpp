@@ -7,7 +7,7 @@
 #include <array>
 #include <utility>
 
-#include "ripping_log.h"
+#include "rippinglog.h"
 
 namespace qm::ripping {
 

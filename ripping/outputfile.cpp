@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ripping_log.h"
+#include "rippinglog.h"
 
 namespace qm::ripping {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ripping_log.h"
+#include "rippinglog.h"
 
 namespace qm::ripping {
 

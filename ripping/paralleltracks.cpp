@@ -8,7 +8,7 @@
 #include "extraction.h"
 #include "outputfile.h"
 #include "pcmencoder.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 #include "trackloop.h"
 #include "trackreader.h"
 #include "wavewriter.h"

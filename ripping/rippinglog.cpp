@@ -1,4 +1,4 @@
-#include "ripping_log.h"
+#include "rippinglog.h"
 
 namespace qm::ripping {
 Q_LOGGING_CATEGORY(lcRipping, "quillmere.ripping")

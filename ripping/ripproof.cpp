@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "cdtext.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 
 namespace qm::ripping {
 

@@ -6,7 +6,7 @@
 #include "dialogservice.h"
 #include "discmetadatareader.h"
 #include "extraction.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 #include "ripproof.h"
 #include "sourceguard.h"
 #include "tagwriter.h"

@@ -3,7 +3,7 @@
 #include "errorlog.h"
 #include "extraction.h"
 #include "modfunctions.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 #include "ripproof.h"
 #include "trackreader.h"
 #include "wavewriter.h"

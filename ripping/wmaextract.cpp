@@ -6,7 +6,7 @@
 #include "extraction.h"
 #include "modfunctions.h"
 #include "outputfile.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 #include "trackreader.h"
 #include "wmatags.h"
 

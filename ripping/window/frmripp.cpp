@@ -13,7 +13,7 @@
 #include "mainstate.h"
 #include "optionspanel.h"
 #include "readoffsets.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 #include "ripprogress.h"
 #include "ripproof.h"
 #include "trackloop.h"

@@ -7,7 +7,7 @@
 #include "formatpanel.h"
 #include "frmripp.h"
 #include "optionspanel.h"
-#include "ripping_log.h"
+#include "rippinglog.h"
 #include "ripproof.h"
 #include "tracklist.h"
 #include "trackloop.h"
