@@ -237,8 +237,10 @@ TEST_P(Interrupts, CtrlCEndsEveryRunningTrackAsAValidFile) {
   int written = 0, stopped = 0;
   for (int n = 1; n <= 3; ++n) {
     if (!QFileInfo::exists(file(n))) continue;
+    // Valid (ValidLength is -1 otherwise); a track the interrupt reached just after it was
+    // opened holds no audio yet, which is still a valid file.
     const double seconds = ValidLength(file(n), n);
-    EXPECT_GT(seconds, 0) << n << err.toStdString();
+    EXPECT_GE(seconds, 0) << n << err.toStdString();
     if (file(n).endsWith(".WAV")) {
       // The log proves what the file holds, however far the reader had read ahead.
       const QByteArray bytes = Bytes(file(n));
