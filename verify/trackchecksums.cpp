@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qm::verify {
@@ -34,11 +35,12 @@ void TrackChecksums::Add(const void* pcm, size_t bytes) {
     --bytes;
     if (m_carryBytes == 4) {
       m_carryBytes = 0;
-      AddSample(m_carry[0] | m_carry[1] << 8 | m_carry[2] << 16 | uint32_t(m_carry[3]) << 24);
+      AddSamples(m_carry, 1);
     }
   }
-  for (; bytes >= 4; bytes -= 4, p += 4)
-    AddSample(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+  AddSamples(p, bytes / 4);
+  p += bytes / 4 * 4;
+  bytes %= 4;
   while (bytes-- > 0) m_carry[m_carryBytes++] = *p++;
 }
 
@@ -48,20 +50,32 @@ ChecksumValues TrackChecksums::Values() const {
   return values;
 }
 
-void TrackChecksums::AddSample(uint32_t sample) {
-  const uint64_t position = ++m_values.samples;
-  const uint16_t left = Magnitude(sample & 0xFFFF), right = Magnitude(sample >> 16);
-  if (left > m_values.peak) m_values.peak = left;
-  if (right > m_values.peak) m_values.peak = right;
-  if (position >= m_from && position <= m_to) {
-    const uint64_t product = uint64_t(sample) * (position & 0xFFFFFFFFu);
-    m_values.arV1 += static_cast<uint32_t>(product);
-    m_hi += static_cast<uint32_t>(product >> 32);
-    m_values.arV2 = m_values.arV1 + m_hi;
-  }
+// The sums run in locals for the whole block: the samples come through a byte pointer, which may
+// alias any member, so summing into the members would store and reload each of them per sample.
+void TrackChecksums::AddSamples(const uint8_t* p, size_t count) {
+  uint64_t position = m_values.samples;
+  uint32_t v1 = m_values.arV1, hi = m_hi, frame = m_values.frame450;
+  uint16_t peak = m_values.peak;
+  const uint64_t from = m_from, to = m_to;
   const uint64_t sectorStart = uint64_t(kOffsetSector) * kSamplesPerSector;
-  if (position > sectorStart && position <= sectorStart + kSamplesPerSector)
-    m_values.frame450 += sample * static_cast<uint32_t>(position - sectorStart);
+  for (size_t i = 0; i < count; ++i, p += 4) {
+    const uint32_t sample = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+    ++position;
+    peak = std::max({peak, Magnitude(sample & 0xFFFF), Magnitude(sample >> 16)});
+    if (position >= from && position <= to) {
+      const uint64_t product = uint64_t(sample) * (position & 0xFFFFFFFFu);
+      v1 += static_cast<uint32_t>(product);
+      hi += static_cast<uint32_t>(product >> 32);
+    }
+    if (position > sectorStart && position <= sectorStart + kSamplesPerSector)
+      frame += sample * static_cast<uint32_t>(position - sectorStart);
+  }
+  m_values.samples = position;
+  m_values.arV1 = v1;
+  m_hi = hi;
+  m_values.arV2 = v1 + hi;
+  m_values.frame450 = frame;
+  m_values.peak = peak;
 }
 
 }  // namespace qm::verify

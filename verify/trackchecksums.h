@@ -34,7 +34,7 @@ class TrackChecksums {
   ChecksumValues Values() const;
 
  private:
-  void AddSample(uint32_t sample);
+  void AddSamples(const uint8_t* p, size_t count);
 
   uint64_t m_from;  // first position (1-based) summed
   uint64_t m_to;    // last position summed
