@@ -157,7 +157,7 @@ std::vector<uint8_t> Render(const Piece& p) {
 }
 
 std::string Msf(size_t sectors) {
-  char text[16];
+  char text[32];  // room for any size_t minutes: the compiler checks the worst case
   std::snprintf(text, sizeof text, "%02zu:%02zu:%02zu", sectors / 75 / 60, sectors / 75 % 60,
                 sectors % 75);
   return text;
