@@ -13,6 +13,7 @@
 #include "cregister.h"
 #include "disclookupview.h"
 #include "fakehttpserver.h"
+#include "mbserver.h"
 #include "mediaprobe.h"
 #include "outputformat.h"
 #include "settingvalues.h"
@@ -34,14 +35,7 @@ class LookupWindowTest : public WindowTest {
   }
 
   static MbRelease Release(const QString& title, const QString& country, const QString& suffix) {
-    MbRelease r;
-    r.title = title;
-    r.artist = "The Quays";
-    r.date = "2004";
-    r.country = country;
-    r.label = "Tidewater";
-    r.titles = QStringList{"Pier" + suffix, "Lantern" + suffix, "Ebb Tide" + suffix};
-    return r;
+    return QuaysRelease(title, country, {"Pier" + suffix, "Lantern" + suffix, "Ebb Tide" + suffix});
   }
 
   QStringList Titles() {
