@@ -48,6 +48,12 @@ std::unique_ptr<OpusEncoder> OpusEncoder::Create(const QString& path, int kbps, 
   }
   code = ope_encoder_ctl(handle->encoder, OPUS_SET_BITRATE(kbps * 1000));
   if (code == OPE_OK) code = ope_encoder_ctl(handle->encoder, OPUS_SET_VBR(1));
+  // True VBR, as opusenc --vbr: the library's default constrains each frame near the target,
+  // spending bits on passages that need none.
+  if (code == OPE_OK) code = ope_encoder_ctl(handle->encoder, OPUS_SET_VBR_CONSTRAINT(0));
+  // CD audio has 16 significant bits; the default of 24 has the encoder model a noise floor far
+  // below what the samples can hold.
+  if (code == OPE_OK) code = ope_encoder_ctl(handle->encoder, OPUS_SET_LSB_DEPTH(16));
   if (code != OPE_OK) {
     *error =
         QStringLiteral("the Opus encoder refuses %1 kbit/s: %2").arg(kbps).arg(ErrorText(code));

@@ -124,6 +124,36 @@ INSTANTIATE_TEST_SUITE_P(Rates, OpusEncoderTest,
                            return std::string(info.param.name);
                          });
 
+// Soft noise, the same in both channels: the encoder needs far fewer bits than for two loud ones.
+std::vector<uint8_t> SoftMonoNoisePcm(double seconds) {
+  std::vector<uint8_t> pcm(size_t(seconds * 44100) * 4);
+  uint32_t state = 777;
+  for (size_t frame = 0; frame < pcm.size() / 4; ++frame) {
+    state = state * 1664525u + 1013904223u;
+    const auto sample = int16_t(int32_t(state >> 16) / 16 - 2048);
+    for (size_t channel = 0; channel < 2; ++channel) {
+      pcm[frame * 4 + channel * 2] = uint8_t(sample & 0xff);
+      pcm[frame * 4 + channel * 2 + 1] = uint8_t(uint16_t(sample) >> 8);
+    }
+  }
+  return pcm;
+}
+
+// The rate is a target, not a floor: like opusenc --vbr, an easy passage takes fewer bits.
+TEST(OpusEncoder, SpendsFewerBitsOnAnEasySignal) {
+  qm::test::TempDir dir;
+  const QString path = Path(dir, "tone.opus");
+  const double seconds = 4;
+  QString error;
+  auto encoder = OpusEncoder::Create(path, 160, &error);
+  ASSERT_TRUE(encoder) << error.toStdString();
+  Feed(*encoder, SoftMonoNoisePcm(seconds), 20000);
+  encoder.reset();
+  const double kbps =
+      double(qm::test::ReadFileBytes(path.toStdString()).size()) * 8 / seconds / 1000;
+  EXPECT_LT(kbps, 160 * 0.75);
+}
+
 TEST(OpusEncoder, RefusesAnUnwritablePath) {
   qm::test::TempDir dir;
   QString error;
