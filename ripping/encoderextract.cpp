@@ -1,3 +1,4 @@
+#include "backgroundencoder.h"
 #include "dialogservice.h"
 #include "enginehandles.h"
 #include "errorlog.h"
@@ -49,9 +50,11 @@ TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, Outpu
   if (!file.Create(path, &fileError) || !file.Close(&fileError))
     return EncoderFailure(path + QStringLiteral(": ") + fileError.description);
   QString error;
-  std::unique_ptr<encoders::PcmEncoder> encoder =
+  std::unique_ptr<encoders::PcmEncoder> library =
       OpenLibraryEncoder(format, setting, lTrack + 1, file.TempPath(), &error);
-  if (!encoder) return EncoderFailure(path + QStringLiteral(": ") + error);
+  if (!library) return EncoderFailure(path + QStringLiteral(": ") + error);
+  // Reading and checksums go on while the blocks before are encoded.
+  auto encoder = std::make_unique<encoders::BackgroundEncoder>(std::move(library));
 
   const ReadOutcome read =
       ReadTrack(ctx, stream.get(), buffer.data(), kWaveReadBytes,
