@@ -143,7 +143,7 @@ void ParallelJob::ReadTrack(size_t at) {
       end = ReadEnd::Stopped;
       break;
     }
-    PcmBlock block;
+    PcmBlock block = m_blockPool.Take();
     if (!m_source.Read(&block, &reason)) {
       end = ReadEnd::Failed;
       break;
@@ -209,6 +209,7 @@ TrackOutcome ParallelJob::EncodeTrack(size_t at) {
     }
     m_encoded[at] += block->size();
     m_encodedBytes += block->size();
+    m_blockPool.Give(std::move(*block));
   }
   const ReadEnd end = pipe.Ended();
   if (!stopped && end == ReadEnd::Failed) {

@@ -26,7 +26,8 @@ class TrackSource {
   virtual ~TrackSource() = default;
   // False with a reason when the track cannot be read.
   virtual bool Open(int32_t index, QString* reason) = 0;
-  // Fills block with the next bytes (empty at the track's end); false with a reason on failure.
+  // Replaces what block holds (it may be a used one) with the next bytes, none at the track's
+  // end; false with a reason on failure.
   virtual bool Read(PcmBlock* block, QString* reason) = 0;
   virtual void Close() = 0;
 };
@@ -113,6 +114,7 @@ class ParallelJob {
   const std::vector<ParallelTrack> m_tracks;
   const ParallelOptions m_options;
   PcmBudget m_budget;
+  BlockPool m_blockPool;
   std::vector<std::unique_ptr<TrackPipe>> m_pipes;
   std::unique_ptr<std::atomic<uint64_t>[]> m_encoded;  // per track
   std::unique_ptr<std::atomic<TrackState>[]> m_states;

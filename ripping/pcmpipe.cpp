@@ -4,6 +4,19 @@
 
 namespace qm::ripping {
 
+PcmBlock BlockPool::Take() {
+  std::lock_guard lock(m_mutex);
+  if (m_blocks.empty()) return {};
+  PcmBlock block = std::move(m_blocks.back());
+  m_blocks.pop_back();
+  return block;
+}
+
+void BlockPool::Give(PcmBlock block) {
+  std::lock_guard lock(m_mutex);
+  m_blocks.push_back(std::move(block));
+}
+
 bool PcmBudget::Acquire(size_t bytes) {
   std::unique_lock lock(m_mutex);
   if (!m_cancelled && m_held > 0 && m_held + bytes > m_limit) {

@@ -44,6 +44,20 @@ class PcmBudget {
   bool m_cancelled = false;
 };
 
+// Blocks the encoders are done with, for the reader to fill again: a fresh block of this size
+// costs the kernel's page faults and zeroing, every time. At most as many are kept as the budget
+// let exist at once. Thread-safe.
+class BlockPool {
+ public:
+  // A used block at its last size, or an empty one.
+  PcmBlock Take();
+  void Give(PcmBlock block);
+
+ private:
+  std::mutex m_mutex;
+  std::vector<PcmBlock> m_blocks;
+};
+
 // How the reader left a track.
 enum class ReadEnd {
   Open,      // still reading

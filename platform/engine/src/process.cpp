@@ -36,8 +36,10 @@ namespace {
 
 // A larger pipe lets the decoder run further ahead of the encoder; the kernel may refuse it.
 constexpr int kPipeBytes = 1 << 20;
-// How often a full pipe is looked at while the child reads it down.
-constexpr int kRefillSliceMs = 4;
+// A full pipe is looked at again when the child, reading at the pace seen so far, will have taken
+// half of it; within these bounds, so a child that speeds up or stalls is seen soon enough.
+constexpr int kRefillMinSliceMs = 2;
+constexpr int kRefillMaxSliceMs = 40;
 
 // posix_spawn's attributes, freed on every path.
 class SpawnAttributes {
@@ -120,6 +122,16 @@ using Clock = std::chrono::steady_clock;
 int MsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// How long the child will take to read the pipe down to `half`, at the pace it read from `first`
+// bytes at `start` to `unread` bytes now.
+int RefillSliceMs(size_t first, size_t unread, Clock::time_point start, size_t half) {
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (unread >= first || ms <= 0) return kRefillMinSliceMs;
+  const double bytesPerMs = double(first - unread) / ms;
+  const double wait = double(unread - half) / bytesPerMs;
+  return static_cast<int>(std::clamp<double>(wait, kRefillMinSliceMs, kRefillMaxSliceMs));
 }
 
 // Reaps the child if it has ended within `waitMs`; false while it still runs. Polls, since a
@@ -232,13 +244,18 @@ bool ChildProcess::WriteSome(const void* data, size_t bytes, int waitMs, size_t*
 // of the pipe, which still holds tens of milliseconds of audio for it. True when writing can go on
 // (or will report the child gone).
 bool ChildProcess::WaitForRoom(Clock::time_point deadline) {
-  for (;;) {
+  const size_t half = m_pipeBytes / 2;
+  const Clock::time_point start = Clock::now();
+  size_t first = 0;
+  for (bool looked = false;; looked = true) {
     const int left = MsLeft(deadline);
     if (left == 0) return false;
     pollfd room{m_input.Get(), POLLOUT, 0};
     if (::poll(&room, 1, left) <= 0) return false;
-    if ((room.revents & (POLLERR | POLLHUP)) != 0 || Unread() <= m_pipeBytes / 2) return true;
-    const timespec slice{0, std::min(left, kRefillSliceMs) * 1000L * 1000L};
+    const size_t unread = Unread();
+    if ((room.revents & (POLLERR | POLLHUP)) != 0 || unread <= half) return true;
+    if (!looked) first = unread;
+    const timespec slice{0, std::min(left, RefillSliceMs(first, unread, start, half)) * 1000000L};
     if (::nanosleep(&slice, nullptr) != 0) return false;  // a signal
   }
 }
