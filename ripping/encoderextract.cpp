@@ -57,8 +57,10 @@ TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, Outpu
   auto encoder = std::make_unique<encoders::BackgroundEncoder>(std::move(library));
 
   const ReadOutcome read =
-      ReadTrack(ctx, stream.get(), buffer.data(), kWaveReadBytes,
-                [&](const char* data, DWORD got) { return encoder->Write(data, got, &error); });
+      ReadTrack(ctx, stream.get(), buffer.data(), kWaveReadBytes, [&](const char* data, DWORD got) {
+        file.Written(got);  // the encoder writes less; this paces the hint only
+        return encoder->Write(data, got, &error);
+      });
   stream.Free();
   state.StopRequested = false;
   if (read.end == TrackReadEnd::ReadFailed)

@@ -17,6 +17,8 @@ namespace {
 
 // Tries this many random names before giving up on a folder full of leftovers.
 constexpr int kNameAttempts = 100;
+// How much is written before the system is asked to start storing it.
+constexpr uint64_t kWritebackBytes = uint64_t{8} << 20;
 
 // ".<name>.part-<random>" beside the final name: hidden, and plainly not a finished file.
 QString TempNameFor(const QString& finalPath) {
@@ -102,6 +104,17 @@ bool OutputFile::SyncToDisk(FileError* error) {
   if (fd != m_fd) ::close(fd);
   if (!synced) SetError(error, number);
   return synced;
+}
+
+void OutputFile::Written(uint64_t bytes) {
+  m_notStarted += bytes;
+  if (!m_pending || m_notStarted < kWritebackBytes) return;
+  m_notStarted = 0;
+  const int fd = m_fd >= 0 ? m_fd : ::open(m_tempPath.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // only a head start: Commit stores the file and reports what fails
+  // Starts the writing without waiting for it; Commit's fsync still waits for all of it.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (fd != m_fd) ::close(fd);
 }
 
 void OutputFile::Discard() {

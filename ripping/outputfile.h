@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace qm::ripping {
 
@@ -38,6 +39,10 @@ class OutputFile {
   bool Commit(FileError* error);
   // Removes the temporary file now.
   void Discard();
+  // `bytes` more reached the file, written here or by an encoder that writes it by name. Every
+  // few megabytes the system is asked to start storing them, so that Commit's wait for the disk
+  // covers only the last of them instead of the whole file.
+  void Written(uint64_t bytes);
 
  private:
   bool SyncToDisk(FileError* error);
@@ -45,7 +50,8 @@ class OutputFile {
   int m_fd = -1;
   QString m_finalPath;
   QString m_tempPath;
-  bool m_pending = false;  // the temporary file exists and is not yet in place
+  bool m_pending = false;     // the temporary file exists and is not yet in place
+  uint64_t m_notStarted = 0;  // bytes written since the system was last asked to store them
 };
 
 }  // namespace qm::ripping

@@ -75,6 +75,7 @@ class WmaSink : public TrackSink {
   }
   ~WmaSink() override { Abort(); }
   bool Write(const PcmBlock& block, QString* reason) override {
+    m_file.Written(block.size());  // the encoder writes less; this paces the hint only
     if (BASS_WMA_EncodeWrite(m_handle, block.data(), static_cast<DWORD>(block.size()))) return true;
     *reason =
         WithCode(QStringLiteral("An error occured while encoding WMA data."), BASS_ErrorGetCode());
@@ -120,6 +121,7 @@ class LibrarySink : public TrackSink {
     return false;
   }
   bool Write(const PcmBlock& block, QString* reason) override {
+    m_file.Written(block.size());  // the encoder writes less; this paces the hint only
     QString why;
     if (m_encoder->Write(block.data(), block.size(), &why)) return true;
     *reason = m_file.FinalPath() + QStringLiteral(": ") + why;

@@ -92,6 +92,7 @@ bool WaveFile::Append(const void* data, size_t bytes, FileError* error) {
 
 bool WaveFile::Flush(FileError* error) {
   const bool ok = WriteAll(m_pending.data(), m_pending.size(), error);
+  if (ok) m_file.Written(m_pending.size());
   m_pending.clear();
   return ok;
 }

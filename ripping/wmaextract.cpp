@@ -111,6 +111,7 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
 
   const ReadOutcome read =
       ReadTrack(ctx, stream.get(), buffer.data(), kWaveReadBytes, [&](const char* data, DWORD got) {
+        file.Written(got);  // the encoder writes less; this paces the hint only
         return BASS_WMA_EncodeWrite(encoder.get(), data, got) != FALSE;
       });
   if (read.end == TrackReadEnd::ReadFailed) {
