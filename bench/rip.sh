@@ -4,7 +4,8 @@
 # oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2, FLAC against flac -5, Opus
 # against opusenc at 160 kbit/s, each one track at a time (-j 1). Then MP3 with two encoders at
 # once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2. Prints
-# elapsed seconds, their ratio and peak resident memory.
+# elapsed seconds, their ratio and peak resident memory. Each command runs BENCH_RUNS times
+# (default 3): the median time counts, since a shared machine's runs vary by 10 % and more.
 #   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip built there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,11 +29,20 @@ ffmpeg -v error -f lavfi -i "sine=f=440:d=1200:sample_rate=44100,volume=0.5" \
   done
 } > "$work/disc.cue"
 
-# Runs a command under /usr/bin/time; prints "seconds kilobytes".
+runs=${BENCH_RUNS:-3}
+
+# Runs a command `runs` times under /usr/bin/time; prints "seconds kilobytes": the median time
+# and the largest peak.
 measure() {
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" ||
-    { cat "$work/stderr.txt" >&2; exit 1; }
-  cat "$work/time.txt"
+  local times=() peak=0 s k
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" ||
+      { cat "$work/stderr.txt" >&2; exit 1; }
+    read -r s k < "$work/time.txt"
+    times+=("$s")
+    if ((k > peak)); then peak=$k; fi
+  done
+  echo "$(printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }') $peak"
 }
 
 wav_header() {  # a 44-byte header for $1 data bytes of CD audio
