@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build, checks it (lintian, AppStream, desktop entry,
 # man pages, dependencies) and runs what it installs from a scratch root: quillmere-rip --version,
-# a rip of the generated demo disc, and the window until its first frame.
+# rips of the generated demo disc (WAV, and WMA through FFmpeg), and the window until its first frame.
 # Usage: check-package.sh <build-dir>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -36,13 +36,18 @@ echo "--- bash completion"
 bash -n "$root/usr/share/bash-completion/completions/quillmere-rip"
 
 echo "--- the installed programs"
+# The rips ask no database: nothing here may reach another machine.
 export QT_QPA_PLATFORM=offscreen QUILLMERE_AUDIO_OUTPUT=null HOME=$work/home
+export QUILLMERE_ACCURATERIP_URL=http://127.0.0.1:9
 mkdir -p "$HOME"
 "$root/usr/bin/quillmere-rip" --version
 "$root/usr/bin/quillmere" --version
 "$root/usr/bin/quillmere-rip" rip --no-lookup -d "$build/demo/Demo.cue" -f wav -o "$work/ripped"
 ls "$work/ripped"
 cmp <(head -c 4 "$work/ripped/TRACK1.WAV") <(printf RIFF)
+# WMA loads FFmpeg only when used: the installed program must still find it.
+"$root/usr/bin/quillmere-rip" rip --no-lookup -d "$build/demo/Demo.cue" -f wma -b 128 -o "$work/wma"
+cmp <(head -c 4 "$work/wma/TRACK1.WMA") <(printf '\x30\x26\xb2\x75')
 QUILLMERE_FIRST_FRAME_EXIT=1 QUILLMERE_DISC_IMAGES="$build/demo/Demo.cue" \
   timeout 60 "$root/usr/bin/quillmere" > "$work/first-frame.log" 2>&1 ||
   { cat "$work/first-frame.log"; exit 1; }

@@ -1,12 +1,7 @@
 #include "wma_encoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <strings.h>
@@ -14,26 +9,28 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+#include "ffmpegapi.h"
+
 namespace qm::engine {
 
 void FfmpegDeleter::operator()(AVCodecContext* context) const {
-  avcodec_free_context(&context);
+  Ff().avcodec_free_context(&context);
 }
 void FfmpegDeleter::operator()(AVFormatContext* context) const {
-  if (context->pb) avio_closep(&context->pb);
-  avformat_free_context(context);
+  if (context->pb) Ff().avio_closep(&context->pb);
+  Ff().avformat_free_context(context);
 }
 void FfmpegDeleter::operator()(SwrContext* context) const {
-  swr_free(&context);
+  Ff().swr_free(&context);
 }
 void FfmpegDeleter::operator()(AVAudioFifo* fifo) const {
-  av_audio_fifo_free(fifo);
+  Ff().av_audio_fifo_free(fifo);
 }
 void FfmpegDeleter::operator()(AVFrame* frame) const {
-  av_frame_free(&frame);
+  Ff().av_frame_free(&frame);
 }
 void FfmpegDeleter::operator()(AVPacket* packet) const {
-  av_packet_free(&packet);
+  Ff().av_packet_free(&packet);
 }
 
 namespace {
@@ -72,18 +69,19 @@ std::string MuxerKey(const std::string& name) {
 }  // namespace
 
 FfmpegPtr<AVCodecContext> OpenWmaCodec(int freq, int bitrate) {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
+  if (!LoadFfmpeg()) return nullptr;
+  const AVCodec* codec = Ff().avcodec_find_encoder(AV_CODEC_ID_WMAV2);
   if (codec == nullptr) return nullptr;
-  FfmpegPtr<AVCodecContext> context(avcodec_alloc_context3(codec));
+  FfmpegPtr<AVCodecContext> context(Ff().avcodec_alloc_context3(codec));
   if (!context) return nullptr;
   context->sample_fmt = AV_SAMPLE_FMT_FLTP;
   context->sample_rate = freq;
   const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  av_channel_layout_copy(&context->ch_layout, &stereo);
+  Ff().av_channel_layout_copy(&context->ch_layout, &stereo);
   context->bit_rate = bitrate;
   context->time_base = AVRational{1, freq};
   context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // the ASF muxer wants it
-  if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+  if (Ff().avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
   if (context->block_align <= 0 || context->frame_size <= 0) return nullptr;
   const double real = 8.0 * context->block_align * freq / context->frame_size;
   if (std::fabs(real - bitrate) > kRateTolerance * bitrate) return nullptr;
@@ -103,31 +101,34 @@ int AsfPacketSize(int blockAlign, int framesPerPacket) {
 std::unique_ptr<WmaEncoder> WmaEncoder::Open(DWORD freq, DWORD bitrate, const std::string& path,
                                              int* errorCode) {
   std::unique_ptr<WmaEncoder> encoder(new WmaEncoder);
+  *errorCode = BASS_ERROR_NOTAVAIL;
+  if (!LoadFfmpeg()) return nullptr;
   *errorCode = BASS_ERROR_ILLPARAM;
   encoder->m_codec = OpenWmaCodec(static_cast<int>(freq), static_cast<int>(bitrate));
   if (!encoder->m_codec) return nullptr;
   AVCodecContext* codec = encoder->m_codec.get();
   *errorCode = BASS_ERROR_MEM;
   AVFormatContext* format = nullptr;
-  if (avformat_alloc_output_context2(&format, nullptr, "asf", nullptr) < 0) return nullptr;
+  if (Ff().avformat_alloc_output_context2(&format, nullptr, "asf", nullptr) < 0) return nullptr;
   encoder->m_format.reset(format);
-  AVStream* stream = avformat_new_stream(format, nullptr);
-  if (stream == nullptr || avcodec_parameters_from_context(stream->codecpar, codec) < 0)
+  AVStream* stream = Ff().avformat_new_stream(format, nullptr);
+  if (stream == nullptr || Ff().avcodec_parameters_from_context(stream->codecpar, codec) < 0)
     return nullptr;
   stream->time_base = codec->time_base;
   SwrContext* resampler = nullptr;
-  if (swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP, codec->sample_rate,
-                          &codec->ch_layout, AV_SAMPLE_FMT_S16, codec->sample_rate, 0, nullptr) < 0)
+  if (Ff().swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLTP,
+                               codec->sample_rate, &codec->ch_layout, AV_SAMPLE_FMT_S16,
+                               codec->sample_rate, 0, nullptr) < 0)
     return nullptr;
   encoder->m_resampler.reset(resampler);
-  if (swr_init(resampler) < 0) return nullptr;
-  encoder->m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, kChannels, codec->frame_size));
-  encoder->m_frame.reset(av_frame_alloc());
-  encoder->m_packet.reset(av_packet_alloc());
+  if (Ff().swr_init(resampler) < 0) return nullptr;
+  encoder->m_fifo.reset(Ff().av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, kChannels, codec->frame_size));
+  encoder->m_frame.reset(Ff().av_frame_alloc());
+  encoder->m_packet.reset(Ff().av_packet_alloc());
   if (!encoder->m_fifo || !encoder->m_frame || !encoder->m_packet) return nullptr;
   // The "file:" prefix keeps a name with a colon from being read as another protocol.
   const std::string url = "file:" + path;
-  if (avio_open2(&format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
+  if (Ff().avio_open2(&format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
     *errorCode = BASS_ERROR_CREATE;
     return nullptr;
   }
@@ -156,7 +157,7 @@ bool WmaEncoder::SetTag(const std::string& name, const std::string& text, int* e
     *errorCode = BASS_ERROR_ILLPARAM;
     return false;
   }
-  if (av_dict_set(&m_format->metadata, MuxerKey(name).c_str(), text.c_str(), 0) < 0) {
+  if (Ff().av_dict_set(&m_format->metadata, MuxerKey(name).c_str(), text.c_str(), 0) < 0) {
     *errorCode = BASS_ERROR_MEM;
     return false;
   }
@@ -166,10 +167,10 @@ bool WmaEncoder::SetTag(const std::string& name, const std::string& text, int* e
 
 bool WmaEncoder::WriteHeader(int* errorCode) {
   AVDictionary* options = nullptr;
-  av_dict_set_int(&options, "packet_size", AsfPacketSize(m_codec->block_align, m_framesPerPacket),
-                  0);
-  const int result = avformat_write_header(m_format.get(), &options);
-  av_dict_free(&options);
+  Ff().av_dict_set_int(&options, "packet_size",
+                       AsfPacketSize(m_codec->block_align, m_framesPerPacket), 0);
+  const int result = Ff().avformat_write_header(m_format.get(), &options);
+  Ff().av_dict_free(&options);
   if (result < 0) {
     m_broken = true;
     *errorCode = BASS_ERROR_CREATE;
@@ -193,9 +194,9 @@ bool WmaEncoder::Write(const uint8_t* data, size_t bytes, int* errorCode) {
     uint8_t* out[kChannels] = {reinterpret_cast<uint8_t*>(m_planes[0].data()),
                                reinterpret_cast<uint8_t*>(m_planes[1].data())};
     const uint8_t* in[1] = {m_carry.data()};
-    const int converted = swr_convert(m_resampler.get(), out, samples, in, samples);
-    if (converted < 0 ||
-        av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(out), converted) < converted) {
+    const int converted = Ff().swr_convert(m_resampler.get(), out, samples, in, samples);
+    if (converted < 0 || Ff().av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(out),
+                                                  converted) < converted) {
       m_broken = true;
       *errorCode = BASS_ERROR_MEM;
       return false;
@@ -209,22 +210,22 @@ bool WmaEncoder::Write(const uint8_t* data, size_t bytes, int* errorCode) {
 
 bool WmaEncoder::EncodeFifo(bool final, int* errorCode) {
   const int frameSize = m_codec->frame_size;
-  while (av_audio_fifo_size(m_fifo.get()) >= frameSize ||
-         (final && av_audio_fifo_size(m_fifo.get()) > 0)) {
+  while (Ff().av_audio_fifo_size(m_fifo.get()) >= frameSize ||
+         (final && Ff().av_audio_fifo_size(m_fifo.get()) > 0)) {
     AVFrame* frame = m_frame.get();
-    av_frame_unref(frame);
+    Ff().av_frame_unref(frame);
     frame->nb_samples = frameSize;
     frame->format = AV_SAMPLE_FMT_FLTP;
     frame->sample_rate = m_codec->sample_rate;
-    if (av_channel_layout_copy(&frame->ch_layout, &m_codec->ch_layout) < 0 ||
-        av_frame_get_buffer(frame, 0) < 0) {
+    if (Ff().av_channel_layout_copy(&frame->ch_layout, &m_codec->ch_layout) < 0 ||
+        Ff().av_frame_get_buffer(frame, 0) < 0) {
       *errorCode = BASS_ERROR_MEM;
       return false;
     }
     const int got =
-        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), frameSize);
+        Ff().av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), frameSize);
     if (got < frameSize)  // the last frame: wmav2 takes whole frames only, so pad with silence
-      av_samples_set_silence(frame->data, got, frameSize - got, kChannels, AV_SAMPLE_FMT_FLTP);
+      Ff().av_samples_set_silence(frame->data, got, frameSize - got, kChannels, AV_SAMPLE_FMT_FLTP);
     frame->pts = m_samplesIn;
     m_samplesIn += frameSize;
     if (!SendFrame(frame, errorCode)) return false;
@@ -233,13 +234,13 @@ bool WmaEncoder::EncodeFifo(bool final, int* errorCode) {
 }
 
 bool WmaEncoder::SendFrame(AVFrame* frame, int* errorCode) {
-  if (avcodec_send_frame(m_codec.get(), frame) < 0) {
+  if (Ff().avcodec_send_frame(m_codec.get(), frame) < 0) {
     m_broken = true;
     *errorCode = BASS_ERROR_UNKNOWN;
     return false;
   }
   for (;;) {
-    const int result = avcodec_receive_packet(m_codec.get(), m_packet.get());
+    const int result = Ff().avcodec_receive_packet(m_codec.get(), m_packet.get());
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
     if (result < 0) {
       m_broken = true;
@@ -247,7 +248,7 @@ bool WmaEncoder::SendFrame(AVFrame* frame, int* errorCode) {
       return false;
     }
     const bool muxed = MuxPacket(*m_packet, errorCode);
-    av_packet_unref(m_packet.get());
+    Ff().av_packet_unref(m_packet.get());
     if (!muxed) return false;
   }
 }
@@ -267,8 +268,8 @@ bool WmaEncoder::MuxPacket(const AVPacket& packet, int* errorCode) {
 
 bool WmaEncoder::FlushGroup(int* errorCode) {
   if (m_groupFrames == 0) return true;
-  FfmpegPtr<AVPacket> out(av_packet_alloc());
-  if (!out || av_new_packet(out.get(), static_cast<int>(m_group.size())) < 0) {
+  FfmpegPtr<AVPacket> out(Ff().av_packet_alloc());
+  if (!out || Ff().av_new_packet(out.get(), static_cast<int>(m_group.size())) < 0) {
     m_broken = true;
     *errorCode = BASS_ERROR_MEM;
     return false;
@@ -278,10 +279,10 @@ bool WmaEncoder::FlushGroup(int* errorCode) {
   out->duration = m_groupDuration;
   out->flags = AV_PKT_FLAG_KEY;
   out->stream_index = 0;
-  av_packet_rescale_ts(out.get(), m_codec->time_base, m_format->streams[0]->time_base);
+  Ff().av_packet_rescale_ts(out.get(), m_codec->time_base, m_format->streams[0]->time_base);
   m_group.clear();
   m_groupFrames = 0;
-  if (av_write_frame(m_format.get(), out.get()) < 0 || OutputFailed()) {
+  if (Ff().av_write_frame(m_format.get(), out.get()) < 0 || OutputFailed()) {
     m_broken = true;
     *errorCode = BASS_ERROR_CREATE;
     return false;
@@ -302,17 +303,17 @@ bool WmaEncoder::Close(int* errorCode) {
   *errorCode = BASS_ERROR_CREATE;  // an encoder broken by an earlier failure cannot finish
   bool ok = !m_broken && (m_headerWritten || WriteHeader(errorCode)) &&
             EncodeFifo(true, errorCode) && SendFrame(nullptr, errorCode) && FlushGroup(errorCode);
-  if (ok && av_write_trailer(m_format.get()) < 0) {
+  if (ok && Ff().av_write_trailer(m_format.get()) < 0) {
     *errorCode = BASS_ERROR_CREATE;
     ok = false;
   }
   // avio_close does not report a buffered write that failed, so flush and ask first.
-  if (m_format->pb) avio_flush(m_format->pb);
+  if (m_format->pb) Ff().avio_flush(m_format->pb);
   if (OutputFailed() && ok) {
     *errorCode = BASS_ERROR_CREATE;
     ok = false;
   }
-  if (m_format->pb && avio_closep(&m_format->pb) < 0 && ok) {
+  if (m_format->pb && Ff().avio_closep(&m_format->pb) < 0 && ok) {
     *errorCode = BASS_ERROR_CREATE;
     ok = false;
   }

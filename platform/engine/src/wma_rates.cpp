@@ -3,11 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "ffmpegapi.h"
 #include "wma_encoder.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 namespace qm::engine {
 
@@ -27,12 +24,15 @@ const DWORD* AcceptedWmaRates(DWORD freq) {
   auto it = accepted.find(freq);
   if (it == accepted.end()) {
     std::vector<DWORD> rates;
-    // A refused rate is expected here, not an error worth printing.
-    const int logLevel = av_log_get_level();
-    av_log_set_level(AV_LOG_FATAL);
-    for (DWORD rate : WmaCandidateRates())
-      if (OpenWmaCodec(static_cast<int>(freq), static_cast<int>(rate))) rates.push_back(rate);
-    av_log_set_level(logLevel);
+    // Without FFmpeg no rate is accepted.
+    if (LoadFfmpeg()) {
+      // A refused rate is expected here, not an error worth printing.
+      const int logLevel = Ff().av_log_get_level();
+      Ff().av_log_set_level(AV_LOG_FATAL);
+      for (DWORD rate : WmaCandidateRates())
+        if (OpenWmaCodec(static_cast<int>(freq), static_cast<int>(rate))) rates.push_back(rate);
+      Ff().av_log_set_level(logLevel);
+    }
     rates.push_back(0);
     it = accepted.emplace(freq, std::move(rates)).first;
   }
