@@ -17,11 +17,20 @@ void BlockPool::Give(PcmBlock block) {
   m_blocks.push_back(std::move(block));
 }
 
+// A waiting reader goes on once an eighth of the bound is free again, not at each block an encoder
+// takes: waking it for every block would cost a context switch each time.
+bool PcmBudget::ReaderMayGoOn() const {
+  return m_cancelled || m_held == 0 || m_held + m_wanted <= m_limit - m_limit / 8;
+}
+
 bool PcmBudget::Acquire(size_t bytes) {
   std::unique_lock lock(m_mutex);
   if (!m_cancelled && m_held > 0 && m_held + bytes > m_limit) {
     ++m_waits;
-    m_freed.wait(lock, [&] { return m_cancelled || m_held == 0 || m_held + bytes <= m_limit; });
+    m_wanted = bytes;
+    m_readerWaits = true;
+    m_freed.wait(lock, [&] { return ReaderMayGoOn(); });
+    m_readerWaits = false;
   }
   if (m_cancelled) return false;
   m_held += bytes;
@@ -30,11 +39,13 @@ bool PcmBudget::Acquire(size_t bytes) {
 }
 
 void PcmBudget::Release(size_t bytes) {
+  bool wake = false;
   {
     std::lock_guard lock(m_mutex);
     m_held -= std::min(bytes, m_held);
+    wake = m_readerWaits && ReaderMayGoOn();
   }
-  m_freed.notify_all();
+  if (wake) m_freed.notify_all();
 }
 
 void PcmBudget::Cancel() {

@@ -22,8 +22,9 @@ class PcmBudget {
  public:
   explicit PcmBudget(size_t limitBytes) : m_limit(limitBytes) {}
 
-  // Takes `bytes`; waits while that would pass the bound. A block is always let through when
-  // nothing is held, so even a block larger than the bound moves. False once cancelled.
+  // Takes `bytes`; waits while that would pass the bound (and then until an eighth of it is free).
+  // A block is always let through when nothing is held, so even a block larger than the bound
+  // moves. False once cancelled.
   bool Acquire(size_t bytes);
   void Release(size_t bytes);
   // Wakes a waiting reader for good: every Acquire from now on fails.
@@ -35,10 +36,14 @@ class PcmBudget {
   int Waits() const;    // how often the reader had to wait
 
  private:
+  bool ReaderMayGoOn() const;  // with m_mutex held
+
   const size_t m_limit;
   mutable std::mutex m_mutex;
   std::condition_variable m_freed;
   size_t m_held = 0;
+  size_t m_wanted = 0;  // what the waiting reader asks for
+  bool m_readerWaits = false;
   size_t m_peak = 0;
   int m_waits = 0;
   bool m_cancelled = false;
