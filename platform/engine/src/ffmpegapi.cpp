@@ -28,7 +28,8 @@ bool Load() {
   for (size_t i = 0; i < std::size(kLibraries); ++i) {
     handles[i] = ::dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
     if (!handles[i]) {
-      EngineWarning("WMA is not available: %s", ::dlerror());
+      const char* why = ::dlerror();
+      EngineWarning("WMA is not available: %s", why ? why : kLibraries[i]);
       return false;
     }
   }
