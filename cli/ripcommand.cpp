@@ -84,7 +84,9 @@ bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& enco
         return true;
       }
     }
-    *why = QStringLiteral("the %1 encoder offers no %2 kbit/s").arg(name).arg(kbps);
+    *why = encoderRates.empty()
+               ? QStringLiteral("the %1 encoder is not available on this system").arg(name)
+               : QStringLiteral("the %1 encoder offers no %2 kbit/s").arg(name).arg(kbps);
     return false;
   }
   const std::span<const int> list = spec.Rates(f.cbr);

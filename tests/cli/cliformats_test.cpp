@@ -229,6 +229,26 @@ INSTANTIATE_TEST_SUITE_P(
         TaggedCase{"flac_0", {"-f", "flac", "--flac-level", "0"}, "TRACK2.flac", "2"}),
     [](const ::testing::TestParamInfo<TaggedCase>& info) { return std::string(info.param.name); });
 
+// FFmpeg is loaded only for WMA. Where it cannot be loaded, WMA tracks fail with the reason the
+// window gives, asking for a rate is a usage error, and every other format still rips.
+TEST_F(CliFormatsTest, WithoutFfmpegOnlyWmaIsRefused) {
+  const QString cue = Image(false);
+  m_env.insert("LD_LIBRARY_PATH", QStringLiteral(QUILLMERE_HOLLOW_FFMPEG_DIR));
+  const qm::test::RunResult wma = Rip({"-d", cue, "-o", m_out, "-f", "wma"});
+  EXPECT_EQ(wma.status, 1) << wma.err.toStdString();
+  EXPECT_TRUE(wma.err.contains("WMA is not available")) << wma.err.toStdString();
+  EXPECT_TRUE(wma.err.contains("No WMA bitrate is available")) << wma.err.toStdString();
+  EXPECT_TRUE(Files().isEmpty()) << Files().join(' ').toStdString();
+
+  const qm::test::RunResult rate = Rip({"-d", cue, "-o", m_out, "-f", "wma", "-b", "128"});
+  EXPECT_EQ(rate.status, 2) << rate.err.toStdString();
+  EXPECT_TRUE(rate.err.contains("not available on this system")) << rate.err.toStdString();
+
+  const qm::test::RunResult wav = Rip({"-d", cue, "-o", m_out, "-f", "wav"});
+  EXPECT_EQ(wav.status, 0) << wav.err.toStdString();
+  EXPECT_EQ(Files(), (QStringList{"TRACK1.WAV", "TRACK2.WAV"}));
+}
+
 TEST_F(CliFormatsTest, NamesFromATemplateWithSubFolders) {
   const qm::test::RunResult r = Rip({"-d", Image(true), "-f", "wav", "-o", m_out, "--name",
                                      "{albumartist}/{album}/{nn} - {title}"});
