@@ -4,8 +4,9 @@
 # oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2, FLAC against flac -5, Opus
 # against opusenc at 160 kbit/s, each one track at a time (-j 1). Then MP3 with two encoders at
 # once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2. Prints
-# elapsed seconds, their ratio and peak resident memory. Each command runs BENCH_RUNS times
-# (default 3): the median time counts, since a shared machine's runs vary by 10 % and more.
+# elapsed seconds, their ratio and peak resident memory. The commands compared run by turns,
+# BENCH_RUNS rounds (default 3), and the medians count: on a shared machine runs vary by 10 % and
+# more, and a slow spell then hits both sides of a ratio alike.
 #   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip built there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,18 +32,46 @@ ffmpeg -v error -f lavfi -i "sine=f=440:d=1200:sample_rate=44100,volume=0.5" \
 
 runs=${BENCH_RUNS:-3}
 
-# Runs a command `runs` times under /usr/bin/time; prints "seconds kilobytes": the median time
-# and the largest peak.
-measure() {
-  local times=() peak=0 s k
-  for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" ||
-      { cat "$work/stderr.txt" >&2; exit 1; }
-    read -r s k < "$work/time.txt"
-    times+=("$s")
-    if ((k > peak)); then peak=$k; fi
+# Runs a command once under /usr/bin/time; prints "seconds kilobytes".
+once() {
+  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" > /dev/null 2> "$work/stderr.txt" ||
+    { cat "$work/stderr.txt" >&2; exit 1; }
+  cat "$work/time.txt"
+}
+
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# Runs commands by turns, `runs` rounds, so that each meets the same load of a shared machine.
+# The commands are given as strings. Sets times[i] to the median seconds of command i, peaks[i] to
+# its largest peak in kilobytes, and rounds[i] to its seconds of every round.
+by_turns() {
+  local i r s k
+  times=() peaks=() rounds=()
+  for ((r = 0; r < runs; r++)); do
+    for ((i = 1; i <= $#; i++)); do
+      read -r s k <<< "$(eval "once ${!i}")"
+      rounds[i]+="$s "
+      if ((k > ${peaks[i]:-0})); then peaks[i]=$k; fi
+    done
   done
-  echo "$(printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }') $peak"
+  for ((i = 1; i <= $#; i++)); do
+    # shellcheck disable=SC2086
+    times[i]=$(median ${rounds[i]})
+  done
+}
+
+# The median over the rounds of command a's time over command b's.
+round_ratio() {
+  local -a xs ys
+  read -r -a xs <<< "${rounds[$1]}"
+  read -r -a ys <<< "${rounds[$2]}"
+  local ratios=() r
+  for ((r = 0; r < ${#xs[@]}; r++)); do
+    ratios+=("$(awk -v x="${xs[r]}" -v y="${ys[r]}" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
+  done
+  median "${ratios[@]}"
 }
 
 wav_header() {  # a 44-byte header for $1 data bytes of CD audio
@@ -58,48 +87,38 @@ export work
 mkdir -p "$work/plain"
 
 printf '%-5s %10s %10s %7s %12s\n' format rip_s plain_s ratio rip_peak_MB
-row() {  # format, rip result, plain result
-  read -r rs rk <<< "$2"
-  read -r ps _ <<< "$3"
-  awk -v f="$1" -v rs="$rs" -v ps="$ps" -v rk="$rk" \
-    'BEGIN { printf "%-5s %10.2f %10.2f %7.2f %12.1f\n", f, rs, ps, (ps > 0 ? rs / ps : 0), rk / 1024 }'
+# One format: the rip and the plain tool by turns. The ratio is the median of the rounds' ratios.
+row() {  # format, rip command, plain command
+  by_turns "$2" "$3"
+  awk -v f="$1" -v rs="${times[1]}" -v ps="${times[2]}" -v ratio="$(round_ratio 1 2)" \
+    -v rk="${peaks[1]}" \
+    'BEGIN { printf "%-5s %10.2f %10.2f %7.2f %12.1f\n", f, rs, ps, ratio, rk / 1024 }'
 }
 
-r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f wav -o "$work/wav")
-p=$(measure bash -c plain_wav)
-row wav "$r" "$p"
+rip_to() {  # output folder, options: a quillmere-rip command line of the image
+  local out=$1
+  shift
+  printf '"$rip" rip --no-lookup -d "$work/disc.cue" -o "$work/%s" %s' "$out" "$*"
+}
+
 wav=$work/plain/all.wav
-
-r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f mp3 --cbr -b 128 -o "$work/mp3")
-p=$(measure lame -b 128 "$wav" "$work/plain/all.mp3")
-row mp3 "$r" "$p"
-
-r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f ogg --cbr -b 128 -o "$work/ogg")
-p=$(measure oggenc --managed -b 128 "$wav" -o "$work/plain/all.ogg")
-row ogg "$r" "$p"
-
-r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f wma -b 128 --no-tags -o "$work/wma")
-p=$(measure ffmpeg -v error -y -i "$wav" -c:a wmav2 -b:a 128k "$work/plain/all.wma")
-row wma "$r" "$p"
-
-r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f flac --flac-level 5 -o "$work/flac")
-p=$(measure flac -5 -s -f "$wav" -o "$work/plain/all.flac")
-row flac "$r" "$p"
-
-r=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f opus -b 160 -o "$work/opus")
-p=$(measure opusenc --quiet --vbr --bitrate 160 "$wav" "$work/plain/all.opus")
-row opus "$r" "$p"
+row wav "$(rip_to wav -j 1 -f wav)" 'bash -c plain_wav'
+row mp3 "$(rip_to mp3 -j 1 -f mp3 --cbr -b 128)" 'lame -b 128 "$wav" "$work/plain/all.mp3"'
+row ogg "$(rip_to ogg -j 1 -f ogg --cbr -b 128)" \
+  'oggenc --managed -b 128 "$wav" -o "$work/plain/all.ogg"'
+row wma "$(rip_to wma -j 1 -f wma -b 128 --no-tags)" \
+  'ffmpeg -v error -y -i "$wav" -c:a wmav2 -b:a 128k "$work/plain/all.wma"'
+row flac "$(rip_to flac -j 1 -f flac --flac-level 5)" \
+  'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
+row opus "$(rip_to opus -j 1 -f opus -b 160)" \
+  'opusenc --quiet --vbr --bitrate 160 "$wav" "$work/plain/all.opus"'
 echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB"
 
-# Two encoders at once on two processors; the four WAV files of the first row are lame's input.
-j1=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 1 -f mp3 --cbr -b 128 -o "$work/mp3j1")
-j2=$(measure "$rip" rip --no-lookup -d "$work/disc.cue" -j 2 -f mp3 --cbr -b 128 -o "$work/mp3j2")
-x2=$(measure bash -c 'printf "%s\n" "$work"/wav/TRACK*.WAV |
-  xargs -P 2 -I{} lame -b 128 {} {}.mp3')
-read -r j1s _ <<< "$j1"
-read -r j2s j2k <<< "$j2"
-read -r x2s _ <<< "$x2"
+# Two encoders at once on two processors, by turns with one encoder and with lame run on the four
+# WAV files of the first row by xargs -P 2.
+by_turns "$(rip_to mp3j1 -j 1 -f mp3 --cbr -b 128)" "$(rip_to mp3j2 -j 2 -f mp3 --cbr -b 128)" \
+  "bash -c 'printf \"%s\\n\" \"\$work\"/wav/TRACK*.WAV | xargs -P 2 -I{} lame -b 128 {} {}.mp3'"
 echo
-echo "mp3 on $(nproc) processors: -j 1 ${j1s}s, -j 2 ${j2s}s (peak $((j2k / 1024)) MB), lame by xargs -P 2 ${x2s}s"
-awk -v a="$j1s" -v b="$j2s" -v x="$x2s" 'BEGIN {
-  printf "-j 2 / -j 1 = %.2f (target <= 0.55), -j 2 / xargs -P 2 = %.2f (target <= 1.05)\n", b / a, b / x }'
+echo "mp3 on $(nproc) processors: -j 1 ${times[1]}s, -j 2 ${times[2]}s (peak $((peaks[2] / 1024)) MB), lame by xargs -P 2 ${times[3]}s"
+awk -v a="$(round_ratio 2 1)" -v b="$(round_ratio 2 3)" 'BEGIN {
+  printf "-j 2 / -j 1 = %.2f (target <= 0.55), -j 2 / xargs -P 2 = %.2f (target <= 1.05)\n", a, b }'
