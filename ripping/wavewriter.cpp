@@ -92,7 +92,6 @@ bool WaveFile::Append(const void* data, size_t bytes, FileError* error) {
 
 bool WaveFile::Flush(FileError* error) {
   const bool ok = WriteAll(m_pending.data(), m_pending.size(), error);
-  if (ok) m_file.Written(m_pending.size());
   m_pending.clear();
   return ok;
 }
@@ -112,6 +111,7 @@ bool WaveFile::WriteAll(const void* data, size_t bytes, FileError* error) {
     }
     p += n;
     bytes -= static_cast<size_t>(n);
+    m_file.Written(static_cast<size_t>(n));
   }
   return true;
 }
