@@ -433,6 +433,17 @@ const RefusedCase kRefused[] = {
                          "CD_DA\nTRACK AUDIO\nFILE \"" + std::string(50000, 'a') + "\" 0\n");
      },
      "line 3: longer than 4000 characters"},
+    {"TocWithAStrayTrack",
+     [](const qm::test::TempDir& d) {
+       FixtureDisc disc = AudioDisc({1, 1, 1});
+       disc.layout = qm::test::FixtureLayout::MotorolaBin;
+       qm::test::WriteFixture(d.path(), "stray", disc);
+       return WriteSheet(d, "stray.toc",
+                         "CD_DA\nTRACK\nTRACK AUDIO\nFILE \"stray.bin\" 0 00:01:00\n"
+                         "TRACK AUDIO\nFILE \"stray.bin\" 00:01:00 00:01:00\n"
+                         "TRACK AUDIO\nFILE \"stray.bin\" 00:02:00 00:01:00\n");
+     },
+     "line 2: TRACK without a mode"},
     {"DamagedNrg",
      [](const qm::test::TempDir& d) {
        std::vector<uint8_t> image = qm::test::NrgImage({75}, {});

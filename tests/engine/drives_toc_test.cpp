@@ -125,6 +125,13 @@ TEST_F(TocImage, DamagedTocsAreRefusedWithTheReason) {
       {"CD_DA\nTRACK AUDIO\n// \"\nDATAFILE \"disc.bin\"\n", "a DATAFILE in audio track 1"},
       {"CD_DA\nTRACK AUDIO\n" + std::string(4001, '/') + "\n",
        "line 3: longer than 4000 characters"},
+      // libcdio counts a TRACK without its mode as one more track.
+      {"CD_DA\nTRACK\nTRACK AUDIO\nFILE \"disc.bin\" 0\n", "line 2: TRACK without a mode"},
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 0:0:10\n// TRACK MODE1\nTRACK\r\n"
+       "FILE \"disc.bin\" 0:0:10 0:0:10\n",
+       "line 5: TRACK without a mode"},
+      {"CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 0:0:10\nTRACK // AUDIO\n",
+       "line 4: TRACK without a mode"},
       // libcdio divides by zero on this one.
       {"SILENCE 00:00:01 TR\x1c"
        "ACK AUDIO\nCD_DA\nSILENCE 00:00:01 TR\x1c"

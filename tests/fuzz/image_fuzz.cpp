@@ -7,6 +7,7 @@
 // stay close enough to an image to reach the deeper checks.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "bass.h"
 #include "cddrive.h"
 #include "nrgfixture.h"
+#include "tocpaths.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -134,6 +136,8 @@ const char* const kJunkLines[] = {"TRACK 05 AUDIO\n",
                                   "FILE\n",
                                   "TRACK AUDIO\n",
                                   "TRACK MODE1\n",
+                                  "TRACK\n",
+                                  "TRACK // AUDIO\n",
                                   "DATAFILE \"disc.bin\"\n",
                                   "ZERO 00:00:01\n",
                                   "START 00:00:01\n",
@@ -235,6 +239,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(error != nullptr);
   if (BASS_CD_IsReady(drive)) {
     Require(*error == 0);
+    // An accepted TOC has as many tracks as TRACK statements with their mode.
+    if (data[0] % 3 == 1) {
+      std::vector<qm::engine::TocTrack> statements;
+      qm::engine::ScanTocFiles(std::string(data + 1, data + size), &statements);
+      const auto withMode =
+          std::count_if(statements.begin(), statements.end(),
+                        [](const qm::engine::TocTrack& track) { return !track.mode.empty(); });
+      Require(BASS_CD_GetTracks(drive) == static_cast<DWORD>(withMode));
+    }
     ReadTracks(drive);
   } else {
     // A refused image always says why, naming itself.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +32,11 @@ bool EndsWithWav(const std::string& name) {
 
 }  // namespace
 
-std::vector<TocFileRef> ScanTocFiles(const std::string& text,
-                                     std::vector<std::string>* trackModes) {
+std::vector<TocFileRef> ScanTocFiles(const std::string& text, std::vector<TocTrack>* tracks) {
   std::vector<TocFileRef> files;
   size_t track = 0;
   size_t i = 0;
+  size_t line = 1, lineCountedTo = 0;  // the newlines before lineCountedTo, plus one
   const size_t n = text.size();
   while (i < n) {
     const char c = text[i];
@@ -63,7 +64,12 @@ std::vector<TocFileRef> ScanTocFiles(const std::string& text,
       while (mode < n && (text[mode] == ' ' || text[mode] == '\t')) ++mode;
       size_t modeEnd = mode;
       while (modeEnd < n && IsWordChar(text[modeEnd])) ++modeEnd;
-      if (trackModes) trackModes->push_back(text.substr(mode, modeEnd - mode));
+      if (tracks) {
+        line += static_cast<size_t>(std::count(text.begin() + static_cast<long>(lineCountedTo),
+                                               text.begin() + static_cast<long>(wordBegin), '\n'));
+        lineCountedTo = wordBegin;
+        tracks->push_back({text.substr(mode, modeEnd - mode), line});
+      }
       continue;
     }
     if (word != "FILE" && word != "AUDIOFILE" && word != "DATAFILE") continue;
@@ -130,12 +136,19 @@ bool ResolvedToc::Load(const std::string& tocPath, std::string* why) {
     }
     begin = end + 1;
   }
-  std::vector<std::string> modes;
-  m_files = ScanTocFiles(text, &modes);
+  std::vector<TocTrack> tracks;
+  m_files = ScanTocFiles(text, &tracks);
+  // libcdio counts such a TRACK as one more track, of a mode it makes up.
+  for (const TocTrack& track : tracks) {
+    if (track.mode.empty()) {
+      *why = "line " + std::to_string(track.line) + ": TRACK without a mode";
+      return false;
+    }
+  }
   // libcdio divides by a block size that such a track never gets.
   for (const TocFileRef& file : m_files) {
     if (file.track == 0) continue;
-    const bool audioTrack = modes[file.track - 1] == "AUDIO";
+    const bool audioTrack = tracks[file.track - 1].mode == "AUDIO";
     if (file.data == audioTrack) {
       *why = std::string(file.data ? "a DATAFILE in audio" : "an audio FILE in data") + " track " +
              std::to_string(file.track);

@@ -19,11 +19,17 @@ struct TocFileRef {
   size_t end = 0;                     // just after the closing quote, or after SWAP
 };
 
+// A TRACK statement of a TOC.
+struct TocTrack {
+  std::string mode;  // the word after TRACK on its line (AUDIO, MODE1...); "" when there is none
+  size_t line = 0;   // 1-based
+};
+
 // Every file statement, in order. Comments ("//" to the end of the line) and quoted texts are
 // skipped; a keyword counts only as a whole word.
-// With `trackModes`, the word after each TRACK (AUDIO, MODE1...) is given too.
+// With `tracks`, every TRACK statement is given too.
 std::vector<TocFileRef> ScanTocFiles(const std::string& text,
-                                     std::vector<std::string>* trackModes = nullptr);
+                                     std::vector<TocTrack>* tracks = nullptr);
 
 // The TOC text with every relative name after FILE, AUDIOFILE or DATAFILE prefixed by `folder`
 // and a slash, and every SWAP after a name taken out (libcdio refuses it; the program swaps the
@@ -45,8 +51,8 @@ class ResolvedToc {
   ResolvedToc(const ResolvedToc&) = delete;
   ResolvedToc& operator=(const ResolvedToc&) = delete;
 
-  // Reads the TOC (a regular file of at most 1 MiB) and checks that every data file it names is
-  // a regular file. False with the reason otherwise.
+  // Reads the TOC (a regular file of at most 1 MiB) and checks that every TRACK has its mode and
+  // every data file it names is a regular file. False with the reason otherwise.
   bool Load(const std::string& tocPath, std::string* why);
 
   const std::vector<TocFileRef>& Files() const { return m_files; }
