@@ -7,12 +7,15 @@ namespace qm::verify {
 
 namespace {
 
-// Double quotes cannot be escaped in a cue sheet; they become single quotes.
+// A quote and a backslash are escaped with a backslash, as the program's sheet reader takes them,
+// so that a text ending in a backslash does not run on; a line break becomes a blank.
 QString Quoted(const QString& text) {
-  QString clean = text;
-  clean.replace(QLatin1Char('"'), QLatin1Char('\''));
-  clean.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return QLatin1Char('"') + clean + QLatin1Char('"');
+  QString quoted = QStringLiteral("\"");
+  for (const QChar c : text) {
+    if (c == u'"' || c == u'\\') quoted += u'\\';
+    quoted += c == u'\n' || c == u'\r' ? QChar(u' ') : c;
+  }
+  return quoted + u'"';
 }
 
 QString Msf(uint32_t sectors) {

@@ -291,4 +291,24 @@ TEST_F(CliVerify, LogAndCueSheetOfACdTextDiscOpenAgainAsTheSameDisc) {
         << "track " << t;
 }
 
+// A title ending in a backslash and texts with quotes: the written cue sheet opens again with
+// every text as it was.
+TEST_F(CliVerify, CueSheetTextsWithQuotesAndBackslashesOpenAgain) {
+  FixtureDisc disc = AudioDisc({1, 0.8});
+  disc.title = R"(Album\)";
+  disc.performer = R"(The "Artist")";
+  disc.tracks[0].title = R"(a\"b)";
+  disc.tracks[1].title = R"(C:\Music\new)";
+  ASSERT_EQ(Rip(Image("escapes", disc)).status, 0);
+  const ToolRun info = Exec({"info", "-d", m_out + "/Quillmere rip.cue", "--json"});
+  ASSERT_EQ(info.status, 0) << info.err.toStdString();
+  EXPECT_EQ(info.json["album"].toString(), QString::fromStdString(disc.title));
+  EXPECT_EQ(info.json["artist"].toString(), QString::fromStdString(disc.performer));
+  const QJsonArray tracks = info.json["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(tracks[i].toObject()["title"].toString(),
+              QString::fromStdString(disc.tracks[size_t(i)].title));
+}
+
 }  // namespace

@@ -56,6 +56,31 @@ TEST_F(DriveCdTextTest, NoneWithoutTextAndNoneWithoutADisc) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
 }
 
+// In a quoted text \" is a quote and \\ a backslash, so that a text may end in a backslash; any
+// other backslash is itself.
+TEST_F(DriveCdTextTest, EscapesInQuotedTextsAreRead) {
+  const struct {
+    std::string quoted;  // as the sheet writes it, without the quotes
+    std::string value;
+  } cases[] = {{R"(Album\\)", R"(Album\)"},
+               {R"(The \"Quoted\" Band)", R"(The "Quoted" Band)"},
+               {R"(a\\\"b\\\\)", R"(a\"b\\)"},
+               {R"(C:\Music\new)", R"(C:\Music\new)"},
+               {R"(\\)", R"(\)"}};
+  const FixtureImage image = WriteFixture(m_dir.path(), "disc", AudioDisc({1}));
+  const std::string sheet = ReadText(image.cuePath);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    std::string withText = "TITLE \"" + c.quoted + "\"\n" + sheet;
+    withText.replace(withText.find("  TRACK 01 AUDIO\n") + 17, 0,
+                     "    PERFORMER \"" + c.quoted + "\"\n");
+    WriteText(image.cuePath, withText);
+    BASS_CD_ResetDrives();
+    const DWORD drive = Add(image.cuePath);
+    EXPECT_EQ(CdTextOf(drive), "TITLE0=" + c.value + '\0' + "PERFORMER1=" + c.value + "\0\0"s);
+  }
+}
+
 TEST_F(DriveCdTextTest, Latin1SheetsGiveUtf8AndUtf8SheetsStayAsTheyAre) {
   FixtureDisc latin = AudioDisc({1});
   latin.title = "Caf\xE9 M\xFCller";

@@ -19,8 +19,15 @@ std::string Msf(uint32_t sectors) {
   return text;
 }
 
+// A backslash and a quote inside the text are escaped with a backslash, as the program's cue
+// sheets write them.
 std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 void AppendAudio(std::vector<uint8_t>& out, size_t track, uint64_t firstFrame, uint64_t frames,

@@ -9,7 +9,8 @@
 // ExpectedTrackPcm gives only the track's own INDEX 01 sectors. MotorolaBin stores the same samples
 // big-endian; WavePerTrack writes "<name>-NN.wav" per track (pregaps not supported there). The
 // sheet carries the disc's and the tracks' TITLE and PERFORMER, the disc's CATALOG and the tracks'
-// ISRC when they are not empty (written as given, so a test may write malformed ones).
+// ISRC when they are not empty (written as given, so a test may write malformed ones; in the
+// quoted texts a backslash and a quote are escaped with a backslash).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "bass.h"
 #include "discfixture.h"
@@ -152,7 +155,7 @@ TEST_F(RipLogFiles, LogNamesEverythingAndSumsUp) {
 TEST_F(RipLogFiles, CueSheetCarriesTheDiscTexts) {
   const QString cue = qm::verify::CueSheetText(m_report);
   for (const char* expected :
-       {"CATALOG 0123456789012", "PERFORMER \"The Artist\"", "TITLE \"Ünïcode 'Album'\"",
+       {"CATALOG 0123456789012", "PERFORMER \"The Artist\"", "TITLE \"Ünïcode \\\"Album\\\"\"",
         "FILE \"TRACK1.WAV\" WAVE", "  TRACK 01 AUDIO", "TITLE \"First ☆\"", "ISRC GBAYE0000001",
         "PERFORMER \"Guest\"", "REM DISCID 0A000B03"})
     EXPECT_TRUE(cue.contains(QString::fromUtf8(expected))) << expected << "\n" << cue.toStdString();
@@ -174,6 +177,34 @@ TEST_F(RipLogFiles, CueSheetOpensAsADiscWithTheSameTracks) {
   ASSERT_EQ(BASS_CD_GetTracks(drive), 3u);
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(DecodeTrack(drive, i) == TrackPcm(i)) << "track " << i + 1;
+}
+
+// Quotes and backslashes in the disc texts, one at a text's end included, are escaped so that the
+// sheet opens again and gives every text back as it was.
+TEST_F(RipLogFiles, CueSheetTextsComeBackAsTheyWere) {
+  const QString path = Folder() + "/" + QString::fromUtf8(qm::verify::kCueSheetName);
+  for (const char* text : {R"(Album\)", R"(The "Quoted" Band)", R"(a\"b\\)", R"(C:\Music\new)",
+                           R"(")", "Ünï \\ \"x\""}) {
+    SCOPED_TRACE(text);
+    m_report.disc.album = Cd(text);
+    m_report.disc.albumArtist = Cd(text);
+    m_report.disc.tracks[0].title = Cd(text);
+    QString error;
+    ASSERT_TRUE(qm::verify::WriteTextFile(path, qm::verify::CueSheetText(m_report), &error))
+        << error.toStdString();
+    BASS_CD_ResetDrives();
+    const DWORD drive = BASS_CD_AddImage(path.toUtf8().constData());
+    ASSERT_NE(drive, DWORD(-1)) << BASS_ErrorGetCode();
+    const char* block = BASS_CD_GetID(drive, BASS_CDID_TEXT);
+    ASSERT_NE(block, nullptr) << BASS_CD_GetDriveError(drive);
+    std::vector<std::string> entries;
+    for (const char* entry = block; *entry; entry += std::strlen(entry) + 1)
+      entries.emplace_back(entry);
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[0], std::string("TITLE0=") + text);
+    EXPECT_EQ(entries[1], std::string("PERFORMER0=") + text);
+    EXPECT_EQ(entries[2], std::string("TITLE1=") + text);
+  }
 }
 
 }  // namespace

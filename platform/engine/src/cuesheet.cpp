@@ -301,7 +301,64 @@ std::string DescribeLibcueFault(const std::string& text, const SheetLines& lines
   return joined;
 }
 
-void AddCdText(const Cdtext* text, unsigned number, CdTextBuilder* block) {
+// libcue takes \" inside a quoted text for a quote that does not end it and keeps both
+// characters, and it has no escape for a backslash, so a text ending in one would run on into the
+// next line. Before libcue reads the sheet, every \\ inside a quoted text becomes a DEL, which a
+// sheet does not hold (one that does is left as it is); the texts are unescaped afterwards.
+constexpr char kBackslashStandIn = '\x7F';
+
+struct LibcueText {
+  std::string text;
+  bool standIns = false;  // \\ in quoted texts became kBackslashStandIn
+};
+
+LibcueText HideEscapedBackslashes(const std::string& sheet) {
+  LibcueText out;
+  if (sheet.find(kBackslashStandIn) != std::string::npos) {
+    out.text = sheet;
+    return out;
+  }
+  out.standIns = true;
+  out.text.reserve(sheet.size());
+  bool quoted = false;
+  for (size_t i = 0; i < sheet.size(); ++i) {
+    const char c = sheet[i];
+    if (c == '\n') quoted = false;
+    if (c == '"') quoted = !quoted;
+    if (quoted && c == '\\' && i + 1 < sheet.size() &&
+        (sheet[i + 1] == '\\' || sheet[i + 1] == '"')) {
+      out.text += sheet[i + 1] == '\\' ? std::string(1, kBackslashStandIn) : std::string("\\\"");
+      ++i;
+      continue;
+    }
+    out.text += c;
+  }
+  return out;
+}
+
+// A text as the sheet means it: \" is a quote and \\ a backslash.
+std::string UnescapedText(const char* value, bool standIns) {
+  std::string out;
+  for (const char* c = value; *c; ++c) {
+    if (standIns && *c == kBackslashStandIn) {
+      out += '\\';
+      continue;
+    }
+    if (*c == '\\' && (c[1] == '"' || c[1] == '\\')) ++c;
+    out += *c;
+  }
+  return out;
+}
+
+// A file name as the sheet writes it, escapes and all.
+std::string WrittenFileName(const char* name, bool standIns) {
+  std::string out;
+  for (const char* c = name; *c; ++c)
+    out += standIns && *c == kBackslashStandIn ? "\\\\" : std::string(1, *c);
+  return out;
+}
+
+void AddCdText(const Cdtext* text, unsigned number, bool standIns, CdTextBuilder* block) {
   static constexpr struct {
     Pti pti;
     const char* tag;
@@ -312,7 +369,8 @@ void AddCdText(const Cdtext* text, unsigned number, CdTextBuilder* block) {
   const CueTextGetter get = LibcueCdTextGet();
   if (!text || !get) return;
   for (const auto& field : kFields)
-    if (const char* value = get(field.pti, text)) block->Add(field.tag, number, value);
+    if (const char* value = get(field.pti, text))
+      block->Add(field.tag, number, UnescapedText(value, standIns));
 }
 
 // Adds where each track's INDEX 00 is.
@@ -323,15 +381,15 @@ void AddPregaps(const SheetLines& lines, CueSheet* sheet) {
   }
 }
 
-bool ReadTracks(const Cd* cd, const std::map<std::string, PcmFileKind>& kinds, CueSheet* sheet,
-                std::string* why) {
+bool ReadTracks(const Cd* cd, const std::map<std::string, PcmFileKind>& kinds, bool standIns,
+                CueSheet* sheet, std::string* why) {
   const int count = cd_get_ntrack(cd);
   if (count < 1) {
     *why = "the sheet has no tracks";
     return false;
   }
   CdTextBuilder block;
-  AddCdText(cd_get_cdtext(cd), 0, &block);
+  AddCdText(cd_get_cdtext(cd), 0, standIns, &block);
   for (int i = 1; i <= count; ++i) {
     const Track* track = cd_get_track(cd, i);
     const char* file = track ? track_get_filename(track) : nullptr;
@@ -341,7 +399,7 @@ bool ReadTracks(const Cd* cd, const std::map<std::string, PcmFileKind>& kinds, C
       *why = "track " + std::to_string(i) + " has no file or no INDEX 01";
       return false;
     }
-    entry.fileName = file;
+    entry.fileName = WrittenFileName(file, standIns);
     const auto kind = kinds.find(entry.fileName);
     if (kind != kinds.end()) entry.fileKind = kind->second;
     entry.audio = track_get_mode(track) == MODE_AUDIO;
@@ -351,7 +409,7 @@ bool ReadTracks(const Cd* cd, const std::map<std::string, PcmFileKind>& kinds, C
       *why = "INDEX 01 of track " + std::to_string(i) + " is not after the one before";
       return false;
     }
-    AddCdText(track_get_cdtext(track), static_cast<unsigned>(i), &block);
+    AddCdText(track_get_cdtext(track), static_cast<unsigned>(i), standIns, &block);
     sheet->tracks.push_back(entry);
   }
   sheet->cdText = block.Block();
@@ -372,17 +430,18 @@ bool ParseCueSheet(const std::string& rawText, CueSheet* sheet, std::string* why
   if (!text.empty() && text.back() != '\n') text += '\n';
   SheetLines lines;
   if (!ScanLines(text, &lines, why)) return false;
+  const LibcueText forLibcue = HideEscapedBackslashes(text);
   std::lock_guard lock(g_libcueMutex);
-  LibcueRun run = RunLibcue(text);
+  LibcueRun run = RunLibcue(forLibcue.text);
   // libcue recovers from what it cannot read and may still return a disc with tracks merged or
   // lost; such a disc is never used.
   if (!run.cd || !run.badCharacters.empty() || !run.syntaxErrors.empty() ||
       cd_get_ntrack(run.cd.get()) != static_cast<int>(lines.trackLines.size())) {
-    *why = DescribeLibcueFault(text, lines);
+    *why = DescribeLibcueFault(forLibcue.text, lines);
     return false;
   }
   *sheet = CueSheet{};
-  if (!ReadTracks(run.cd.get(), lines.kinds, sheet, why)) return false;
+  if (!ReadTracks(run.cd.get(), lines.kinds, forLibcue.standIns, sheet, why)) return false;
   AddPregaps(lines, sheet);
   sheet->catalog = lines.catalog;
   return true;
