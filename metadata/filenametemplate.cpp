@@ -16,27 +16,17 @@ QString TrackFallback(int number) {
   return QStringLiteral("Track ") + TwoDigits(number);
 }
 
-bool Unsafe(QChar c) {
-  return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\:*?\"<>|").contains(c);
+// The marks, embeddings, overrides and isolates that turn the direction of text around, with which
+// a disc text could make a name read as something else ("Album<U+202E>3pm.exe").
+bool IsBidiControl(QChar c) {
+  const char16_t u = c.unicode();
+  return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
+         (u >= 0x2066 && u <= 0x2069);
 }
 
-// The value of a field; nullopt-like empty QString with ok=false for an unknown field.
-QString FieldValue(QStringView field, const DiscMetadata& disc, int number, bool* known) {
-  *known = true;
-  const TrackMetadata* track = disc.Track(number);
-  auto or_ = [](const Text& text, const QString& fallback) {
-    return text.Known() ? text.value : fallback;
-  };
-  if (field == u"n") return QString::number(number);
-  if (field == u"nn") return TwoDigits(number);
-  if (field == u"title")
-    return track ? or_(track->title, TrackFallback(number)) : TrackFallback(number);
-  if (field == u"artist") return or_(disc.TrackArtist(number), QStringLiteral("Unknown Artist"));
-  if (field == u"albumartist") return or_(disc.albumArtist, QStringLiteral("Unknown Artist"));
-  if (field == u"album") return or_(disc.album, QStringLiteral("Unknown Album"));
-  if (field == u"year") return disc.year.value;
-  *known = false;
-  return {};
+bool Unsafe(QChar c) {
+  return c.unicode() < 0x20 || c.unicode() == 0x7f || IsBidiControl(c) ||
+         QStringView(u"/\\:*?\"<>|").contains(c);
 }
 
 QString Safe(QString part) {
@@ -51,6 +41,26 @@ QString Safe(QString part) {
   while (part.toUtf8().size() > kMaxPartBytes) part.chop(1);
   if (!part.isEmpty() && part.back().isHighSurrogate()) part.chop(1);
   return part;
+}
+
+// The value of a field; nullopt-like empty QString with ok=false for an unknown field.
+QString FieldValue(QStringView field, const DiscMetadata& disc, int number, bool* known) {
+  *known = true;
+  const TrackMetadata* track = disc.Track(number);
+  // A value that cleans to nothing (only dots and blanks) is as good as unknown.
+  auto or_ = [](const Text& text, const QString& fallback) {
+    return text.Known() && !Safe(text.value).isEmpty() ? text.value : fallback;
+  };
+  if (field == u"n") return QString::number(number);
+  if (field == u"nn") return TwoDigits(number);
+  if (field == u"title")
+    return track ? or_(track->title, TrackFallback(number)) : TrackFallback(number);
+  if (field == u"artist") return or_(disc.TrackArtist(number), QStringLiteral("Unknown Artist"));
+  if (field == u"albumartist") return or_(disc.albumArtist, QStringLiteral("Unknown Artist"));
+  if (field == u"album") return or_(disc.album, QStringLiteral("Unknown Album"));
+  if (field == u"year") return disc.year.value;
+  *known = false;
+  return {};
 }
 
 // Expands the fields of one part of the path; a "/" in a value stays inside the part.
@@ -100,9 +110,14 @@ bool CheckNameTemplate(const QString& nameTemplate, QString* error) {
 
 QString ExpandNameTemplate(const QString& nameTemplate, const DiscMetadata& disc, int number) {
   QStringList parts;
-  for (QStringView part : QStringView(nameTemplate).split(u'/', Qt::SkipEmptyParts)) {
-    const QString safe = Safe(ExpandPart(part, disc, number));
-    parts.append(safe.isEmpty() ? TrackFallback(number) : safe);
+  const QList<QStringView> written = QStringView(nameTemplate).split(u'/', Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < written.size(); ++i) {
+    const QString safe = Safe(ExpandPart(written[i], disc, number));
+    // A folder left empty goes: a track's own name there would give every track a folder.
+    if (!safe.isEmpty())
+      parts.append(safe);
+    else if (i + 1 == written.size())
+      parts.append(TrackFallback(number));
   }
   if (parts.isEmpty()) parts.append(TrackFallback(number));
   return parts.join(u'/');

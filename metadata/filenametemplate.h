@@ -2,11 +2,14 @@
 //
 // Fields: {n} (1, 2, ...), {nn} (01, 02, ...), {title}, {artist} (the track's, else the album's),
 // {albumartist}, {album}, {year}; "/" separates sub-folders. Each part of the path is made safe
-// for file systems and desktops: "/" inside a value, NUL and control characters and the
-// characters FAT file systems refuse (\ : * ? " < > |) become "_", a leading dot becomes "_",
-// leading blanks and trailing blanks and dots go. A title the disc does not know gives
-// "Track <nn>", an unknown artist "Unknown Artist", an unknown album "Unknown Album", an unknown
-// year nothing; a part left empty becomes "Track <nn>".
+// for file systems and desktops: "/" inside a value, NUL and control characters, the characters
+// that turn the direction of text around (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069) and the characters FAT file systems refuse (\ : * ? " < > |) become "_", a leading dot
+// becomes "_", leading blanks and trailing blanks and dots go. A title the disc does not know, or
+// one that would clean to nothing (only dots and blanks), gives "Track <nn>", such an artist
+// "Unknown Artist", such an album "Unknown Album", an unknown year nothing. A folder left empty
+// goes (a track's own name there would scatter the album); a file name left empty becomes
+// "Track <nn>".
 #pragma once
 
 #include <QSet>

@@ -264,6 +264,45 @@ TEST_F(CliFormatsTest, DuplicateNamesNeverOverwrite) {
   EXPECT_EQ(Files(), QStringList({"Unknown Album (2).opus", "Unknown Album.opus"}));
 }
 
+// Disc texts that would scatter an album over a folder per track, or turn a name's text around.
+struct FolderCase {
+  const char* name;
+  const char* album;
+  const char* artist;
+  QStringList files;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliFolderNames : public CliFormatsTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(CliFolderNames, KeepTheAlbumTogether) {
+  FixtureDisc disc = AudioDisc({0.5, 0.5});
+  disc.title = GetParam().album;
+  disc.performer = GetParam().artist;
+  const qm::test::RunResult r = Rip({"-d", CliTest::Image("odd", disc), "-f", "wav", "-o", m_out,
+                                     "--name", "{albumartist}/{album}/{nn}"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Files(), GetParam().files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CliFolderNames,
+                         ::testing::Values(FolderCase{"Dots",
+                                                      "...",
+                                                      ". .",
+                                                      {"Unknown Artist/Unknown Album/01.WAV",
+                                                       "Unknown Artist/Unknown Album/02.WAV"}},
+                                           FolderCase{"BidiControls",
+                                                      "Album\u202E3pm.exe",
+                                                      "\u2067Artist\u2069\u200F",
+                                                      {"_Artist__/Album_3pm.exe/01.WAV",
+                                                       "_Artist__/Album_3pm.exe/02.WAV"}}),
+                         [](const ::testing::TestParamInfo<FolderCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 struct RefusalCase {
   const char* name;
   QStringList args;

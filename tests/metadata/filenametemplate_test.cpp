@@ -17,10 +17,28 @@ DiscMetadata TextDisc() {
   return disc;
 }
 
+// Album and album artist made only of dots and blanks, which clean to nothing; track 2's artist
+// too.
+DiscMetadata DotsDisc() {
+  return FromCdText({true, true, true}, {{0, ". . ."}, {1, "One"}, {2, "Two"}},
+                    {{0, "..."}, {2, " .. "}});
+}
+
+// Texts with the characters that turn the direction of text around.
+DiscMetadata BidiDisc() {
+  return FromCdText({true, true},
+                    {{0, QString::fromUtf8("Al\u202Ebum")},
+                     {1, QString::fromUtf8("a\u202Ab\u202Bc\u202Cd\u202De")},
+                     {2, QString::fromUtf8("\u2066x\u2067y\u2068z\u2069\u200E\u200F\u061C.mp3")}},
+                    {{0, QString::fromUtf8("\u202EtsitrA")}});
+}
+
+enum class Texts { None, CdText, Dots, Bidi };
+
 struct NameCase {
   const char* name;
   const char* nameTemplate;
-  bool withText;
+  Texts texts;
   int number;
   const char* extension;
   const char* expected;
@@ -34,7 +52,10 @@ class NameTemplateTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameTemplateTest, GivesTheSafeName) {
   const NameCase& c = GetParam();
-  const DiscMetadata disc = c.withText ? TextDisc() : FromCdText({true, true, true, true}, {}, {});
+  DiscMetadata disc = FromCdText({true, true, true, true}, {}, {});
+  if (c.texts == Texts::CdText) disc = TextDisc();
+  if (c.texts == Texts::Dots) disc = DotsDisc();
+  if (c.texts == Texts::Bidi) disc = BidiDisc();
   FileNamer namer{QString::fromUtf8(c.nameTemplate)};
   EXPECT_EQ(namer.NameFor(disc, c.number, c.extension), QString::fromUtf8(c.expected));
 }
@@ -42,21 +63,31 @@ TEST_P(NameTemplateTest, GivesTheSafeName) {
 INSTANTIATE_TEST_SUITE_P(
     Names, NameTemplateTest,
     ::testing::Values(
-        NameCase{"DefaultWav", kDefaultNameTemplate, true, 1, "WAV", "TRACK1.WAV"},
-        NameCase{"DefaultMp3", kDefaultNameTemplate, false, 1, "mp3", "TRACK1.mp3"},
-        NameCase{"DefaultTwoDigits", kDefaultNameTemplate, false, 12, "ogg", "TRACK12.ogg"},
-        NameCase{"EveryField", "{n}|{nn}|{title}|{artist}|{albumartist}|{album}|{year}", true, 3,
-                 "flac", "3_03_What___Guest_AC_DC_Live_Studio_1980.flac"},
-        NameCase{"SubFolders", "{albumartist}/{album}/{nn} - {title}", true, 1, "opus",
+        NameCase{"DefaultWav", kDefaultNameTemplate, Texts::CdText, 1, "WAV", "TRACK1.WAV"},
+        NameCase{"DefaultMp3", kDefaultNameTemplate, Texts::None, 1, "mp3", "TRACK1.mp3"},
+        NameCase{"DefaultTwoDigits", kDefaultNameTemplate, Texts::None, 12, "ogg", "TRACK12.ogg"},
+        NameCase{"EveryField", "{n}|{nn}|{title}|{artist}|{albumartist}|{album}|{year}",
+                 Texts::CdText, 3, "flac", "3_03_What___Guest_AC_DC_Live_Studio_1980.flac"},
+        NameCase{"SubFolders", "{albumartist}/{album}/{nn} - {title}", Texts::CdText, 1, "opus",
                  "AC_DC/Live_Studio/01 - Ça va.opus"},
-        NameCase{"LeadingDotAndTrailingDotsAndBlanks", "{title}", true, 2, "flac", "_.hidden.flac"},
-        NameCase{"ControlCharacters", "{title}", true, 3, "flac", "What__.flac"},
-        NameCase{"EmptyTitle", "{nn} {title}", false, 4, "flac", "04 Track 04.flac"},
-        NameCase{"UnknownArtistAndAlbum", "{artist}/{album}/{n}", false, 2, "mp3",
+        NameCase{"LeadingDotAndTrailingDotsAndBlanks", "{title}", Texts::CdText, 2, "flac",
+                 "_.hidden.flac"},
+        NameCase{"ControlCharacters", "{title}", Texts::CdText, 3, "flac", "What__.flac"},
+        NameCase{"EmptyTitle", "{nn} {title}", Texts::None, 4, "flac", "04 Track 04.flac"},
+        NameCase{"UnknownArtistAndAlbum", "{artist}/{album}/{n}", Texts::None, 2, "mp3",
                  "Unknown Artist/Unknown Album/2.mp3"},
-        NameCase{"EmptyPartFallsBack", "{year}/{n}", false, 2, "mp3", "Track 02/2.mp3"},
-        NameCase{"NoEscapeFromTheFolder", "/../{n}", false, 2, "mp3", "Track 02/2.mp3"},
-        NameCase{"UnknownFieldKeptAsText", "{n} {foo}", false, 2, "mp3", "2 {foo}.mp3"}),
+        // A folder never gets a track's own name, which would scatter the album.
+        NameCase{"EmptyFolderGoes", "{year}/{n}", Texts::None, 2, "mp3", "2.mp3"},
+        NameCase{"NoEscapeFromTheFolder", "/../{n}", Texts::None, 2, "mp3", "2.mp3"},
+        NameCase{"DotsAreNoAlbum", "{albumartist}/{album}/{nn} {title}", Texts::Dots, 1, "flac",
+                 "Unknown Artist/Unknown Album/01 One.flac"},
+        NameCase{"DotsAreNoArtist", "{artist}/{album} ({year})/{nn}", Texts::Dots, 2, "flac",
+                 "Unknown Artist/Unknown Album ()/02.flac"},
+        NameCase{"BidiControlsInFolders", "{albumartist}/{album}/{nn}", Texts::Bidi, 1, "opus",
+                 "_tsitrA/Al_bum/01.opus"},
+        NameCase{"BidiControlsInNames", "{title}", Texts::Bidi, 1, "opus", "a_b_c_d_e.opus"},
+        NameCase{"IsolatesAndMarks", "{title}", Texts::Bidi, 2, "opus", "_x_y_z____.mp3.opus"},
+        NameCase{"UnknownFieldKeptAsText", "{n} {foo}", Texts::None, 2, "mp3", "2 {foo}.mp3"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST(FileNamer, SameNamesGetANumber) {
