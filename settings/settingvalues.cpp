@@ -1,12 +1,16 @@
 #include "settingvalues.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "modfunctions.h"
 
 namespace qm::settings {
 namespace {
+
+// FLAC and the formats after it came after the first settings rows.
+constexpr int kFirstAddedFormat = FormatIndex(OutputFormat::Flac);
 
 std::optional<double> ToNumber(const QString& text) {
   QLocale c = QLocale::c();
@@ -34,11 +38,13 @@ QString RateListValue(const OutputFormatInfo& spec, bool cbr) {
          (cbr ? QStringLiteral(" CBR Bitrate") : QStringLiteral(" VBR Bitrate"));
 }
 
-std::vector<const OutputFormatInfo*> FormatsWithSavedRates() {
+std::vector<const OutputFormatInfo*> FormatsWithSavedRates(SettingRows rows) {
   std::vector<const OutputFormatInfo*> formats;
-  const std::span<const OutputFormatInfo> all = OutputFormats();
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (it->HasRateList()) formats.push_back(&*it);
+  for (const OutputFormatInfo& spec : OutputFormats()) {
+    const bool added = FormatIndex(spec.format) >= kFirstAddedFormat;
+    if (spec.HasRateList() && added == (rows == SettingRows::Added)) formats.push_back(&spec);
+  }
+  if (rows == SettingRows::First) std::reverse(formats.begin(), formats.end());
   return formats;
 }
 

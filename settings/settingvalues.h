@@ -31,9 +31,14 @@ inline constexpr int kWmaTagCount = 8;
 // "<NAME> CBR Bitrate" / "<NAME> VBR Bitrate" for its two lists, or "<NAME> Bitrate" for its one.
 QString RateChoiceValue(const OutputFormatInfo& spec);
 QString RateListValue(const OutputFormatInfo& spec, bool cbr);
-// The formats with saved bitrate settings, in the order they are read and written: the last
-// format first, as the settings have always been laid out.
-std::vector<const OutputFormatInfo*> FormatsWithSavedRates();
+// The settings rows: the window's first ones, up to "Drive Index", and those added since, which
+// are read and written after them ("Lookup Online", the added formats' lists, "File Names").
+enum class SettingRows { First, Added };
+
+// The formats with saved bitrate settings among those rows, in the order they are read and
+// written: of the first five formats the last first, as the settings have always been laid out;
+// of the formats added since, table order.
+std::vector<const OutputFormatInfo*> FormatsWithSavedRates(SettingRows rows);
 
 // "WMA Tag#" and the box's index.
 QString WmaTagValue(int index);

@@ -57,15 +57,18 @@ StoredSettings ReadStoredSettings() {
   Reader read;
   s.extractPath = read.Text(kExtractPathValue, DefaultExtractPath());
   read.Index(kFileFormatValue, s.fileFormat, 0, kOutputFormatCount - 1);
-  for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
-    StoredRates& r = s.rates[FormatIndex(spec->format)];
-    if (spec->HasRateChoice()) read.Flag(RateChoiceValue(*spec), r.cbr);
-    read.Index(RateListValue(*spec, true), r.cbrIndex);
-    if (spec->HasRateChoice()) read.Index(RateListValue(*spec, false), r.vbrIndex);
-  }
+  auto readRates = [&](const OutputFormatInfo& spec) {
+    StoredRates& r = s.rates[FormatIndex(spec.format)];
+    if (spec.HasRateChoice()) read.Flag(RateChoiceValue(spec), r.cbr);
+    read.Index(RateListValue(spec, true), r.cbrIndex);
+    if (spec.HasRateChoice()) read.Index(RateListValue(spec, false), r.vbrIndex);
+  };
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::First)) readRates(*spec);
   for (int i = 0; i < kWmaTagCount; ++i) s.wmaTags[i] = read.Text(WmaTagValue(i), s.wmaTags[i]);
   read.Index(kDriveIndexValue, s.driveIndex);
+  // The rows added since, in the window's order.
   read.Flag(kLookupOnlineValue, s.lookupOnline);
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::Added)) readRates(*spec);
   s.fileNames = read.Text(kFileNamesValue, s.fileNames);
   return s;
 }

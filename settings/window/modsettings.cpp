@@ -15,16 +15,19 @@
 namespace qm::settings {
 namespace {
 
-// Reads the settings for one load pass and applies them; each Apply returns false, with the
-// reason in `error`, when the value cannot be applied.
+// Reads the settings for one load pass and applies them; each Apply returns false when the value
+// cannot be applied, and the first such reason is kept.
 class Loader {
  public:
-  Loader(FormatPanel& format, QString* error) : m_format(format), m_error(error) {}
+  explicit Loader(FormatPanel& format) : m_format(format) {}
+
+  const QString& Error() const { return m_error; }
 
   bool ApplyFileFormat() {
     const QString text = Read(kFileFormatValue, QStringLiteral("0"));
-    const std::optional<int16_t> index = ToIndex(kFileFormatValue, text, m_error);
-    if (!index) return false;
+    QString why;
+    const std::optional<int16_t> index = ToIndex(kFileFormatValue, text, &why);
+    if (!index) return Fail(why);
     const std::optional<OutputFormat> format = FormatAt(*index);
     if (!format)
       return Fail(
@@ -38,7 +41,10 @@ class Loader {
   }
 
   std::optional<bool> ReadFlag(const QString& name) {
-    return ToFlag(name, Read(name, QStringLiteral("1")), m_error);
+    QString why;
+    const std::optional<bool> flag = ToFlag(name, Read(name, QStringLiteral("1")), &why);
+    if (!flag) Fail(why);
+    return flag;
   }
 
   // The bitrate settings of one format, in the order they are saved.
@@ -55,9 +61,12 @@ class Loader {
   // A stored list position, or -1 for none: empty, with the reason, when it is not one of the
   // `count` entries.
   std::optional<int16_t> ReadPosition(const QString& name, int fallback, int count) {
-    const std::optional<int16_t> index =
-        ToIndex(name, Read(name, QString::number(fallback)), m_error);
-    if (!index) return std::nullopt;
+    QString why;
+    const std::optional<int16_t> index = ToIndex(name, Read(name, QString::number(fallback)), &why);
+    if (!index) {
+      Fail(why);
+      return std::nullopt;
+    }
     if (*index < -1 || *index >= count) {
       Fail(QStringLiteral("The setting \"%1\" holds %2, but the list has %3 entries.")
                .arg(name)
@@ -82,14 +91,50 @@ class Loader {
   }
 
   bool Fail(const QString& reason) {
-    if (m_error) *m_error = reason;
+    if (m_error.isEmpty()) m_error = reason;
     return false;
   }
 
   CRegister m_register;
   FormatPanel& m_format;
-  QString* m_error;
+  QString m_error;
 };
+
+bool LoadFirstRows(Loader& load, FormatPanel& format, OptionsPanel& options, DriveChooser& drives) {
+  options.SetExtractFolder(load.Read(kExtractPathValue, DefaultExtractPath()));
+  if (!load.ApplyFileFormat()) return false;
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::First)) {
+    if (!load.ApplyRates(*spec)) return false;
+  }
+  for (int i = 0; i < kWmaTagCount; ++i)
+    format.SetWmaTag(i, load.Read(WmaTagValue(i), format.WmaTag(i)));
+  // Last of these, because selecting a drive refreshes the drive panel and the track list.
+  const std::optional<int16_t> drive = load.ReadPosition(kDriveIndexValue, 0, drives.EntryCount());
+  if (!drive) return false;
+  drives.Choose(*drive);
+  return true;
+}
+
+// Each row on its own, whatever became of the rows before: a lookup turned off stays off when a
+// drive index or a bitrate cannot be applied. The refreshed track list sends its lookup only on
+// the next turn of the event loop, after this.
+bool LoadAddedRows(Loader& load, OptionsPanel& options) {
+  bool all = true;
+  if (const std::optional<bool> lookupOnline = load.ReadFlag(kLookupOnlineValue))
+    options.SetLookupOnline(*lookupOnline);
+  else
+    all = false;
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::Added))
+    all = load.ApplyRates(*spec) && all;
+  options.SetFileNames(
+      load.Read(kFileNamesValue, QString::fromLatin1(metadata::kDefaultNameTemplate)));
+  QString why;
+  if (!metadata::CheckNameTemplate(options.FileNames(), &why)) {
+    qCWarning(lcSettings).noquote() << "the saved file names cannot be used:" << why;
+    options.SetFileNames(QString::fromLatin1(metadata::kDefaultNameTemplate));
+  }
+  return all;
+}
 
 // Writes the settings for one save pass, remembering the first failure.
 class Saver {
@@ -135,7 +180,7 @@ bool ModSettings::SaveSettings(QString* error) {
   saver.Write(kExtractPathValue, m_options.ExtractFolder());
   if (const std::optional<OutputFormat> format = m_format.SelectedFormat())
     saver.Write(kFileFormatValue, QString::number(FormatIndex(*format)));
-  for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::First)) {
     const OutputFormat format = spec->format;
     if (spec->HasRateChoice()) saver.Write(RateChoiceValue(*spec), FlagText(m_format.Cbr(format)));
     saver.WriteIndex(RateListValue(*spec, true), m_format.ListPosition(format, true));
@@ -144,7 +189,10 @@ bool ModSettings::SaveSettings(QString* error) {
   }
   for (int i = 0; i < kWmaTagCount; ++i) saver.Write(WmaTagValue(i), m_format.WmaTag(i));
   saver.WriteIndex(kDriveIndexValue, m_drives.Entry());
+  // The rows added since come after the drive index, in the order they are read.
   saver.Write(kLookupOnlineValue, FlagText(m_options.LookupOnline()));
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::Added))
+    saver.WriteIndex(RateListValue(*spec, true), m_format.ListPosition(spec->format, true));
   saver.Write(kFileNamesValue, m_options.FileNames());
   saver.Commit(batch);
   if (saver.Failure().isEmpty()) return true;
@@ -154,36 +202,20 @@ bool ModSettings::SaveSettings(QString* error) {
 
 bool ModSettings::LoadSettings(QString* error) {
   const reg::StoreSnapshot snapshot(reg::HKEY_LOCAL_MACHINE);  // one read for all the values
-  Loader load(m_format, error);
-  m_options.SetExtractFolder(load.Read(kExtractPathValue, DefaultExtractPath()));
-  if (!load.ApplyFileFormat()) return false;
-  for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
-    if (!load.ApplyRates(*spec)) return false;
-  }
-  const std::optional<bool> lookupOnline = load.ReadFlag(kLookupOnlineValue);
-  if (!lookupOnline) return false;
-  m_options.SetLookupOnline(*lookupOnline);
-  for (int i = 0; i < kWmaTagCount; ++i)
-    m_format.SetWmaTag(i, load.Read(WmaTagValue(i), m_format.WmaTag(i)));
-  m_options.SetFileNames(
-      load.Read(kFileNamesValue, QString::fromLatin1(metadata::kDefaultNameTemplate)));
-  QString why;
-  if (!metadata::CheckNameTemplate(m_options.FileNames(), &why)) {
-    qCWarning(lcSettings).noquote() << "the saved file names cannot be used:" << why;
-    m_options.SetFileNames(QString::fromLatin1(metadata::kDefaultNameTemplate));
-  }
+  Loader load(m_format);
+  const bool firstRows = LoadFirstRows(load, m_format, m_options, m_drives);
+  const bool addedRows = LoadAddedRows(load, m_options);
   m_goodFileNames = m_options.FileNames();
-  // Last, because selecting a drive refreshes the drive panel and the track list.
-  const std::optional<int16_t> drive =
-      load.ReadPosition(kDriveIndexValue, 0, m_drives.EntryCount());
-  if (!drive) return false;
-  m_drives.Choose(*drive);
-  return true;
+  if (firstRows && addedRows) return true;
+  if (error) *error = load.Error();
+  return false;
 }
 
 bool ModSettings::LoadFileFormat(QString* error) {
-  Loader load(m_format, error);
-  return load.ApplyFileFormat();
+  Loader load(m_format);
+  if (load.ApplyFileFormat()) return true;
+  if (error) *error = load.Error();
+  return false;
 }
 
 void ModSettings::FileNamesEdited() {

@@ -28,9 +28,10 @@ class ModSettings : public QObject {
   // written does not stop the others. False, with the first failure's reason, when any write
   // failed.
   bool SaveSettings(QString* error);
-  // Reads every setting into its control, in a fixed order ending with the drive, whose
-  // selection refreshes the drive's panels. Stops at a value that cannot be applied: the
-  // settings before it are applied, the rest keep their controls' values; false with the reason.
+  // Reads every setting into its control: first the window's original rows in a fixed order
+  // ending with the drive, whose selection refreshes the drive's panels, stopping at a value that
+  // cannot be applied (the rows before it are applied, the rest keep their controls' values);
+  // then the rows added since, each on its own. False with the first reason.
   bool LoadSettings(QString* error);
   // Reads and applies only the output format.
   bool LoadFileFormat(QString* error);

@@ -88,7 +88,9 @@ struct BadValue {
 class ModSettingsBadValue : public SettingsFixture,
                             public ::testing::WithParamInterface<BadValue> {};
 
-// Rows before the bad one are applied; it and the rows after it keep the controls' values.
+// Among the window's first rows, those before the bad one are applied; it and the rows after it up
+// to the drive index keep the controls' values. The rows added since are read after them, each on
+// its own: a bad one keeps its control's value and stops nothing else.
 TEST_P(ModSettingsBadValue, StopsAtItsRowAndExplains) {
   Put(Custom());
   ASSERT_TRUE(m_settings.SaveSettings(nullptr));
@@ -98,9 +100,10 @@ TEST_P(ModSettingsBadValue, StopsAtItsRowAndExplains) {
   EXPECT_FALSE(m_settings.LoadSettings(&error));
   EXPECT_TRUE(error.contains('"' + GetParam().name + '"')) << error.toStdString();
   const Snapshot now = Take();
+  const int bad = GetParam().row;
   for (int row = 0; row < Snapshot::kRows; ++row) {
-    const Snapshot& expected = row < GetParam().row ? Custom() : Other();
-    EXPECT_EQ(now.Row(row), expected.Row(row)) << "row " << row;
+    const bool applied = row < bad || (row >= Snapshot::kFirstAddedRow && row != bad);
+    EXPECT_EQ(now.Row(row), (applied ? Custom() : Other()).Row(row)) << "row " << row;
   }
 }
 
@@ -108,11 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ModSettingsBadValue,
     ::testing::Values(BadValue{kFileFormatValue, "abc", 1}, BadValue{kFileFormatValue, "7", 1},
                       BadValue{kFileFormatValue, "-1", 1}, BadValue{kFileFormatValue, "70000", 1},
-                      BadValue{"Opus Bitrate", "7", 2}, BadValue{"FLAC Level", "nine", 3},
-                      BadValue{kOggCbrCheckValue, "maybe", 4},
-                      BadValue{kOggVbrBitrateValue, "9", 6}, BadValue{kMp3CbrCheckValue, "", 7},
-                      BadValue{kMp3VbrBitrateValue, "-2", 9}, BadValue{kWmaBitrateValue, "6", 10},
-                      BadValue{kDriveIndexValue, "3", 13}));
+                      BadValue{kOggCbrCheckValue, "maybe", 2},
+                      BadValue{kOggVbrBitrateValue, "9", 4}, BadValue{kMp3CbrCheckValue, "", 5},
+                      BadValue{kMp3VbrBitrateValue, "-2", 7}, BadValue{kWmaBitrateValue, "6", 8},
+                      BadValue{kDriveIndexValue, "3", 10},
+                      BadValue{kLookupOnlineValue, "perhaps", 11},
+                      BadValue{"FLAC Level", "nine", 12}, BadValue{"Opus Bitrate", "7", 13}));
 
 TEST_F(ModSettingsTest, NoWmaBitratesAndNoneStoredStopsAtThatRow) {
   Put(Custom());
@@ -125,9 +129,12 @@ TEST_F(ModSettingsTest, NoWmaBitratesAndNoneStoredStopsAtThatRow) {
   EXPECT_FALSE(m_settings.LoadSettings(&error));
   EXPECT_TRUE(error.contains("\"WMA Bitrate\"")) << error.toStdString();
   const Snapshot now = Take();
-  EXPECT_EQ(now.Row(9), Custom().Row(9));  // the MP3 row before it
+  EXPECT_EQ(now.Row(7), Custom().Row(7));  // the MP3 row before it
   EXPECT_EQ(now.tags, Other().tags);
   EXPECT_EQ(now.drive, Other().drive);
+  // The rows added since still load: the lookup stays off as saved.
+  for (int row = Snapshot::kFirstAddedRow; row < Snapshot::kRows; ++row)
+    EXPECT_EQ(now.Row(row), Custom().Row(row)) << "row " << row;
 }
 
 TEST_F(ModSettingsTest, EmptyDriveListFailsOnTheDefaultIndexAfterEverythingElse) {
@@ -140,7 +147,8 @@ TEST_F(ModSettingsTest, EmptyDriveListFailsOnTheDefaultIndexAfterEverythingElse)
   EXPECT_EQ(Take().wma, 4);
 }
 
-TEST_F(ModSettingsTest, DriveIsSelectedLastWithEverythingElseInPlace) {
+// The drive is the last of the window's first rows; the rows added since follow it.
+TEST_F(ModSettingsTest, DriveIsSelectedAfterEveryFirstRow) {
   Put(Custom());
   ASSERT_TRUE(m_settings.SaveSettings(nullptr));
   Put(Other());
@@ -149,7 +157,10 @@ TEST_F(ModSettingsTest, DriveIsSelectedLastWithEverythingElseInPlace) {
                    [&] { seen.push_back(Take()); });
   ASSERT_TRUE(m_settings.LoadSettings(nullptr));
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], Custom());
+  for (int row = 0; row < Snapshot::kRows; ++row)
+    EXPECT_EQ(seen[0].Row(row), (row < Snapshot::kFirstAddedRow ? Custom() : Other()).Row(row))
+        << "row " << row;
+  EXPECT_EQ(Take(), Custom());
 }
 
 TEST_F(ModSettingsTest, TagsClearedOrNeverWritten) {

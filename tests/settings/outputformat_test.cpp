@@ -77,16 +77,20 @@ TEST(FormatLookup, DefaultsPointIntoTheirLists) {
 
 TEST(FormatSettings, NamesAreTheStoredOnesInTheirOrder) {
   using namespace settings;
-  QStringList names;
-  for (const OutputFormatInfo* spec : FormatsWithSavedRates()) {
-    if (spec->HasRateChoice()) names << RateChoiceValue(*spec);
-    names << RateListValue(*spec, true);
-    if (spec->HasRateChoice()) names << RateListValue(*spec, false);
-  }
-  const QStringList expected = {"Opus Bitrate",      "FLAC Level",        kOggCbrCheckValue,
-                                kOggCbrBitrateValue, kOggVbrBitrateValue, kMp3CbrCheckValue,
-                                kMp3CbrBitrateValue, kMp3VbrBitrateValue, kWmaBitrateValue};
-  EXPECT_EQ(names, expected);
+  auto names = [](SettingRows rows) {
+    QStringList names;
+    for (const OutputFormatInfo* spec : FormatsWithSavedRates(rows)) {
+      if (spec->HasRateChoice()) names << RateChoiceValue(*spec);
+      names << RateListValue(*spec, true);
+      if (spec->HasRateChoice()) names << RateListValue(*spec, false);
+    }
+    return names;
+  };
+  const QStringList first = {kOggCbrCheckValue, kOggCbrBitrateValue, kOggVbrBitrateValue,
+                             kMp3CbrCheckValue, kMp3CbrBitrateValue, kMp3VbrBitrateValue,
+                             kWmaBitrateValue};
+  EXPECT_EQ(names(SettingRows::First), first);
+  EXPECT_EQ(names(SettingRows::Added), (QStringList{"FLAC Level", "Opus Bitrate"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -22,12 +23,11 @@
 
 namespace qm::settings::test {
 
-// One entry per stored row, in the order the settings are read.
+// One entry per stored row, in the order the settings are read: the window's first rows up to the
+// drive index, then the rows added since.
 struct Snapshot {
   QString path;
   int format = 0;
-  int opus = 3;
-  int flac = 5;
   bool oggCbr = true;
   int oggC = 6;
   int oggV = 6;
@@ -36,27 +36,32 @@ struct Snapshot {
   int mp3V = 5;
   int wma = 4;
   std::array<QString, 8> tags;
-  QString names = QStringLiteral("TRACK{n}");
   int drive = 0;
+  bool lookup = true;
+  int flac = 5;
+  int opus = 3;
+  QString names = QStringLiteral("TRACK{n}");
 
-  static constexpr int kRows = 14;
+  static constexpr int kRows = 15;
+  static constexpr int kFirstAddedRow = 11;  // "Lookup Online"
   // Row i as text, to compare rows one by one.
   QString Row(int i) const {
     switch (i) {
       case 0: return path;
       case 1: return QString::number(format);
-      case 2: return QString::number(opus);
-      case 3: return QString::number(flac);
-      case 4: return oggCbr ? "CBR" : "VBR";
-      case 5: return QString::number(oggC);
-      case 6: return QString::number(oggV);
-      case 7: return mp3Cbr ? "CBR" : "VBR";
-      case 8: return QString::number(mp3C);
-      case 9: return QString::number(mp3V);
-      case 10: return QString::number(wma);
-      case 11: return QStringList(tags.begin(), tags.end()).join('|');
-      case 12: return names;
-      default: return QString::number(drive);
+      case 2: return oggCbr ? "CBR" : "VBR";
+      case 3: return QString::number(oggC);
+      case 4: return QString::number(oggV);
+      case 5: return mp3Cbr ? "CBR" : "VBR";
+      case 6: return QString::number(mp3C);
+      case 7: return QString::number(mp3V);
+      case 8: return QString::number(wma);
+      case 9: return QStringList(tags.begin(), tags.end()).join('|');
+      case 10: return QString::number(drive);
+      case 11: return lookup ? "lookup" : "no lookup";
+      case 12: return QString::number(flac);
+      case 13: return QString::number(opus);
+      default: return names;
     }
   }
   bool operator==(const Snapshot& other) const {
@@ -98,6 +103,7 @@ class SettingsFixture : public ::testing::Test {
     for (int i = 0; i < 8; ++i) s.tags[i] = m_c.txtWMATags[i]->text();
     s.names = m_c.txtFileNames->text();
     s.drive = m_c.cmbCDDrives->currentIndex();
+    s.lookup = m_c.chkLookupOnline->isChecked();
     return s;
   }
 
@@ -116,6 +122,7 @@ class SettingsFixture : public ::testing::Test {
     for (int i = 0; i < 8; ++i) m_c.txtWMATags[i]->setText(s.tags[i]);
     m_c.txtFileNames->setText(s.names);
     m_c.cmbCDDrives->setCurrentIndex(s.drive);
+    m_c.chkLookupOnline->setChecked(s.lookup);
   }
 
   // The format panel in front: the one raised last among its siblings.
@@ -150,6 +157,7 @@ class SettingsFixture : public ::testing::Test {
     s.tags = {"Name", "", "Álbum", "Notes", "5", "(c) 1999", "Rock", "1999"};
     s.names = QStringLiteral("{albumartist}/{album}/{nn} - {title}");
     s.drive = 2;
+    s.lookup = false;
     return s;
   }
   // Different from Custom() in every row.

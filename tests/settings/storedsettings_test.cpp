@@ -33,6 +33,7 @@ Snapshot FromStored(const StoredSettings& s) {
   out.tags = s.wmaTags;
   out.names = s.fileNames;
   out.drive = s.driveIndex;
+  out.lookup = s.lookupOnline;
   return out;
 }
 
