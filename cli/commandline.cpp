@@ -29,8 +29,9 @@ void AddDriveOption(CLI::App* command, std::string* drive) {
 
 CommandLine::CommandLine()
     : m_app(
-          "Quillmere's command-line ripper: rips audio CD tracks to WAV, WMA, MP3 or OGG "
-          "with the same file names, encoders and settings as the Quillmere window.") {
+          "Quillmere's command-line ripper: rips audio CD tracks to WAV, WMA, MP3, OGG, FLAC or "
+          "Opus with the same file names, encoders and settings as the Quillmere window.",
+          "quillmere-rip") {
   m_app.require_subcommand(1);
   m_app.set_version_flag("--version", "quillmere-rip " + ProgramVersionText().toStdString(),
                          "Print the program's version and exit");
@@ -67,11 +68,19 @@ void CommandLine::AddLookupOptions(CLI::App* command) {
                    "Use the Nth release the lookup found (the list goes to standard error). "
                    "Default: the first")
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            int number = 0;
+            return CLI::detail::lexical_cast(text, number) && number >= 1
+                       ? std::string()
+                       : std::string("the release number is 1 or more, not ") + text.substr(0, 20);
+          },
+          "", "release number"));
 }
 
 void CommandLine::AddRip() {
-  m_rip = m_app.add_subcommand("rip", "Rip tracks into TRACKn files in the folder");
+  m_rip = m_app.add_subcommand(
+      "rip", "Rip tracks into files in the folder, named by --name (TRACK1, TRACK2... by default)");
   AddDriveOption(m_rip, &m_values.ripDrive);
   m_rip->add_option("-t,--tracks", m_values.tracks, "Track numbers like 1,3-5, or all")
       ->type_name("TRACKS")
@@ -80,7 +89,12 @@ void CommandLine::AddRip() {
   m_rip
       ->add_option("-o,--output", m_values.folder,
                    "Extraction folder, created when missing. Default: the saved folder")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return text.empty() ? std::string("the folder name is empty") : std::string();
+          },
+          "", "folder"));
   AddRipProofAndJobOptions();
   AddLookupOptions(m_rip);
   m_rip->footer(

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -54,7 +55,7 @@ TEST_F(CliTest, DrivesListsEveryImageOnItsOwnLine) {
 }
 
 TEST_F(CliTest, InfoWithoutCdTextShowsUnknownArtistAndDurations) {
-  const QString cue = Image("plain", AudioDisc({2.0, 65.0}));
+  const QString cue = Image("plain", AudioDisc({1.87, 65.0}));
   const RunResult r = Exec({"info", "-d", cue});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(r.out, QStringLiteral("Artist: Unknown Artist\nAlbum: Unknown Album\n"
@@ -173,6 +174,57 @@ TEST_F(CliTest, AMissingTrackIsAUsageErrorAndWritesNothing) {
   EXPECT_EQ(Exec({"rip", "--no-such-option"}).status, 2);
   EXPECT_EQ(Exec({"info", "-d", QString::fromStdString(m_dir.File("nothing.cue"))}).status, 2);
   EXPECT_EQ(Exec({"rip", "-d", cue, "-f", "wav", "-b", "128", "-o", m_out}).status, 2);
+}
+
+// Usage errors: exit status 2, one short line naming the option, and nothing ripped anywhere.
+struct UsageCase {
+  const char* name;
+  QStringList args;  // after "-d <image>"
+  const char* message;
+  friend void PrintTo(const UsageCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CliUsageErrors : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsageErrors, ExitWithStatus2AndOneShortLine) {
+  const QString cue = Image("usage", AudioDisc({0.5}));
+  QStringList args = GetParam().args;
+  args.insert(1, "-d");
+  args.insert(2, cue);
+  const RunResult r = Exec(args);
+  EXPECT_EQ(r.status, 2);
+  const QString firstLine = r.err.section('\n', 0, 0);
+  EXPECT_TRUE(firstLine.contains(QString::fromUtf8(GetParam().message))) << r.err.toStdString();
+  EXPECT_LE(firstLine.size(), 100) << r.err.toStdString();
+  QDirIterator it(QString::fromStdString(m_dir.path()), {"TRACK*"}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, CliUsageErrors,
+    ::testing::Values(UsageCase{"ReleaseZeroForInfo", {"info", "--release", "0"}, "--release"},
+                      UsageCase{
+                          "ReleaseZeroForRip", {"rip", "-f", "wav", "--release", "0"}, "--release"},
+                      UsageCase{"NegativeRelease", {"info", "--release", "-3"}, "--release"},
+                      UsageCase{"EmptyOutputFolder", {"rip", "-f", "wav", "-o", ""}, "--output"},
+                      UsageCase{"UnknownTrack", {"rip", "-f", "wav", "-t", "9"}, "9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The help names the program as it is called, every format and where the names come from.
+TEST_F(CliTest, HelpNamesTheProgramAndEveryFormat) {
+  const RunResult top = Exec({"--help"});
+  ASSERT_EQ(top.status, 0);
+  EXPECT_TRUE(top.out.contains("Usage: quillmere-rip [OPTIONS] SUBCOMMAND"))
+      << top.out.toStdString();
+  EXPECT_TRUE(top.out.contains("WAV, WMA, MP3, OGG, FLAC or Opus")) << top.out.toStdString();
+  const RunResult rip = Exec({"rip", "--help"});
+  ASSERT_EQ(rip.status, 0);
+  EXPECT_TRUE(rip.out.contains("Usage: quillmere-rip rip [OPTIONS]")) << rip.out.toStdString();
+  EXPECT_FALSE(rip.out.contains("TRACKn files")) << rip.out.toStdString();
+  EXPECT_TRUE(rip.out.contains("named by --name")) << rip.out.toStdString();
+  for (const RunResult* r : {&top, &rip})
+    EXPECT_FALSE(r->out.contains(qm::test::RipToolPath())) << r->out.toStdString();
 }
 
 TEST_F(CliTest, AMissingEncoderFailsWithItsName) {

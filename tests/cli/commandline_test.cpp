@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Args, CommandLineEnds,
                                            EndCase{"flac_level_9", {"rip", "--flac-level", "9"}, 2},
                                            EndCase{"no_jobs", {"rip", "-j", "0"}, 2},
                                            EndCase{"release_zero", {"info", "--release", "0"}, 2},
+                                           EndCase{"empty_output", {"rip", "-o", ""}, 2},
                                            EndCase{"two_commands", {"info", "rip"}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -49,5 +49,19 @@ TEST(EngineInfo, ARefusedImageShowsItsReasonAndAGoodOneNone) {
       << run.out;
 }
 
+// Track lengths as the track list shows them: seconds rounded to the nearest, then "mm:ss".
+TEST(EngineInfo, TrackLengthsAreRoundedAsTheTrackListShowsThem) {
+  unsetenv("QUILLMERE_DISC_IMAGES");
+  TempDir dir;
+  FixtureDisc disc = AudioDisc({1.87, 1.4, 59.6});
+  const FixtureImage image = WriteFixture(dir.path(), "lengths", disc);
+  const ToolRun run = RunEngineInfo({image.cuePath});
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const char* shown :
+       {"  track  1:     329280 bytes  00:02\n", "  track  2:     246960 bytes  00:01\n",
+        "  track  3:   10513440 bytes  01:00\n"})
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
+}
+
 }  // namespace
 }  // namespace qm::test

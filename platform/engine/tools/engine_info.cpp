@@ -1,5 +1,6 @@
 // quillmere-engine-info: shows what the engine sees in every CD drive, so a person can check it
 // on a real drive or a disc image. Arguments: disc images to add as further drives.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -43,6 +44,20 @@ void PrintCapabilities(DWORD drive) {
               info.cache);
 }
 
+// A track's length as the window's track list and "quillmere-rip info" show it: the seconds
+// rounded to the nearest (a tie to the even neighbour), then "mm:ss", or "hh:mm:ss" from an hour
+// on.
+std::string Duration(DWORD bytes) {
+  const auto seconds = static_cast<long>(std::nearbyint(bytes / 176400.0));
+  char text[32];
+  if (seconds >= 3600)
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600 % 100, seconds / 60 % 60,
+                  seconds % 60);
+  else
+    std::snprintf(text, sizeof text, "%02ld:%02ld", seconds / 60, seconds % 60);
+  return text;
+}
+
 void PrintTracks(DWORD drive) {
   const DWORD count = BASS_CD_GetTracks(drive);
   if (count == static_cast<DWORD>(-1)) {
@@ -55,8 +70,7 @@ void PrintTracks(DWORD drive) {
       std::printf("  track %2u: not audio (error %d)\n", t + 1, BASS_ErrorGetCode());
       continue;
     }
-    const DWORD seconds = bytes / 176400;
-    std::printf("  track %2u: %10u bytes  %02u:%02u\n", t + 1, bytes, seconds / 60, seconds % 60);
+    std::printf("  track %2u: %10u bytes  %s\n", t + 1, bytes, Duration(bytes).c_str());
   }
 }
 
