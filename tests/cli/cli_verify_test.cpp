@@ -180,13 +180,25 @@ TEST_F(CliVerify, AllTracksAccurateSaysSoInTheLog) {
 }
 
 TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
+  using Endless = qm::test::HttpResponse::Endless;
+  qm::test::ArServer elsewhere;
   struct Case {
     const char* name;
     qm::test::HttpAnswer answer;
     const char* status;
-  } cases[] = {{"not_found", {404, "missing"}, "not_in_database"},
-               {"truncated", {200, QByteArray(20, '\x02')}, "not_verified"},
-               {"never_answers", {200, {}, true}, "not_verified"}};
+    QString reason;  // how the track's reason begins
+  } cases[] = {
+      {"not_found", {404, "missing"}, "not_in_database", {}},
+      {"truncated", {200, QByteArray(20, '\x02')}, "not_verified", "AccurateRip file"},
+      {"never_answers", {200, {}, true}, "not_verified", "no answer within 5 s"},
+      {"endless",
+       {.status = 200, .endless = Endless::Chunked},
+       "not_verified",
+       "the server sent an answer larger than 4 MB"},
+      {"redirected elsewhere",
+       {.status = 302, .location = elsewhere.BaseUrl().toLatin1()},
+       "not_verified",
+       "the server redirected to another server (" + elsewhere.BaseUrl() + "), not followed"}};
   const QString cue = Image("disc", AudioDisc({1}));
   for (const Case& c : cases) {
     m_server.Answer("/db/" + IdsOf(m_disc).ArPath(), c.answer);
@@ -194,11 +206,12 @@ TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
     ASSERT_EQ(run.status, 0) << c.name << run.err.toStdString();
     const QJsonObject ar = run.json["tracks"].toArray()[0].toObject()["accuraterip"].toObject();
     EXPECT_EQ(ar["status"].toString(), c.status) << c.name;
-    if (QString(c.status) == "not_verified") {
-      EXPECT_FALSE(ar["reason"].toString().isEmpty()) << c.name;
-    }
+    EXPECT_TRUE(ar["reason"].toString().startsWith(c.reason))
+        << c.name << ": " << ar["reason"].toString().toStdString();
     EXPECT_TRUE(WaveData("TRACK1.WAV") == qm::test::ExpectedTrackPcm(m_disc, 0)) << c.name;
+    EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip.log")) << c.name;
   }
+  EXPECT_TRUE(elsewhere.Requests().isEmpty());
 }
 
 // With online lookups off (--no-lookup, or the window's saved setting) nothing at all is sent:
