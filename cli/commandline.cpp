@@ -61,8 +61,8 @@ void CommandLine::AddInfo() {
 // Only one command runs, so info and rip share the values.
 void CommandLine::AddLookupOptions(CLI::App* command) {
   command->add_flag("--no-lookup", m_values.noLookup,
-                    "Send nothing: no MusicBrainz or GnuDB lookup (also off when the window's "
-                    "\"Look up disc information online\" setting is)");
+                    "Send nothing: no MusicBrainz or GnuDB lookup, no AccurateRip check (also "
+                    "off when the window's \"Look up disc information online\" setting is)");
   command
       ->add_option("--release", m_values.release,
                    "Use the Nth release the lookup found (the list goes to standard error). "

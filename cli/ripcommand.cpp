@@ -200,7 +200,7 @@ int RunRipCommand(const RipOptions& options) {
   CliRipContext context(state, folder, format, !options.noTags, saved.wmaTags, indexes);
   context.SetNameTemplate(fileNames);
   context.SetLookedUp(disc.metadata);
-  ripping::RipProof proof(*drive, folder);
+  ripping::RipProof proof(*drive, folder, options.lookup.enabled);
   context.proof = &proof;
   std::optional<ripping::JobSummary> parallel;
   if (options.jobs > 1)

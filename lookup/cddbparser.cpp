@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "lookuptext.h"
 
@@ -19,10 +20,17 @@ bool Fail(QString* error, const QString& text) {
   return false;
 }
 
-QStringList Lines(const QByteArray& answer) {
-  QStringList lines = DecodeCddbText(answer).split('\n');
-  for (QString& l : lines)
+// The answer's lines without their line ends, as bytes: entries mix encodings line by line.
+QList<QByteArray> RawLines(const QByteArray& answer) {
+  QList<QByteArray> lines = answer.split('\n');
+  for (QByteArray& l : lines)
     if (l.endsWith('\r')) l.chop(1);
+  return lines;
+}
+
+QStringList Lines(const QByteArray& answer) {
+  QStringList lines;
+  for (const QByteArray& l : RawLines(answer)) lines.append(DecodeCddbText(l));
   return lines;
 }
 
@@ -54,18 +62,47 @@ QString Unescape(const QString& v) {
   return out;
 }
 
+// At most `room` bytes of `bytes`, cut where no UTF-8 sequence is split.
+QByteArray Head(const QByteArray& bytes, qsizetype room) {
+  if (bytes.size() <= room) return bytes;
+  if (room <= 0) return {};
+  qsizetype cut = room;
+  while (cut > 0 && cut > room - 3 && (uchar(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return bytes.left(cut);
+}
+
+// A value given on several lines: whole when its lines join into UTF-8 (a character may be split
+// between them), else each line in its own encoding.
+QString DecodeValue(const QList<QByteArray>& pieces) {
+  const QByteArray joined = pieces.join();
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(joined);
+  if (!utf8.hasError()) return text;
+  QString out;
+  for (const QByteArray& piece : pieces) out += DecodeCddbText(piece);
+  return out;
+}
+
 // Key=value lines of an xmcd entry; a key given on several lines continues its value.
-QMap<QString, QString> Entry(const QStringList& lines) {
-  QMap<QString, QString> values;
+QMap<QString, QString> Entry(const QList<QByteArray>& lines) {
+  constexpr qsizetype kMaxValueBytes = kMaxFieldChars * 16;  // four times the field in UTF-8
+  QMap<QString, QList<QByteArray>> pieces;
+  QMap<QString, qsizetype> sizes;
   for (int i = 1; i < lines.size(); ++i) {
-    const QString& line = lines[i];
-    if (line == QLatin1String(".")) break;
+    const QByteArray& line = lines[i];
+    if (line == ".") break;
     if (line.startsWith('#')) continue;
     const int eq = line.indexOf('=');
     if (eq <= 0) continue;
-    QString& value = values[line.left(eq).trimmed().toUpper()];
-    if (value.size() < kMaxFieldChars * 4) value += line.mid(eq + 1, kMaxFieldChars * 4);
+    const QString key = QString::fromLatin1(line.left(eq)).trimmed().toUpper();
+    qsizetype& size = sizes[key];
+    const QByteArray piece = Head(line.mid(eq + 1), kMaxValueBytes - size);
+    size += piece.size();
+    pieces[key].append(piece);
   }
+  QMap<QString, QString> values;
+  for (auto it = pieces.cbegin(); it != pieces.cend(); ++it)
+    values.insert(it.key(), DecodeValue(*it));
   return values;
 }
 
@@ -144,16 +181,17 @@ std::optional<CddbQueryAnswer> ParseCddbQuery(const QByteArray& answer, QString*
 
 std::optional<Release> ParseCddbRead(const QByteArray& answer, int trackCount, QString* error,
                                      QStringList* notes) {
-  const QStringList lines = Lines(answer);
-  const int code = Code(lines.value(0));
+  const QList<QByteArray> raw = RawLines(answer);
+  const QString status = DecodeCddbText(raw.value(0));
+  const int code = Code(status);
   if (code != 210) {
     Fail(error, code == 401 ? QStringLiteral("GnuDB has no such entry")
                 : code < 0
                     ? QStringLiteral("GnuDB sent no CDDB entry")
-                    : QStringLiteral("GnuDB answered %1").arg(CleanField(lines[0], "", nullptr)));
+                    : QStringLiteral("GnuDB answered %1").arg(CleanField(status, "", nullptr)));
     return std::nullopt;
   }
-  const QMap<QString, QString> values = Entry(lines);
+  const QMap<QString, QString> values = Entry(raw);
   const int titles = TrackTitleCount(values);
   if (titles != trackCount) {
     Fail(error, QStringLiteral("the GnuDB entry lists %1 tracks, the disc has %2")
@@ -162,7 +200,7 @@ std::optional<Release> ParseCddbRead(const QByteArray& answer, int trackCount, Q
     return std::nullopt;
   }
   Release r;
-  const std::optional<CddbMatch> head = MatchOf(lines[0].mid(4), nullptr);
+  const std::optional<CddbMatch> head = MatchOf(status.mid(4), nullptr);
   r.id = head ? head->category + '/' + head->discId : QString();
   const QString dtitle = Unescape(values.value(QStringLiteral("DTITLE")));
   const int slash = dtitle.indexOf(QLatin1String(" / "));

@@ -26,8 +26,8 @@ struct CddbQueryAnswer {
 std::optional<CddbQueryAnswer> ParseCddbQuery(const QByteArray& answer, QString* error);
 
 // The entry as a release for a disc of `trackCount` audio tracks; nullopt with `error` set when
-// the answer is an error, is no entry, or names another number of tracks. Bytes in Latin-1 or
-// UTF-8.
+// the answer is an error, is no entry, or names another number of tracks. Each line is UTF-8 or
+// Latin-1.
 std::optional<Release> ParseCddbRead(const QByteArray& answer, int trackCount, QString* error,
                                      QStringList* notes);
 

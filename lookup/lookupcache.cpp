@@ -1,5 +1,9 @@
 #include "lookupcache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -8,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 #include "lookuplog.h"
 #include "lookuptext.h"
@@ -82,6 +88,42 @@ std::optional<Release> ReleaseFrom(const QJsonObject& o, int trackCount) {
   return r;
 }
 
+// Owns a descriptor for one read.
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+// The file's bytes when it is a regular file of at most kMaxAnswerBytes. Opened without waiting:
+// an ordinary open of a FIFO waits for a writer for ever.
+std::optional<QByteArray> ReadCacheFile(const QString& path) {
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno != ENOENT) qCWarning(lcLookup) << "cannot read" << path << ::strerror(errno);
+    return std::nullopt;
+  }
+  FdCloser closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxAnswerBytes) {
+    qCWarning(lcLookup) << path
+                        << "is not a cache file (not a regular file, or too large); not used";
+    return std::nullopt;
+  }
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return bytes;
+    if (n < 0 || bytes.size() + n > kMaxAnswerBytes) {
+      qCWarning(lcLookup) << "cannot read" << path << "whole; not used";
+      return std::nullopt;
+    }
+    bytes.append(buffer, n);
+  }
+}
+
 }  // namespace
 
 LookupCache::LookupCache(QString folder) : m_folder(std::move(folder)) {}
@@ -98,10 +140,15 @@ QString LookupCache::FileFor(const QString& discId) const {
 }
 
 std::optional<QVector<Release>> LookupCache::Load(const QString& discId, int trackCount) const {
-  QFile file(FileFor(discId));
-  if (file.fileName().isEmpty() || file.size() > kMaxAnswerBytes || !file.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+  const QString path = FileFor(discId);
+  if (path.isEmpty()) return std::nullopt;
+  const std::optional<QByteArray> bytes = ReadCacheFile(path);
+  if (!bytes) return std::nullopt;
+  return Parse(*bytes, trackCount);
+}
+
+std::optional<QVector<Release>> LookupCache::Parse(const QByteArray& bytes, int trackCount) {
+  const QJsonObject root = QJsonDocument::fromJson(bytes).object();
   if (root.value("format").toInt() != kFormat) return std::nullopt;
   QVector<Release> releases;
   for (const QJsonValue& v : root.value("releases").toArray()) {

@@ -2,6 +2,7 @@
 // without asking a server again.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -15,8 +16,11 @@ class LookupCache {
   explicit LookupCache(QString folder = DefaultFolder());
   static QString DefaultFolder();
 
-  // The releases stored for the disc, or nullopt when none are (or the file is unreadable).
+  // The releases stored for the disc, or nullopt when none are (or the file is unreadable, not a
+  // regular file, or larger than an answer may be).
   std::optional<QVector<Release>> Load(const QString& discId, int trackCount) const;
+  // The releases in a cache file's bytes for a disc of `trackCount` tracks, or nullopt.
+  static std::optional<QVector<Release>> Parse(const QByteArray& bytes, int trackCount);
   // False with a warning logged when the file cannot be written.
   bool Store(const QString& discId, const QVector<Release>& releases) const;
 

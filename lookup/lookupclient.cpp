@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 
 #include "cddbparser.h"
+#include "guardedreply.h"
 #include "lookupcache.h"
 #include "lookuplog.h"
 #include "lookuptext.h"
@@ -17,7 +18,6 @@ namespace qm::lookup {
 namespace {
 
 constexpr int kMaxGnuDbReads = 3;
-constexpr const char* kTooLarge = "quillmereTooLarge";
 
 QString Joined(const QUrl& base, const QString& path) {
   QString text = base.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
@@ -86,7 +86,7 @@ void LookupClient::OnMusicBrainz(QNetworkReply* reply) {
   if (!ReplyOk(reply, QStringLiteral("MusicBrainz"))) return AskGnuDb();
   QString error;
   const auto answer =
-      ParseMusicBrainz(reply->readAll(), m_ids.musicBrainz, m_ids.TrackCount(), &error);
+      ParseMusicBrainz(net::GuardedBody(reply), m_ids.musicBrainz, m_ids.TrackCount(), &error);
   if (!answer) {
     m_errors << error;
     return AskGnuDb();
@@ -113,7 +113,7 @@ void LookupClient::AskGnuDb() {
 void LookupClient::OnGnuDbQuery(QNetworkReply* reply) {
   if (!ReplyOk(reply, QStringLiteral("GnuDB"))) return Finish(LookupStatus::Failed, {});
   QString error;
-  const std::optional<CddbQueryAnswer> answer = ParseCddbQuery(reply->readAll(), &error);
+  const std::optional<CddbQueryAnswer> answer = ParseCddbQuery(net::GuardedBody(reply), &error);
   if (!answer) {
     m_errors << error;
     return Finish(LookupStatus::Failed, {});
@@ -137,7 +137,7 @@ void LookupClient::OnGnuDbRead(QNetworkReply* reply) {
   if (ReplyOk(reply, QStringLiteral("GnuDB"))) {
     QString error;
     std::optional<Release> r =
-        ParseCddbRead(reply->readAll(), m_ids.TrackCount(), &error, &m_result.notes);
+        ParseCddbRead(net::GuardedBody(reply), m_ids.TrackCount(), &error, &m_result.notes);
     if (r)
       m_result.releases.append(std::move(*r));
     else
@@ -150,16 +150,13 @@ void LookupClient::Get(const QUrl& url, Handler handler) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
   request.setRawHeader("Accept", "application/json, text/plain");
+  net::PrepareRequest(&request);
   // The deadline, not the transfer timeout, ends a lookup that gets no answer.
   request.setTransferTimeout(qMax(1, m_deadline.remainingTime()) + 1000);
   QNetworkReply* reply = m_network->get(request);
   m_reply = reply;
   const quint64 generation = m_generation;
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-    if (received <= kMaxAnswerBytes && total <= kMaxAnswerBytes) return;
-    reply->setProperty(kTooLarge, true);
-    reply->abort();
-  });
+  net::GuardReply(reply, kMaxAnswerBytes);
   connect(reply, &QNetworkReply::finished, this, [this, reply, generation, handler] {
     reply->deleteLater();
     if (generation == m_generation && m_running) handler(reply);
@@ -167,8 +164,8 @@ void LookupClient::Get(const QUrl& url, Handler handler) {
 }
 
 bool LookupClient::ReplyOk(QNetworkReply* reply, const QString& server) {
-  if (reply->property(kTooLarge).toBool() || reply->bytesAvailable() > kMaxAnswerBytes) {
-    m_errors << QStringLiteral("%1 sent too large an answer").arg(server);
+  if (const QString refused = net::GuardRefusal(reply); !refused.isEmpty()) {
+    m_errors << server + ' ' + refused;
     return false;
   }
   if (reply->error() == QNetworkReply::NoError) return true;

@@ -18,7 +18,8 @@ constexpr int kMaxReleases = 25;
 // text is cut at kMaxFieldChars. What was changed is added to `notes` with `what` named.
 QString CleanField(const QString& text, const QString& what, QStringList* notes);
 
-// CDDB answers come in UTF-8 or in Latin-1: UTF-8 when the bytes are valid UTF-8.
+// One line of a CDDB answer, which comes in UTF-8 or in Latin-1 (entries edited by several
+// programs mix the two line by line): UTF-8 when the bytes are valid UTF-8, else Latin-1.
 QString DecodeCddbText(const QByteArray& bytes);
 
 }  // namespace qm::lookup

@@ -68,7 +68,8 @@ void ObservePcm(RipContext& ctx, const void* data, DWORD bytes) {
     ctx.proof->Pcm(data, bytes, static_cast<DWORD>(ctx.State().CurrentChannel));
 }
 
-RipProof::RipProof(DWORD drive, QString folder) : m_drive(drive), m_folder(std::move(folder)) {
+RipProof::RipProof(DWORD drive, QString folder, bool online)
+    : m_drive(drive), m_folder(std::move(folder)), m_online(online) {
   m_report.program = QStringLiteral("Quillmere " QUILLMERE_VERSION_TEXT);
   m_report.date = QDateTime::currentDateTimeUtc();
   m_report.drive = DriveText(drive);
@@ -129,11 +130,7 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   if (!track.written)
     track.problem =
         outcome.result == TrackResult::Stopped ? QStringLiteral("stopped") : outcome.reason;
-  if (!m_answer) {
-    m_answer = m_report.haveIds ? verify::AskDatabase(m_report.ids) : verify::DatabaseAnswer{};
-    if (!m_report.haveIds) m_answer->reason = QStringLiteral("the disc gave no table of contents");
-    m_report.database = m_answer->Describe();
-  }
+  if (!m_answer) AskDatabase();
   track.accurateRip = m_answer->Judge(number, track.sums);
   if (!track.written) {
     track.accurateRip = {};
@@ -142,6 +139,16 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   auto at = std::find_if(m_report.tracks.begin(), m_report.tracks.end(),
                          [number](const verify::RippedTrack& t) { return t.number > number; });
   return *m_report.tracks.insert(at, track);
+}
+
+void RipProof::AskDatabase() {
+  m_answer =
+      m_online && m_report.haveIds ? verify::AskDatabase(m_report.ids) : verify::DatabaseAnswer{};
+  if (!m_online)
+    m_answer->reason = QStringLiteral("online lookups are off");
+  else if (!m_report.haveIds)
+    m_answer->reason = QStringLiteral("the disc gave no table of contents");
+  m_report.database = m_answer->Describe();
 }
 
 QString RipProof::WriteFiles() {

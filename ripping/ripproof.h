@@ -15,8 +15,9 @@ namespace qm::ripping {
 
 class RipProof {
  public:
-  // Reads the drive's table of contents and CD-TEXT; `folder` is where the files go.
-  RipProof(DWORD drive, QString folder);
+  // Reads the drive's table of contents and CD-TEXT; `folder` is where the files go. With
+  // `online` false (online lookups are off) the database is not asked and nothing is sent.
+  RipProof(DWORD drive, QString folder, bool online);
 
   // number: the track's 1-based number (engine index + 1).
   void TrackStarting(int number);
@@ -44,11 +45,13 @@ class RipProof {
 
  private:
   uint64_t TrackSamples(int number) const;
+  void AskDatabase();
 
   DWORD m_drive;
   QString m_folder;
   verify::DiscToc m_toc;
   verify::RipReport m_report;
+  bool m_online;
   std::optional<verify::DatabaseAnswer> m_answer;
   std::unique_ptr<verify::TrackChecksums> m_sums;
   uint32_t m_problems = 0;

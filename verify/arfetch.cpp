@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "guardedreply.h"
+
 namespace qm::verify {
 
 QUrl ArBaseUrl() {
@@ -25,7 +27,9 @@ namespace {
 FetchResult ReplyResult(QNetworkReply* reply, bool timedOut, int timeoutMs) {
   FetchResult result;
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (timedOut) {
+  if (const QString refused = net::GuardRefusal(reply); !refused.isEmpty()) {
+    result.reason = QStringLiteral("the server ") + refused;
+  } else if (timedOut) {
     result.reason = QStringLiteral("no answer within %1 s").arg(timeoutMs / 1000.0);
   } else if (http == 404) {
     result.status = FetchStatus::NotFound;
@@ -34,7 +38,7 @@ FetchResult ReplyResult(QNetworkReply* reply, bool timedOut, int timeoutMs) {
         http > 0 ? QStringLiteral("the server answered HTTP %1").arg(http) : reply->errorString();
   } else {
     result.status = FetchStatus::Found;
-    result.body = reply->readAll();
+    result.body = net::GuardedBody(reply);
   }
   return result;
 }
@@ -51,10 +55,10 @@ FetchResult FetchArFile(const DiscIds& ids, int timeoutMs) {
   }
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  net::PrepareRequest(&request);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   std::unique_ptr<QNetworkReply> reply(manager.get(request));
+  net::GuardReply(reply.get(), kArMaxFileBytes);
   QEventLoop loop;
   QTimer timer;
   timer.setSingleShot(true);

@@ -1,5 +1,6 @@
 // Asks the AccurateRip database for a disc's file over HTTP: one GET of the file's path under the
-// base URL, nothing else sent, five seconds at most.
+// base URL, nothing else sent, five seconds and kArMaxFileBytes at most, redirects followed only
+// within the same server.
 #pragma once
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 namespace qm::verify {
 
 constexpr int kArTimeoutMs = 5000;
+// A real disc file holds a few hundred entries at most; anything far larger is not one.
+constexpr qint64 kArMaxFileBytes = 4 * 1024 * 1024;
 constexpr char kArDefaultBaseUrl[] = "http://www.accuraterip.com/accuraterip/";
 constexpr char kArBaseUrlVariable[] = "QUILLMERE_ACCURATERIP_URL";
 
@@ -19,7 +22,7 @@ enum class FetchStatus { Found, NotFound, Failed };
 struct FetchResult {
   FetchStatus status = FetchStatus::Failed;
   QByteArray body;  // Found
-  QString reason;   // Failed: what went wrong ("timed out after 5 s", the HTTP status...)
+  QString reason;   // Failed: what went wrong ("no answer within 5 s", the HTTP status...)
 };
 
 // The base URL, from QUILLMERE_ACCURATERIP_URL or the public database, ending in '/'.

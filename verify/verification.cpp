@@ -6,13 +6,6 @@ Q_LOGGING_CATEGORY(lcVerify, "quillmere.verify")
 
 namespace qm::verify {
 
-namespace {
-
-// A real disc file holds a few hundred entries at most; anything far larger is not one.
-constexpr qsizetype kMaxFileBytes = 4 * 1024 * 1024;
-
-}  // namespace
-
 ArTrackResult DatabaseAnswer::Judge(int number, const ChecksumValues& values) const {
   if (kind == Kind::Entries) return MatchTrack(entries, number, values);
   ArTrackResult result;
@@ -40,7 +33,7 @@ DatabaseAnswer AnswerFromFetch(const FetchResult& fetch, const DiscIds& ids) {
     answer.reason = fetch.reason;
     return answer;
   }
-  if (fetch.body.size() > kMaxFileBytes) {
+  if (fetch.body.size() > kArMaxFileBytes) {
     answer.reason = QStringLiteral("AccurateRip file rejected: %1 bytes").arg(fetch.body.size());
     return answer;
   }

@@ -117,7 +117,7 @@ void frmRipp::RipCheckedTracks() {
   WindowRipContext context(m_window, m_state, *this);
   const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
   BASS_CD_SetOffset(drive, DriveOffset(drive));
-  RipProof proof(drive, m_window.options.ExtractFolder());
+  RipProof proof(drive, m_window.options.ExtractFolder(), m_window.options.LookupOnline());
   context.proof = &proof;
   const JobSummary summary = RunTrackLoop(context);
   // The last track's progress ends full before the job says it is complete.

@@ -647,6 +647,49 @@ TEST_F(CliTest, TheLookupSettingOffSendsNothing) {
   EXPECT_EQ(mb.server.RequestCount(), 0);
 }
 
+// What sits at the disc's file in the lookup cache is read only when it is a regular file of an
+// answer's size at most: info finishes and looks the disc up as if nothing were cached.
+TEST_F(CliTest, ACacheEntryThatIsNoRegularFileIsRefused) {
+  const QString cue = Image("cached", AudioDisc({1.0, 2.0}));
+  const RunResult ids = Exec({"info", "-d", cue, "--json", "--no-lookup"});
+  const QString discId =
+      QJsonDocument::fromJson(ids.out.toUtf8()).object()["musicbrainz_disc_id"].toString();
+  ASSERT_EQ(discId.size(), 28) << ids.err.toStdString();
+  const QString folder = m_env.value("XDG_CACHE_HOME") + "/Quillmere/discs";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string file = (folder + '/' + discId + ".json").toStdString();
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"fifo", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+      {"larger than an answer",
+       [&] {
+         std::ofstream(file) << "{";
+         std::filesystem::resize_file(file, 5 << 20);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(file);
+    c.make();
+    QProcess p;
+    Start(p, {"info", "-d", cue, "--json"});
+    const bool finished = p.waitForFinished(60000);
+    if (!finished) {
+      p.kill();
+      p.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << c.name << ": info still waits on the cache file";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
+    EXPECT_EQ(p.exitCode(), 0) << c.name;
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains("is not a cache file")) << c.name << ": " << err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(root["lookup"].toObject()["status"].toString(), "failed") << c.name;
+  }
+}
+
 TEST_F(CliTest, TheFirstReleaseIsUsedTheOthersListedAndReleaseNPicksOne) {
   MbServer mb;
   mb.releases = {QuaysRelease("Harbour Lights", "GB", {"Pier", "Lantern"}),

@@ -17,9 +17,11 @@
 #include "ardbfile.h"
 #include "arreference.h"
 #include "arserver.h"
+#include "cregister.h"
 #include "discfixture.h"
 #include "discids.h"
 #include "riptool.h"
+#include "settingvalues.h"
 
 namespace {
 
@@ -178,13 +180,25 @@ TEST_F(CliVerify, AllTracksAccurateSaysSoInTheLog) {
 }
 
 TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
+  using Endless = qm::test::HttpResponse::Endless;
+  qm::test::ArServer elsewhere;
   struct Case {
     const char* name;
     qm::test::HttpAnswer answer;
     const char* status;
-  } cases[] = {{"not_found", {404, "missing"}, "not_in_database"},
-               {"truncated", {200, QByteArray(20, '\x02')}, "not_verified"},
-               {"never_answers", {200, {}, true}, "not_verified"}};
+    QString reason;  // how the track's reason begins
+  } cases[] = {
+      {"not_found", {404, "missing"}, "not_in_database", {}},
+      {"truncated", {200, QByteArray(20, '\x02')}, "not_verified", "AccurateRip file"},
+      {"never_answers", {200, {}, true}, "not_verified", "no answer within 5 s"},
+      {"endless",
+       {.status = 200, .endless = Endless::Chunked},
+       "not_verified",
+       "the server sent an answer larger than 4 MB"},
+      {"redirected elsewhere",
+       {.status = 302, .location = elsewhere.BaseUrl().toLatin1()},
+       "not_verified",
+       "the server redirected to another server (" + elsewhere.BaseUrl() + "), not followed"}};
   const QString cue = Image("disc", AudioDisc({1}));
   for (const Case& c : cases) {
     m_server.Answer("/db/" + IdsOf(m_disc).ArPath(), c.answer);
@@ -192,10 +206,52 @@ TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
     ASSERT_EQ(run.status, 0) << c.name << run.err.toStdString();
     const QJsonObject ar = run.json["tracks"].toArray()[0].toObject()["accuraterip"].toObject();
     EXPECT_EQ(ar["status"].toString(), c.status) << c.name;
-    if (QString(c.status) == "not_verified") {
-      EXPECT_FALSE(ar["reason"].toString().isEmpty()) << c.name;
-    }
+    EXPECT_TRUE(ar["reason"].toString().startsWith(c.reason))
+        << c.name << ": " << ar["reason"].toString().toStdString();
     EXPECT_TRUE(WaveData("TRACK1.WAV") == qm::test::ExpectedTrackPcm(m_disc, 0)) << c.name;
+    EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip.log")) << c.name;
+  }
+  EXPECT_TRUE(elsewhere.Requests().isEmpty());
+}
+
+// With online lookups off (--no-lookup, or the window's saved setting) nothing at all is sent:
+// not even the database that would have confirmed the rip is asked, and each track says why.
+TEST_F(CliVerify, LookupsOffSendNothingAndEachTrackSaysWhyItIsNotVerified) {
+  const QString cue = Image("disc", AudioDisc({1, 2}));
+  const auto r1 = Reference(0), r2 = Reference(1);
+  ServeDatabase({{3, r1.v1}, {3, r2.v1}}, {{4, r1.v2}, {4, r2.v2}});
+  m_env.insert("QUILLMERE_MUSICBRAINZ_URL", m_server.BaseUrl("musicbrainz"));
+  m_env.insert("QUILLMERE_GNUDB_URL", m_server.BaseUrl("gnudb"));
+  const struct {
+    const char* name;
+    QStringList extra;
+    const char* savedLookup;  // the saved "Lookup Online" value, or none
+  } cases[] = {{"--no-lookup", {"--no-lookup"}, nullptr}, {"setting off", {}, "False"}};
+  for (const auto& c : cases) {
+    if (c.savedLookup) {
+      qputenv("XDG_CONFIG_HOME", m_env.value("XDG_CONFIG_HOME").toUtf8());
+      ASSERT_TRUE(qm::settings::CRegister().REGSaveSetting(
+          qm::reg::HKEY_LOCAL_MACHINE, qm::settings::kSettingsKey, qm::settings::kLookupOnlineValue,
+          c.savedLookup));
+      qunsetenv("XDG_CONFIG_HOME");
+    }
+    const ToolRun run = Rip(cue, c.extra);
+    ASSERT_EQ(run.status, 0) << c.name << run.err.toStdString();
+    EXPECT_TRUE(m_server.Requests().isEmpty()) << c.name << ": " << m_server.Requests().size();
+    EXPECT_EQ(run.json["database"].toString(), "not verified: online lookups are off") << c.name;
+    const QJsonArray tracks = run.json["tracks"].toArray();
+    ASSERT_EQ(tracks.size(), 2) << c.name;
+    for (const QJsonValue& t : tracks) {
+      const QJsonObject ar = t.toObject()["accuraterip"].toObject();
+      EXPECT_EQ(ar["status"].toString(), "not_verified") << c.name;
+      EXPECT_EQ(ar["reason"].toString(), "online lookups are off") << c.name;
+    }
+    EXPECT_EQ(run.err.count("not verified: online lookups are off"), 2) << run.err.toStdString();
+    QFile log(m_out + "/Quillmere rip.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+    const QString text = QString::fromUtf8(log.readAll());
+    // The disc's line and each track's result.
+    EXPECT_EQ(text.count("not verified: online lookups are off"), 3) << text.toStdString();
   }
 }
 

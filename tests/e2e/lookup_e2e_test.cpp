@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -133,6 +134,24 @@ TEST_F(LookupWindowTest, WithTheSettingOffNothingIsSent) {
   EXPECT_EQ(C().txtCDArtist->text(), "Unknown Artist");
   EXPECT_EQ(C().txtCDAlbum->text(), "Unknown Album");
   EXPECT_EQ(LookupLine(), QString());
+}
+
+TEST_F(LookupWindowTest, WithTheSettingOffARipAsksNoDatabaseEither) {
+  ScopedEnv arUrl("QUILLMERE_ACCURATERIP_URL", m_server.BaseUrl().toLatin1() + "/accuraterip/");
+  ASSERT_TRUE(settings::CRegister().REGSaveSetting(reg::HKEY_LOCAL_MACHINE, settings::kSettingsKey,
+                                                   settings::kLookupOnlineValue, "False"));
+  OpenWindow();
+  const QString out = QString::fromStdString(dir.File("Ripped"));
+  C().txtExtractPath->setText(out);
+  C().optExtractMode[FormatIndex(OutputFormat::Wav)]->setChecked(true);
+  C().lsTracks->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  Command("IDC_FS_ExtractBtn");
+  ASSERT_TRUE(QFile::exists(out + "/Quillmere rip.log"));
+  EXPECT_EQ(m_server.RequestCount(), 0);
+  EXPECT_EQ(C().lsTracks->topLevelItem(0)->text(cd::kAccurateRipColumn), "not verified");
+  QFile log(out + "/Quillmere rip.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("not verified: online lookups are off"));
 }
 
 TEST_F(LookupWindowTest, AServerThatNeverAnswersLeavesTheWindowResponsive) {

@@ -1,10 +1,11 @@
-// Fuzzes the readers of the lookup servers' answers. The first input byte picks the reader and
-// the disc's track count (1 to 99), the rest is the answer.
+// Fuzzes the readers of the lookup servers' answers and of the lookup cache's files. The first
+// input byte picks the reader and the disc's track count (1 to 99), the rest is the answer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "cddbparser.h"
+#include "lookupcache.h"
 #include "lookuptext.h"
 #include "musicbrainzparser.h"
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int trackCount = data[0] % 99 + 1;
   const QByteArray answer(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
   QString error;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       if (auto mb = qm::lookup::ParseMusicBrainz(answer, "xL0zX2q3JWTb0W2LAOGQ8wmBkBk-", trackCount,
                                                  &error)) {
@@ -49,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& m : q->matches) Require(m.discId.size() == 8 && !m.category.isEmpty());
       else
         Require(!error.isEmpty());
+      break;
+    case 2:
+      if (auto cached = qm::lookup::LookupCache::Parse(answer, trackCount)) {
+        Require(!cached->isEmpty() && cached->size() <= qm::lookup::kMaxReleases);
+        for (const auto& r : *cached) CheckRelease(r, trackCount);
+      }
       break;
     default:
       if (auto r = qm::lookup::ParseCddbRead(answer, trackCount, &error, nullptr))

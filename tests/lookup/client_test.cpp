@@ -6,6 +6,7 @@
 #include "lookupcache.h"
 #include "lookupfixture.h"
 #include "lookupservice.h"
+#include "lookuptext.h"
 
 using namespace qm::lookup;
 using namespace qm::test;
@@ -110,7 +111,7 @@ TEST_F(LookupTest, OutcomesWithoutAReleaseGiveOneQuietLine) {
       {"too large",
        {{200, QByteArray(5 * 1024 * 1024, ' ')}},
        LookupStatus::Failed,
-       "Disc lookup failed: MusicBrainz sent too large an answer"},
+       "Disc lookup failed: MusicBrainz sent an answer larger than 4 MB"},
   };
   int shift = 0;
   for (const Case& c : cases) {
@@ -122,6 +123,39 @@ TEST_F(LookupTest, OutcomesWithoutAReleaseGiveOneQuietLine) {
     EXPECT_FALSE(result.message.contains('\n')) << c.name;
     EXPECT_TRUE(result.releases.isEmpty()) << c.name;
   }
+}
+
+// Whatever the headers say, an answer stops at the size limit; a redirect leads only to another
+// path of the same server.
+TEST_F(LookupTest, EndlessAnswersAndRedirectsToAnotherServerAreRefused) {
+  FakeHttpServer other([this](const HttpRequest&) {
+    return HttpResponse{200, MbDiscAnswer(m_ids.musicBrainz, {HarbourLights(m_ids.musicBrainz)})};
+  });
+  const QByteArray elsewhere = other.BaseUrl().toLatin1() + "/ws/2/discid/x";
+  const struct {
+    const char* name;
+    HttpResponse musicBrainz;
+    QString message;
+  } cases[] = {
+      {"chunked without end",
+       {.body = "{\"releases\": [", .endless = HttpResponse::Endless::Chunked},
+       "MusicBrainz sent an answer larger than 4 MB"},
+      {"unsized without end",
+       {.body = "{\"releases\": [", .endless = HttpResponse::Endless::Unsized},
+       "MusicBrainz sent an answer larger than 4 MB"},
+      {"redirect to another port",
+       {.status = 302, .location = elsewhere},
+       "MusicBrainz redirected to another server (" + elsewhere + "), not followed"},
+  };
+  int shift = 0;
+  for (const auto& c : cases) {
+    m_script.musicBrainz = c.musicBrainz;
+    const LookupResult result = Run(ThreeTrackIds(++shift), Options());
+    EXPECT_EQ(result.status, LookupStatus::Failed) << c.name;
+    EXPECT_EQ(result.message, "Disc lookup failed: " + c.message) << c.name;
+  }
+  EXPECT_EQ(other.RequestCount(), 0);
+  EXPECT_LT(m_server.EndlessBytesSent(), 2 * (kMaxAnswerBytes + (24 << 20)));
 }
 
 TEST_F(LookupTest, AServerThatNeverAnswersEndsTheLookupAtTheTimeout) {

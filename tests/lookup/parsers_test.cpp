@@ -248,20 +248,36 @@ TEST(CddbReadAnswer, LongValuesContinueOnTheNextLineAndCompilationsNameTrackArti
   EXPECT_EQ(r->metadata.TrackArtist(2).value, "Bo");
 }
 
-TEST(CddbReadAnswer, Latin1AndUtf8AreBothDecoded) {
+// Entries are UTF-8 or Latin-1 line by line: a UTF-8 entry with one Latin-1 line keeps its
+// UTF-8, and a value continued over lines is decoded whole when the lines join into UTF-8.
+TEST(CddbReadAnswer, EachLineIsDecodedAsUtf8WhenValidElseAsLatin1) {
   const struct {
     const char* name;
-    QByteArray artist;
+    QByteArray dtitle, dtitleMore, title1;
+    const char *artist, *album, *track1;
   } cases[] = {
-      {"utf-8", "Bj\xc3\xb6rk Gu\xc3\xb0mundsd\xc3\xb3ttir"},
-      {"latin-1", "Bj\xf6rk Gu\xf0mundsd\xf3ttir"},
+      {"utf-8", "Bj\xc3\xb6rk Gu\xc3\xb0mundsd\xc3\xb3ttir / Album", "", "T",
+       "Bj\xc3\xb6rk Gu\xc3\xb0mundsd\xc3\xb3ttir", "Album", "T"},
+      {"latin-1", "Bj\xf6rk Gu\xf0mundsd\xf3ttir / Album", "", "T",
+       "Bj\xc3\xb6rk Gu\xc3\xb0mundsd\xc3\xb3ttir", "Album", "T"},
+      {"utf-8 with one latin-1 title", "Mot\xc3\xb6rhead / Ace of Spades", "", "Caf\xe9",
+       "Mot\xc3\xb6rhead", "Ace of Spades", "Caf\xc3\xa9"},
+      {"latin-1 with one utf-8 title", "Mot\xf6rhead / Ace of Spades", "", "Caf\xc3\xa9",
+       "Mot\xc3\xb6rhead", "Ace of Spades", "Caf\xc3\xa9"},
+      {"a character split over two lines", "Mot\xc3", "\xb6rhead / Ace", "T", "Mot\xc3\xb6rhead",
+       "Ace", "T"},
+      {"a value continued in the other encoding", "Mot\xc3\xb6rhead / Caf", "\xe9 Society", "T",
+       "Mot\xc3\xb6rhead", "Caf\xc3\xa9 Society", "T"},
   };
   for (const auto& c : cases) {
+    QByteArray body = qm::test::CddbEntry("misc", "01000001", c.dtitle, {c.title1});
+    if (!c.dtitleMore.isEmpty()) body.replace("DYEAR=", "DTITLE=" + c.dtitleMore + "\r\nDYEAR=");
     QString error;
-    const auto r = ParseCddbRead(
-        qm::test::CddbEntry("misc", "01000001", c.artist + " / Album", {"T"}), 1, &error, nullptr);
-    ASSERT_TRUE(r) << c.name;
-    EXPECT_EQ(r->artist, QString::fromUtf8("Bj\xc3\xb6rk Gu\xc3\xb0mundsd\xc3\xb3ttir")) << c.name;
+    const auto r = ParseCddbRead(body, 1, &error, nullptr);
+    ASSERT_TRUE(r) << c.name << ": " << error.toStdString();
+    EXPECT_EQ(r->artist, QString::fromUtf8(c.artist)) << c.name;
+    EXPECT_EQ(r->title, QString::fromUtf8(c.album)) << c.name;
+    EXPECT_EQ(r->metadata.Track(1)->title.value, QString::fromUtf8(c.track1)) << c.name;
   }
 }
 

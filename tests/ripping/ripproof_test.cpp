@@ -1,5 +1,6 @@
 // The window's ripping job proving its rip: each ripped row shows its AccurateRip result after
 // Duration, the completion message stays as it was with the rip log named in its details.
+#include <QCheckBox>
 #include <QFile>
 #include <QTreeWidget>
 
@@ -72,6 +73,20 @@ TEST_F(ProofJob, NoDatabaseMeansNotVerifiedAndTheRipStands) {
   EXPECT_EQ(Column(1), QStringLiteral("not verified"));
   EXPECT_EQ(LastBox(), CompletionFor(1));
   EXPECT_TRUE(ReadWave(Out("TRACK2.WAV")).data == Pcm(1));
+}
+
+TEST_F(ProofJob, WithLookupsOffTheDatabaseIsNotAsked) {
+  m_c.chkLookupOnline->setChecked(false);
+  CheckRows({1, 2});
+  RunJob();
+  EXPECT_TRUE(m_server.Requests().isEmpty()) << m_server.Requests().size() << " requests";
+  EXPECT_EQ(Column(0), QStringLiteral("not verified"));
+  EXPECT_EQ(Column(1), QStringLiteral("not verified"));
+  EXPECT_EQ(LastBox(), CompletionFor(2));
+  QFile log(Out("Quillmere rip.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  // The disc's line and each track's result.
+  EXPECT_EQ(QString::fromUtf8(log.readAll()).count("not verified: online lookups are off"), 3);
 }
 
 // The whole track as the engine decodes it from a drive.

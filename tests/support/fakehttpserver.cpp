@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <atomic>
 
 namespace qm::test {
 
@@ -17,10 +18,12 @@ struct FakeHttpServer::Impl {
   QElapsedTimer clock;
   mutable QMutex mutex;
   QVector<HttpRequest> requests;
+  std::atomic<qint64> endlessBytes{0};
 
   void Listen();
   void Serve(QTcpSocket* socket);
   void Answer(QTcpSocket* socket, const QByteArray& head);
+  void StreamWithoutEnd(QTcpSocket* socket, HttpResponse::Endless how, const QByteArray& first);
 };
 
 namespace {
@@ -28,6 +31,8 @@ namespace {
 QByteArray Reason(int status) {
   switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 503: return "Service Unavailable";
     default: return "Status";
@@ -77,11 +82,41 @@ void FakeHttpServer::Impl::Answer(QTcpSocket* socket, const QByteArray& head) {
   const HttpResponse response = handler(request);
   if (response.silent) return;
   QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                   Reason(response.status) + "\r\nContent-Type: " + response.contentType +
-                   "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                   "\r\nConnection: close\r\n\r\n" + response.body;
+                   Reason(response.status) + "\r\nContent-Type: " + response.contentType + "\r\n";
+  if (!response.location.isEmpty()) out += "Location: " + response.location + "\r\n";
+  if (response.endless != HttpResponse::Endless::No) {
+    if (response.endless == HttpResponse::Endless::Chunked) out += "Transfer-Encoding: chunked\r\n";
+    socket->write(out + "Connection: close\r\n\r\n");
+    StreamWithoutEnd(socket, response.endless, response.body);
+    return;
+  }
+  out += "Content-Length: " + QByteArray::number(response.body.size()) +
+         "\r\nConnection: close\r\n\r\n" + response.body;
   socket->write(out);
   socket->disconnectFromHost();
+}
+
+// Keeps a few blocks queued on the socket until the client closes the connection.
+void FakeHttpServer::Impl::StreamWithoutEnd(QTcpSocket* socket, HttpResponse::Endless how,
+                                            const QByteArray& first) {
+  constexpr qint64 kBlock = 64 * 1024, kQueued = 4 * kBlock;
+  auto frame = [how](const QByteArray& data) {
+    return how == HttpResponse::Endless::Chunked
+               ? QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n"
+               : data;
+  };
+  auto send = [this, socket](const QByteArray& bytes) {
+    endlessBytes += bytes.size();
+    socket->write(bytes);
+  };
+  if (!first.isEmpty()) send(frame(first));
+  const QByteArray block = frame(QByteArray(kBlock, 'x'));
+  auto fill = [socket, send, block] {
+    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kQueued)
+      send(block);
+  };
+  QObject::connect(socket, &QTcpSocket::bytesWritten, socket, fill);
+  fill();
 }
 
 FakeHttpServer::FakeHttpServer(Handler handler) : m_impl(std::make_unique<Impl>()) {
@@ -105,6 +140,10 @@ FakeHttpServer::~FakeHttpServer() {
 
 QString FakeHttpServer::BaseUrl() const {
   return QStringLiteral("http://127.0.0.1:%1").arg(m_impl->port);
+}
+
+qint64 FakeHttpServer::EndlessBytesSent() const {
+  return m_impl->endlessBytes;
 }
 
 QVector<HttpRequest> FakeHttpServer::Requests() const {

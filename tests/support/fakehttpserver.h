@@ -25,10 +25,16 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
+  // An answer without end: no Content-Length, `body` then filler sent for as long as the client
+  // reads, in chunks (Transfer-Encoding: chunked) or as a body that only a close would end.
+  enum class Endless { No, Chunked, Unsized };
+
   int status = 200;
   QByteArray body;
   QByteArray contentType = "application/json; charset=utf-8";
-  bool silent = false;  // keep the connection open and never answer
+  bool silent = false;       // keep the connection open and never answer
+  QByteArray location = {};  // a Location header (for a redirect status)
+  Endless endless = Endless::No;
 };
 
 class FakeHttpServer {
@@ -42,6 +48,8 @@ class FakeHttpServer {
   QString BaseUrl() const;  // "http://127.0.0.1:<port>"
   QVector<HttpRequest> Requests() const;
   int RequestCount() const { return Requests().size(); }
+  // The bytes of endless answers handed to the network so far.
+  qint64 EndlessBytesSent() const;
 
  private:
   struct Impl;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include "ardbfile.h"
 #include "arserver.h"
@@ -13,6 +14,7 @@ namespace {
 using qm::test::ArServer;
 using qm::test::DbEntry;
 using qm::test::HttpAnswer;
+using qm::test::HttpResponse;
 using qm::verify::ArStatus;
 using qm::verify::DatabaseAnswer;
 using qm::verify::DiscIds;
@@ -139,6 +141,59 @@ TEST_F(ArFetch, NoServerListeningIsNotVerified) {
   const DatabaseAnswer answer = qm::verify::AskDatabase(Ids());
   EXPECT_EQ(answer.kind, DatabaseAnswer::Kind::Unavailable);
   EXPECT_FALSE(answer.reason.isEmpty());
+}
+
+// However the server sends it, an answer larger than a disc file can be is refused at the size
+// limit with the reason, and the download ends there.
+TEST_F(ArFetch, AnAnswerWithoutEndIsRefusedAtTheSizeLimit) {
+  for (const auto endless : {HttpResponse::Endless::Chunked, HttpResponse::Endless::Unsized}) {
+    m_server.Answer(Path(), {.status = 200, .body = File({{{1, kV1}}}), .endless = endless});
+    const DatabaseAnswer answer = qm::verify::AskDatabase(Ids());
+    EXPECT_EQ(answer.kind, DatabaseAnswer::Kind::Unavailable) << int(endless);
+    EXPECT_EQ(answer.reason, "the server sent an answer larger than 4 MB") << int(endless);
+  }
+  // Beyond the limit only what the network's buffers hold went out.
+  EXPECT_LT(m_server.EndlessBytesSent(), 2 * (qm::verify::kArMaxFileBytes + (24 << 20)));
+}
+
+TEST_F(ArFetch, RedirectsAreFollowedOnlyWithinTheSameServer) {
+  ArServer other;
+  const QByteArray moved = File({{{6, kV1}, {6, kV1}}});
+  m_server.Answer("/db/moved.bin", {200, moved});
+  other.Answer("/db/moved.bin", {200, moved});
+  const int port = QUrl(m_server.BaseUrl()).port();
+  const struct {
+    const char* name;
+    QByteArray location;
+    bool followed;
+  } cases[] = {
+      {"a path on the same server", "/db/moved.bin", true},
+      {"the same server in full", "http://127.0.0.1:" + QByteArray::number(port) + "/db/moved.bin",
+       true},
+      {"another host name", "http://localhost:" + QByteArray::number(port) + "/db/moved.bin",
+       false},
+      {"another port", other.BaseUrl().toLatin1() + "moved.bin", false},
+  };
+  auto movedRequests = [&] {
+    int n = 0;
+    for (const QByteArray& head : m_server.Requests() + other.Requests())
+      n += head.startsWith("GET /db/moved.bin ");
+    return n;
+  };
+  for (const auto& c : cases) {
+    m_server.Answer(Path(), {.status = 302, .location = c.location});
+    const int before = movedRequests();
+    const DatabaseAnswer answer = qm::verify::AskDatabase(Ids());
+    EXPECT_EQ(movedRequests() - before, c.followed ? 1 : 0) << c.name;
+    if (c.followed) {
+      EXPECT_EQ(answer.kind, DatabaseAnswer::Kind::Entries) << c.name;
+    } else {
+      EXPECT_EQ(answer.kind, DatabaseAnswer::Kind::Unavailable) << c.name;
+      EXPECT_TRUE(answer.reason.startsWith("the server redirected to another server ("))
+          << c.name << ": " << answer.reason.toStdString();
+    }
+  }
+  EXPECT_TRUE(other.Requests().isEmpty());
 }
 
 TEST(ArUrl, DefaultIsThePublicDatabase) {

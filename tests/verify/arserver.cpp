@@ -25,7 +25,8 @@ HttpResponse ArServer::Serve(const HttpRequest& request) {
     QMutexLocker lock(&m_mutex);
     answer = m_answers.value(QString::fromLatin1(request.target), answer);
   }
-  return {answer.status, answer.body, "application/octet-stream", answer.silent};
+  return {answer.status, answer.body,     "application/octet-stream",
+          answer.silent, answer.location, answer.endless};
 }
 
 }  // namespace qm::test

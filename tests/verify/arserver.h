@@ -16,7 +16,9 @@ namespace qm::test {
 struct HttpAnswer {
   int status = 200;
   QByteArray body;
-  bool silent = false;  // accept the request and never answer
+  bool silent = false;       // accept the request and never answer
+  QByteArray location = {};  // a Location header (for a redirect status)
+  HttpResponse::Endless endless = HttpResponse::Endless::No;
 };
 
 class ArServer {
@@ -27,6 +29,7 @@ class ArServer {
   void Answer(const QString& path, const HttpAnswer& answer);
   // The raw request heads received so far.
   QList<QByteArray> Requests() const;
+  qint64 EndlessBytesSent() const { return m_http.EndlessBytesSent(); }
 
  private:
   HttpResponse Serve(const HttpRequest& request);
