@@ -77,7 +77,9 @@ class CliFolder : public CliTest {
 TEST_F(CliFolder, ASecondRipIntoAFolderInUseWaitsOrWithNoWaitExitsTwo) {
   const QString gate = QString::fromStdString(m_dir.File("go"));
   GatedLame(gate);
-  const QString first = Image("first", AudioDisc({1.0}));
+  // More audio than the encoder's pipe holds: while the gate is shut the first rip keeps reading
+  // (an encoder may pause that long), not waiting for its encoder to finish.
+  const QString first = Image("first", AudioDisc({12.0}));
   const QString second = Image("second", AudioDisc({0.5, 0.5}));
   QProcess one;
   Start(one, {"rip", "-d", first, "-f", "mp3", "-j", "1", "-o", m_out});
