@@ -185,4 +185,25 @@ INSTANTIATE_TEST_SUITE_P(Failures, CliProofFiles,
                                            ProofFileCase{"FullDisk", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A WMA file that cannot be created (the folder lies under a plain file) is the encoder's failure
+// to open its output, with the engine's code for it, one track at a time and several at once.
+class CliWmaOutput : public CliTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CliWmaOutput, AFileThatCannotBeCreatedIsTheOutputFileError) {
+  WriteFile(QString::fromStdString(m_dir.File("plain")), "a file, not a folder");
+  m_out = QString::fromStdString(m_dir.File("plain/sub"));
+  const RunResult r = Exec({"rip", "-d", Image("wma", AudioDisc({0.5, 0.5})), "-f", "wma", "-j",
+                            GetParam(), "-o", m_out});
+  EXPECT_EQ(r.status, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("An error occured while opening output file.")))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("(Couldn't create the file 33)")))
+      << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(QStringLiteral("Error in routine"))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Track 2 failed"))) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CliWmaOutput, ::testing::Values("1", "2"),
+                         [](const auto& info) { return std::string("Jobs") + info.param; });
+
 }  // namespace
