@@ -95,11 +95,15 @@ void CommandLine::AddRip() {
             return text.empty() ? std::string("the folder name is empty") : std::string();
           },
           "", "folder"));
+  m_rip->add_flag("--no-wait", m_values.noWait,
+                  "While another rip is writing into the folder, exit with status 2 instead of "
+                  "waiting for it to end");
   AddRipProofAndJobOptions();
   AddLookupOptions(m_rip);
   m_rip->footer(
-      "Exit status: 0 all tracks written, 1 a track failed, 2 usage error, 130 after Ctrl-C (128 "
-      "plus the signal's number after SIGTERM or SIGHUP).\n"
+      "Exit status: 0 all tracks written, 1 a track (or the rip log or cue sheet) not written, 2 "
+      "usage error or (--no-wait) the folder in use by another rip, 130 after Ctrl-C (128 plus "
+      "the signal's number after SIGTERM or SIGHUP).\n"
       "Example: quillmere-rip rip -t 2,5 -f wav -o '/home/me/Ripped Audio'");
 }
 
@@ -195,6 +199,7 @@ RipOptions CommandLine::Rip() const {
   options.json = v.ripJson;
   options.jobs = v.jobs;
   options.bufferMb = v.bufferMb;
+  options.noWait = v.noWait;
   return options;
 }
 

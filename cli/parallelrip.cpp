@@ -114,7 +114,7 @@ std::optional<ripping::JobSummary> RunParallelRip(CliRipContext& ctx, int jobs,
     tracks.push_back({index, length == static_cast<DWORD>(-1) ? 0 : uint64_t(length)});
   }
   if (tracks.empty()) {
-    if (ctx.proof) summary.logPath = ctx.proof->WriteFiles();
+    if (ctx.proof) summary.logPath = ctx.proof->WriteFiles(&summary.notWritten);
     return summary;
   }
   const ripping::SinkFactory sinks = ripping::MakeSinkFactory(setup, &why);
@@ -154,7 +154,7 @@ std::optional<ripping::JobSummary> RunParallelRip(CliRipContext& ctx, int jobs,
   summary.ripped += run.ripped;
   summary.failed += run.failed;
   summary.stopped += run.stopped;
-  if (ctx.proof) summary.logPath = ctx.proof->WriteFiles();
+  if (ctx.proof) summary.logPath = ctx.proof->WriteFiles(&summary.notWritten);
   return summary;
 }
 

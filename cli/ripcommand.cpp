@@ -11,6 +11,7 @@
 #include "drives.h"
 #include "extraction.h"
 #include "filenametemplate.h"
+#include "folderlock.h"
 #include "outputformat.h"
 #include "parallelrip.h"
 #include "readoffsets.h"
@@ -122,9 +123,12 @@ bool ApplyReadOffset(DWORD drive, const RipOptions& options, QString* why) {
   return true;
 }
 
-void PrintProof(const ripping::RipProof& proof, const QString& logPath, bool json) {
+void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summary, bool json) {
+  const QString& logPath = summary.logPath;
   std::fprintf(stderr, "%s\n", proof.Summary().toUtf8().constData());
   if (!logPath.isEmpty()) std::fprintf(stderr, "Rip log: %s\n", logPath.toUtf8().constData());
+  for (const QString& problem : summary.notWritten)
+    std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
   std::fflush(stderr);
   if (json) {
     const QJsonObject report = RipReportJson(proof.Report(), logPath);
@@ -193,11 +197,33 @@ int RunRipCommand(const RipOptions& options) {
 
   if (!ApplyReadOffset(*drive, options, &why)) return Usage(why);
 
+  CliRipContext::InstallInterruptHandler();
+  ripping::FolderLock lock;
+  switch (lock.Take(
+      folder,
+      [&](bool first) {
+        if (options.noWait) return false;
+        if (first)
+          std::fprintf(stderr, "quillmere-rip: another rip is writing into %s; waiting for it\n",
+                       folder.toLocal8Bit().constData());
+        return !CliRipContext::Interrupted();
+      },
+      &error)) {
+    case ripping::FolderLock::Result::Taken: break;
+    case ripping::FolderLock::Result::GaveUp:
+      if (CliRipContext::Interrupted()) return 128 + CliRipContext::InterruptSignal();
+      return Usage(QStringLiteral("another rip is writing into %1").arg(folder));
+    case ripping::FolderLock::Result::Failed:
+      std::fprintf(stderr, "warning: the folder cannot be locked against other rips (%s)\n",
+                   error.toLocal8Bit().constData());
+      break;
+  }
+
   MainState state;
   state.CurrentDrive = int32_t(*drive);
   ripping::SetWmaTagNames(state);
-  CliRipContext::InstallInterruptHandler();
   CliRipContext context(state, folder, format, !options.noTags, saved.wmaTags, indexes);
+  context.folderLock = &lock;
   context.SetNameTemplate(fileNames);
   context.SetLookedUp(disc.metadata);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
@@ -208,9 +234,9 @@ int RunRipCommand(const RipOptions& options) {
   const ripping::JobSummary summary = parallel ? *parallel : ripping::RunTrackLoop(context);
   std::fprintf(options.json ? stderr : stdout, "%s\n",
                ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
-  PrintProof(proof, summary.logPath, options.json);
+  PrintProof(proof, summary, options.json);
   if (CliRipContext::Interrupted()) return 128 + CliRipContext::InterruptSignal();
-  return summary.ripped == int(indexes.size()) ? 0 : 1;
+  return summary.ripped == int(indexes.size()) && summary.notWritten.isEmpty() ? 0 : 1;
 }
 
 }  // namespace qm::cli

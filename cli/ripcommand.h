@@ -23,10 +23,12 @@ struct RipOptions {
   bool json = false;          // the report on standard output, the rest on standard error
   int jobs = 1;               // tracks encoded at once; 1 rips one track after another
   int bufferMb = 64;          // PCM read ahead of the encoders, at most
+  bool noWait = false;        // another rip into the folder: exit 2 instead of waiting
   LookupRequest lookup;       // the tags and file names take what the lookup finds
 };
 
-// Exit status: 0 every track written, 1 a track failed, 2 a usage error, 130 interrupted.
+// Exit status: 0 every track written, 1 a track or the rip log or cue sheet not written, 2 a
+// usage error or (--no-wait) the folder in use by another rip, 130 interrupted.
 int RunRipCommand(const RipOptions& options);
 
 }  // namespace qm::cli

@@ -40,7 +40,8 @@ QJsonObject RipReportJson(const verify::RipReport& report, const QString& logPat
                    {"read_offset", report.readOffset},
                    {"database", report.database},
                    {"summary", verify::RipSummary(report)},
-                   {"log", logPath}};
+                   // null when the log could not be written: only a written file is named
+                   {"log", logPath.isEmpty() ? QJsonValue() : QJsonValue(logPath)}};
   if (report.haveIds) {
     root.insert("accuraterip_disc_id", report.ids.ArDiscId());
     root.insert("cddb_id", report.ids.CddbText());

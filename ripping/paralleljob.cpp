@@ -91,6 +91,10 @@ void ParallelJob::StartThreads(int workers) {
 
 void ParallelJob::Stop() {
   m_stop = true;
+  {
+    std::lock_guard lock(m_mutex);
+    for (TrackSink* sink : m_running) sink->Interrupt();
+  }
   m_budget.Cancel();
   // Wakes encoders that wait for data of a track the reader has not reached yet.
   for (const auto& pipe : m_pipes) {
@@ -194,6 +198,21 @@ TrackOutcome ParallelJob::EncodeTrack(size_t at) {
   QString reason;
   std::unique_ptr<TrackSink> sink = m_sinks(m_tracks[at].index, &reason);
   if (!sink) return {TrackResult::Failed, reason};
+  {
+    std::lock_guard lock(m_mutex);
+    m_running.push_back(sink.get());
+    if (m_stop) sink->Interrupt();
+  }
+  const TrackOutcome outcome = Encode(at, *sink);
+  std::lock_guard lock(m_mutex);
+  m_running.erase(std::find(m_running.begin(), m_running.end(), sink.get()));
+  return outcome;
+}
+
+// Runs on a worker thread: feeds the sink its track until the track ends, fails or is stopped.
+TrackOutcome ParallelJob::Encode(size_t at, TrackSink& sink) {
+  TrackPipe& pipe = *m_pipes[at];
+  QString reason;
   bool stopped = false;
   for (;;) {
     if (m_stop) {
@@ -202,9 +221,9 @@ TrackOutcome ParallelJob::EncodeTrack(size_t at) {
     }
     std::optional<PcmBlock> block = pipe.Pop();
     if (!block) break;
-    if (!sink->Write(*block, &reason)) {
+    if (!sink.Write(*block, &reason)) {
       pipe.Abandon();
-      sink->Abort();
+      sink.Abort();
       return {TrackResult::Failed, reason};
     }
     m_encoded[at] += block->size();
@@ -213,11 +232,11 @@ TrackOutcome ParallelJob::EncodeTrack(size_t at) {
   }
   const ReadEnd end = pipe.Ended();
   if (!stopped && end == ReadEnd::Failed) {
-    sink->Abort();
+    sink.Abort();
     return {TrackResult::Failed, pipe.Reason()};
   }
   const bool complete = !stopped && end == ReadEnd::Complete;
-  if (!sink->Finish(complete, &reason)) return {TrackResult::Failed, reason};
+  if (!sink.Finish(complete, &reason)) return {TrackResult::Failed, reason};
   return {complete ? TrackResult::Written : TrackResult::Stopped, {}};
 }
 

@@ -43,6 +43,9 @@ class TrackSink {
   virtual bool Finish(bool complete, QString* reason) = 0;
   // The track failed; the sink lets go of its file and encoder.
   virtual void Abort() = 0;
+  // Any thread, while Write may be running: the job is stopping. A Write that waits for an
+  // encoder returns soon, so that the stop is seen; Finish then completes the file.
+  virtual void Interrupt() {}
 };
 
 // Opens the sink of a track (engine index), on the worker thread; null with a reason.
@@ -107,6 +110,7 @@ class ParallelJob {
   void ReadTrack(size_t at);
   void Work();
   TrackOutcome EncodeTrack(size_t at);
+  TrackOutcome Encode(size_t at, TrackSink& sink);
   void Post(JobEvent event);
 
   TrackSource& m_source;
@@ -127,6 +131,7 @@ class ParallelJob {
 
   std::mutex m_mutex;  // the fields below
   std::condition_variable m_changed;
+  std::vector<TrackSink*> m_running;  // the sinks of the tracks being encoded, for Stop
   size_t m_nextTrack = 0;
   int m_workersLeft = 0;
   std::deque<JobEvent> m_events;

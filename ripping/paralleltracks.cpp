@@ -1,6 +1,8 @@
 #include "paralleltracks.h"
 
 #include <QFileInfo>
+#include <mutex>
+#include <utility>
 
 #include "encodercommand.h"
 #include "enginehandles.h"
@@ -57,7 +59,9 @@ class WmaSink : public TrackSink {
   bool Open(const QString& path, int32_t bitrate, const WmaTagList& tags, QString* reason) {
     FileError error;
     if (!m_file.Create(path, &error) || !m_file.Close(&error)) {
-      *reason = path + QStringLiteral(": ") + error.description;
+      *reason = WithCode(QStringLiteral("An error occured while opening output file."),
+                         BASS_ERROR_CREATE) +
+                QStringLiteral(": ") + path + QStringLiteral(": ") + error.description;
       return false;
     }
     m_handle = BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, static_cast<DWORD>(bitrate),
@@ -187,15 +191,24 @@ class EncoderSink : public TrackSink {
                 reason);
   }
   void Abort() override { Stop(); }
+  // A write waiting for an encoder that takes nothing returns, so that the stop is seen.
+  void Interrupt() override {
+    std::lock_guard lock(m_channelMutex);
+    if (m_channel) BASS_Encode_Interrupt(m_channel);
+  }
 
  private:
   // Closes the encoder's input and waits for it; true when it ended well.
   bool Stop(int* code = nullptr) {
-    if (!m_channel) return true;
-    const bool ok = BASS_Encode_Stop(m_channel);
+    HSTREAM channel = 0;
+    {
+      std::lock_guard lock(m_channelMutex);
+      channel = std::exchange(m_channel, 0);
+    }
+    if (!channel) return true;
+    const bool ok = BASS_Encode_Stop(channel);
     if (code) *code = BASS_ErrorGetCode();
-    BASS_StreamFree(m_channel);
-    m_channel = 0;
+    BASS_StreamFree(channel);
     return ok;
   }
   QString EndedText() const {
@@ -210,6 +223,7 @@ class EncoderSink : public TrackSink {
     return false;
   }
   QString m_source, m_program, m_outfile;
+  std::mutex m_channelMutex;  // m_channel, which Interrupt reads on another thread
   HSTREAM m_channel = 0;
 };
 
@@ -225,7 +239,10 @@ bool CdTrackSource::Open(int32_t index, QString* reason) {
 
 bool CdTrackSource::Read(PcmBlock* block, QString* reason) {
   block->resize(m_blockBytes);
-  const DWORD got = ReadNextBlock(m_stream, block->data(), m_blockBytes);
+  // No encoder is fed from this stream, so nothing holds its data back: read until data or end.
+  bool ended = false;
+  DWORD got = 0;
+  while (got == 0 && !ended) got = ReadNextBlock(m_stream, block->data(), m_blockBytes, &ended);
   if (got == kReadFailed) {
     const int code = BASS_ErrorGetCode();
     *reason = QStringLiteral("The CD could not be read: ") + BassErrorText(code);

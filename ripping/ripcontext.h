@@ -14,6 +14,7 @@
 
 namespace qm::ripping {
 
+class FolderLock;
 class RipProof;
 
 enum class TrackResult {
@@ -89,6 +90,8 @@ class RipContext {
   } currentFile;
   // Sees every block of PCM the routines read and proves the rip; not owned, may be null.
   RipProof* proof = nullptr;
+  // The job's lock on the extraction folder; not owned, may be null.
+  const FolderLock* folderLock = nullptr;
 };
 
 }  // namespace qm::ripping

@@ -151,15 +151,19 @@ void RipProof::AskDatabase() {
   m_report.database = m_answer->Describe();
 }
 
-QString RipProof::WriteFiles() {
+QString RipProof::WriteFiles(QStringList* notWritten) {
   if (m_report.tracks.empty()) return {};
   QString error;
   const QString log = QDir(m_folder).filePath(QString::fromUtf8(verify::kRipLogName));
   const QString cue = QDir(m_folder).filePath(QString::fromUtf8(verify::kCueSheetName));
-  if (!verify::WriteTextFile(cue, verify::CueSheetText(m_report), &error))
-    qCWarning(lcRipping) << "cue sheet not written:" << error;
+  auto failed = [&](const char* what) {
+    const QString problem = QLatin1String(what) + QStringLiteral(" not written: ") + error;
+    qCWarning(lcRipping).noquote() << problem;
+    if (notWritten) notWritten->append(problem);
+  };
+  if (!verify::WriteTextFile(cue, verify::CueSheetText(m_report), &error)) failed("cue sheet");
   if (!verify::WriteTextFile(log, verify::RipLogText(m_report), &error)) {
-    qCWarning(lcRipping) << "rip log not written:" << error;
+    failed("rip log");
     return {};
   }
   return log;

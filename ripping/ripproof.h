@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -37,8 +38,9 @@ class RipProof {
   const verify::RippedTrack& TrackFinished(int number, const QString& file,
                                            const TrackOutcome& outcome,
                                            const verify::ChecksumValues& sums, int suspicious);
-  // Writes the rip log and the cue sheet; the log's path, or empty with a warning logged.
-  QString WriteFiles();
+  // Writes the rip log and the cue sheet; the log's path, or empty when it was not written. Each
+  // file not written adds "rip log not written: <why>" (or "cue sheet ...") to `notWritten`.
+  QString WriteFiles(QStringList* notWritten = nullptr);
 
   const verify::RipReport& Report() const { return m_report; }
   QString Summary() const { return verify::RipSummary(m_report); }

@@ -6,6 +6,7 @@
 #include "dialogservice.h"
 #include "discmetadatareader.h"
 #include "extraction.h"
+#include "folderlock.h"
 #include "rippinglog.h"
 #include "ripproof.h"
 #include "sourceguard.h"
@@ -79,8 +80,11 @@ void NameTrackFile(RipContext& ctx, int32_t track, OutputFormat format) {
   ctx.currentFile.name =
       ctx.namer.NameFor(ctx.disc, number, QLatin1String(FormatInfo(format).extension));
   if (!ctx.currentFile.name.contains(QLatin1Char('/'))) return;
-  const QString folder = QFileInfo(TrackPath(ctx, track, format)).path();
+  const QFileInfo file(TrackPath(ctx, track, format));
+  const QString folder = file.path();
   if (!QDir().mkpath(folder)) qCWarning(lcRipping) << "cannot create the folder" << folder;
+  // The extraction folder itself was cleaned when its lock was taken.
+  if (ctx.folderLock) ctx.folderLock->RemoveStaleParts(folder, file.fileName());
 }
 
 void TagFile(RipContext& ctx, const QString& path, int number, const TrackOutcome& outcome) {
@@ -160,7 +164,7 @@ JobSummary RunTrackLoop(RipContext& ctx) {
       ++summary.stopped;
     ctx.TrackFinished(index + 1, outcome);
   }
-  if (ctx.proof) summary.logPath = ctx.proof->WriteFiles();
+  if (ctx.proof) summary.logPath = ctx.proof->WriteFiles(&summary.notWritten);
   return summary;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "ripcontext.h"
@@ -34,6 +35,8 @@ struct JobSummary {
   int failed = 0;
   int stopped = 0;
   QString logPath;  // the rip log written beside the files; empty when none was written
+  // The rip log and cue sheet that could not be written: "rip log not written: <why>".
+  QStringList notWritten;
 };
 
 // Runs one job over the context's checked rows, one track after another, until the rows end or

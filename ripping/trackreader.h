@@ -20,9 +20,11 @@ struct ReadOutcome {
 // Takes one block of PCM; false ends the read (the sink keeps its own reason).
 using PcmSink = std::function<bool(const char* data, DWORD bytes)>;
 
-// The next block of `stream`: the bytes read, 0 at its end, or kReadFailed (the engine's error
-// code says why).
-DWORD ReadNextBlock(HSTREAM stream, void* buffer, DWORD bytes);
+// One read of `stream`: the bytes read, or kReadFailed (the engine's error code says why). 0 bytes
+// either at the stream's end (`ended` set) or when it has nothing to give yet, as while an
+// encoder fed from it has not taken the blocks before (the engine waits a little first): the
+// caller's loop then goes on, serving events and seeing a stop, and reads again.
+DWORD ReadNextBlock(HSTREAM stream, void* buffer, DWORD bytes, bool* ended);
 
 // Reads `stream` to its end in blocks of `bytes`, checksumming each block for the rip's proof
 // before the sink gets it, and keeping the window alive between blocks. Ends early at a read

@@ -93,11 +93,16 @@ TrackOutcome ExtractAudioTrackToWMA(RipContext& ctx, int32_t lTrack, int32_t lng
   WindowDisabled windowOff(ctx);
   TransferBufferLease buffer(state, kWaveReadBytes);
 
-  // The encoder writes the file by name; it goes in place only when it is complete.
+  // The encoder writes the file by name; it goes in place only when it is complete. A file that
+  // cannot be created is the encoder's failure to open its output, with the engine's code for it.
   OutputFile file;
   FileError fileError;
-  if (!file.Create(path, &fileError) || !file.Close(&fileError))
-    return FileFailure(fileError, path);
+  if (!file.Create(path, &fileError) || !file.Close(&fileError)) {
+    TrackOutcome outcome = CodeFailure(
+        QStringLiteral("An error occured while opening output file."), BASS_ERROR_CREATE);
+    outcome.reason += QStringLiteral(": ") + path + QStringLiteral(": ") + fileError.description;
+    return outcome;
+  }
   WmaEncoder encoder(BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD,
                                              static_cast<DWORD>(lngBitrate),
                                              file.TempPath().toUtf8().constData()));

@@ -10,6 +10,7 @@
 
 #include "controlfactory.h"
 #include "dialogservice.h"
+#include "folderlock.h"
 #include "mainstate.h"
 #include "optionspanel.h"
 #include "readoffsets.h"
@@ -119,11 +120,28 @@ void frmRipp::RipCheckedTracks() {
   BASS_CD_SetOffset(drive, DriveOffset(drive));
   RipProof proof(drive, m_window.options.ExtractFolder(), m_window.options.LookupOnline());
   context.proof = &proof;
-  const JobSummary summary = RunTrackLoop(context);
+  // One rip at a time into a folder: this one waits, Stop still served, until the other ends.
+  FolderLock lock;
+  QString lockError;
+  const FolderLock::Result locked = lock.Take(
+      m_window.options.ExtractFolder(),
+      [&](bool first) {
+        if (first) lblRip->setText(QStringLiteral("Waiting for another rip..."));
+        context.ProcessEvents();
+        return !CancelRequested;
+      },
+      &lockError);
+  if (locked == FolderLock::Result::Failed)
+    qCWarning(lcRipping).noquote()
+        << "the folder cannot be locked against other rips:" << lockError;
+  context.folderLock = &lock;
+  const JobSummary summary =
+      locked == FolderLock::Result::GaveUp ? JobSummary{} : RunTrackLoop(context);
   // The last track's progress ends full before the job says it is complete.
   if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
   QString details = proof.Summary();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
+  for (const QString& problem : summary.notWritten) details += QLatin1Char('\n') + problem;
   Dialogs().MessageBoxWithDetails(
       this, CompletionText(summary.ripped, m_window.options.ExtractFolder()),
       QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);

@@ -404,36 +404,71 @@ TEST_F(CliTest, AKilledTocRipLeavesNoTocCopy) {
   EXPECT_EQ(QDir(tmp).entryList({"quillmere-toc-*"}, QDir::Files), QStringList());
 }
 
-TEST_F(CliTest, CtrlCEndsAnEncoderThatTakesNoInput) {
+// A stop ends every encoder soon, one that takes no input or takes it slowly included, one track
+// at a time or several at once: the rip does not wait for the encoder's stall limit (30 s).
+struct StuckEncoderCase {
+  const char* name;
+  const char* body;  // of the fake lame, after it has noted its process id
+  const char* jobs;
+  friend void PrintTo(const StuckEncoderCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CliStuckEncoder : public CliTest, public ::testing::WithParamInterface<StuckEncoderCase> {};
+
+constexpr char kNeverReads[] = "exec sleep 600\n";
+// 4 KB every 0.2 s: a block of the pump takes a minute, and the input never ends by itself.
+constexpr char kReadsSlowly[] =
+    "while :; do dd bs=4096 count=1 of=/dev/null status=none; sleep 0.2; done\n";
+
+TEST_P(CliStuckEncoder, CtrlCEndsTheRipAndEveryEncoderWithinSeconds) {
   const QString bin = QString::fromStdString(m_dir.File("fakebin"));
   const QString pidFile = QString::fromStdString(m_dir.File("encoder.pid"));
   QDir().mkpath(bin);
   {
     QFile lame(bin + "/lame");
     ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
-    lame.write("#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
+    lame.write("#!/bin/sh\necho $$ >> '" + pidFile.toUtf8() + "'\n" + GetParam().body);
     lame.setPermissions(lame.permissions() | QFile::ExeOwner);
   }
   m_env.insert("PATH", bin + ':' + m_env.value("PATH"));
-  const QString cue = Image("stuck", AudioDisc({12.0}));  // more than the encoder's pipe holds
+  // More than an encoder's input pipe holds, for each of two encoders at once.
+  const QString cue = Image("stuck", AudioDisc({12.0, 12.0}));
+  const int encoders = QString::fromLatin1(GetParam().jobs).toInt();
   QProcess p;
-  Start(p, {"rip", "-d", cue, "-f", "mp3", "-j", "1", "-o", m_out});
-  while (!QFileInfo::exists(pidFile) && p.state() == QProcess::Running) QThread::msleep(10);
-  QThread::msleep(1500);  // the pipe is full long before
+  Start(p, {"rip", "-d", cue, "-f", "mp3", "-j", GetParam().jobs, "-o", m_out});
+  auto started = [&] {
+    QFile text(pidFile);
+    return text.open(QIODevice::ReadOnly) && text.readAll().count('\n') >= encoders;
+  };
+  while (!started() && p.state() == QProcess::Running) QThread::msleep(10);
+  QThread::msleep(1500);  // the pipes are full long before
   ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
   ::kill(pid_t(p.processId()), SIGINT);
-  ASSERT_TRUE(p.waitForFinished(60000)) << "Ctrl-C did not end the rip";
+  // Ten seconds: far more than a stop takes, far less than the encoder's stall limit.
+  ASSERT_TRUE(p.waitForFinished(10000)) << "Ctrl-C did not end the rip";
   const QString err = QString::fromUtf8(p.readAllStandardError());
   EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
   EXPECT_TRUE(err.contains(QStringLiteral("Track 1 stopped"))) << err.toStdString();
   QFile pidText(pidFile);
   ASSERT_TRUE(pidText.open(QIODevice::ReadOnly));
-  const pid_t encoder = pid_t(pidText.readAll().trimmed().toInt());
-  ASSERT_GT(encoder, 0);
-  errno = 0;
-  EXPECT_NE(::kill(encoder, 0), 0);
-  EXPECT_EQ(errno, ESRCH);
+  const QList<QByteArray> pids = pidText.readAll().trimmed().split('\n');
+  ASSERT_EQ(pids.size(), encoders);
+  for (const QByteArray& pid : pids) {
+    const pid_t encoder = pid_t(pid.toInt());
+    ASSERT_GT(encoder, 0);
+    errno = 0;
+    EXPECT_NE(::kill(encoder, 0), 0) << encoder;
+    EXPECT_EQ(errno, ESRCH) << encoder;  // ended and reaped
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Encoders, CliStuckEncoder,
+                         ::testing::Values(StuckEncoderCase{"NeverReadsOneJob", kNeverReads, "1"},
+                                           StuckEncoderCase{"NeverReadsTwoJobs", kNeverReads, "2"},
+                                           StuckEncoderCase{"ReadsSlowlyOneJob", kReadsSlowly, "1"},
+                                           StuckEncoderCase{"ReadsSlowlyTwoJobs", kReadsSlowly,
+                                                            "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Images the engine refuses: the reason reaches the user, with the image's path, and the exit
 // status is 2 (bad input).

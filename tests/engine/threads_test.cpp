@@ -2,6 +2,8 @@
 // with their thread, handles cross threads, streams and encoders run side by side.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -13,6 +15,7 @@
 #include "encode_probe.h"
 #include "encode_process.h"
 #include "streams_testing.h"
+#include "waiting.h"
 
 namespace {
 
@@ -238,6 +241,39 @@ TEST_F(EngineThreadsTest, WritesToAFailedEncoderFailAndTheStopSaysSo) {
   EXPECT_FALSE(BASS_Encode_Stop(channel));
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_CREATE);
   BASS_StreamFree(channel);
+}
+
+// A stop from another thread reaches a write that waits for an encoder that reads nothing: the
+// write returns at once instead of after the encoder's stall limit (30 s), and the stop ends the
+// encoder (a timeout: it had to be ended).
+TEST_F(EngineThreadsTest, AnInterruptFreesAWriteThatWaitsForAStuckEncoder) {
+  const HSTREAM channel =
+      BASS_StreamCreate(44100, 2, BASS_STREAM_DECODE, STREAMPROC_DUMMY, nullptr);
+  ASSERT_NE(channel, 0u);
+  const char* argv[] = {"sleep", "600", nullptr};
+  ASSERT_NE(BASS_Encode_StartArgv(channel, argv, 0, nullptr, nullptr), 0u);
+  const auto pcm = qm::test::GeneratedPcm(12.0);  // more than the pipe holds
+  std::atomic<bool> returned{false};
+  std::atomic<bool> wrote{false};
+  std::thread feeder([&] {
+    wrote = BASS_Encode_Write(channel, pcm.data(), static_cast<DWORD>(pcm.size()));
+    returned = true;
+  });
+  // The write waits: the pipe is full.
+  EXPECT_FALSE(
+      qm::test::WaitUntil([&] { return returned.load(); }, std::chrono::milliseconds(500)));
+  EXPECT_TRUE(BASS_Encode_Interrupt(channel));
+  // Ten seconds: far more than the interrupt takes, far less than the stall limit.
+  const bool freed = qm::test::WaitUntil([&] { return returned.load(); }, std::chrono::seconds(10));
+  if (!freed) BASS_Encode_Stop(channel);  // lets the thread go before the test fails
+  feeder.join();
+  ASSERT_TRUE(freed);
+  EXPECT_TRUE(wrote);  // queued for the stop
+  EXPECT_FALSE(BASS_Encode_Stop(channel));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_TIMEOUT);
+  BASS_StreamFree(channel);
+  EXPECT_FALSE(BASS_Encode_Interrupt(channel));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
 }
 
 DWORD Proc(HSTREAM, void*, DWORD, void*) {

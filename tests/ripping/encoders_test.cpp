@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
+#include <memory>
 
 #include "bass.h"
 #include "extraction.h"
@@ -280,6 +282,106 @@ TEST_F(EncoderJob, StopDuringAConversionLeavesAShorterFileUncounted) {
   EXPECT_EQ(LastBox(), CompletionFor(0));
   EXPECT_TRUE(ErrorLogLines().isEmpty());
 }
+
+// Each way the WMA routine fails shows its own box: the three error-code boxes (critical icon,
+// title "Error", the engine's code) and the routine's error box for anything else. The door is
+// unlocked and the window enabled afterwards, no file is left and nothing is counted.
+class WmaFailure;
+
+struct WmaFailureCase {
+  const char* name;
+  // Prepares the failure; returns what runs at each event pass of the job (may be empty).
+  std::function<std::function<void()>(WmaFailure&)> arrange;
+  const char* text;  // the box's text up to the error code or number
+  bool errorCode;    // ShowErrorCode's box, else ShowRoutineError's
+  int code;
+  friend void PrintTo(const WmaFailureCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class WmaFailure : public EncoderJob, public ::testing::WithParamInterface<WmaFailureCase> {
+ public:
+  void UnderAPlainFile() {
+    QFile plain(QString::fromStdString(m_dir.File("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    m_out = QString::fromStdString(m_dir.File("plain/sub"));
+    m_c.txtExtractPath->setText(m_out);
+  }
+  void LoadLongerDisc() { LoadDisc(AudioDisc({1.5, 10.0})); }
+  DWORD Drive() const { return DWORD(m_state.CurrentDrive); }
+  std::unique_ptr<FileSizeLimit> m_limit;
+};
+
+const WmaFailureCase kWmaFailures[] = {
+    {"NoCdStream",
+     [](WmaFailure& job) -> std::function<void()> {
+       EXPECT_TRUE(BASS_CD_Door(job.Drive(), BASS_CD_DOOR_OPEN));
+       return {};
+     },
+     "Unable to Create CD Stream!", true, BASS_ERROR_NOCD},
+    {"OutputFileNotCreated",
+     [](WmaFailure& job) -> std::function<void()> {
+       job.UnderAPlainFile();
+       return {};
+     },
+     "An error occured while opening output file.", true, BASS_ERROR_CREATE},
+    {"WriteFails",
+     [](WmaFailure& job) -> std::function<void()> {
+       // Room for the file's header, not for ten seconds of audio: a write of the encoder
+       // fails long before the track ends.
+       job.LoadLongerDisc();
+       job.m_limit = std::make_unique<FileSizeLimit>(12000);
+       return {};
+     },
+     "An error occured while encoding WMA data.", true, BASS_ERROR_CREATE},
+    {"ReadFails",
+     [](WmaFailure& job) -> std::function<void()> {
+       const DWORD drive = job.Drive();
+       // The disc is taken out and put back while the track is read.
+       return [drive, done = false]() mutable {
+         if (done || !BASS_CD_DoorIsLocked(drive)) return;
+         done = true;
+         BASS_CD_Door(drive, BASS_CD_DOOR_UNLOCK);
+         BASS_CD_Door(drive, BASS_CD_DOOR_OPEN);
+         BASS_CD_Door(drive, BASS_CD_DOOR_CLOSE);
+         BASS_CD_Door(drive, BASS_CD_DOOR_LOCK);
+       };
+     },
+     "Error in routine : ExtractAudioTrackToWMAin module : frmDemo", false, BASS_ERROR_NOCD},
+};
+
+TEST_P(WmaFailure, ShowsItsBoxAndLeavesNothing) {
+  const std::function<void()> during = GetParam().arrange(*this);
+  ASSERT_GT(m_c.cmbWMAEncodingBitrate->count(), 0);
+  m_c.cmbWMAEncodingBitrate->setCurrentIndex(m_c.cmbWMAEncodingBitrate->count() - 1);
+  SelectMode(2);
+  CheckRows({2});
+  RunJob(during);
+  m_limit.reset();
+  ASSERT_EQ(m_dialogs.boxes.size(), 2u);  // the failure, then the completion
+  const RecordingDialogService::Box& box = m_dialogs.boxes[0];
+  const QString text = QString::fromLatin1(GetParam().text);
+  if (GetParam().errorCode) {
+    EXPECT_EQ(box.text, text + QStringLiteral("\r\n\r\nError Code : %1").arg(GetParam().code));
+    EXPECT_EQ(box.caption, QStringLiteral("Error"));
+    EXPECT_EQ(box.icon, DlgIcon::Critical);
+  } else {
+    EXPECT_TRUE(
+        box.text.startsWith(text + QStringLiteral("\r\nError #%1\r\n").arg(GetParam().code)))
+        << box.text.toStdString();
+    EXPECT_EQ(box.caption, kAppTitle);
+    EXPECT_EQ(box.icon, DlgIcon::None);
+  }
+  EXPECT_EQ(box.buttons, DlgButtons::Ok);
+  EXPECT_EQ(LastBox(), CompletionFor(0));
+  EXPECT_FALSE(QFile::exists(Out("TRACK2.WMA")));
+  EXPECT_EQ(LeftoverTempFiles(m_out), QStringList());
+  EXPECT_TRUE(m_c.frmMain->isEnabled());
+  EXPECT_FALSE(BASS_CD_DoorIsLocked(Drive()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, WmaFailure, ::testing::ValuesIn(kWmaFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // FLAC and Opus chosen on the format panel, through the real dialog: FLAC gives back the disc's
 // samples, Opus the track's length; both carry the disc's text and are named by the template.

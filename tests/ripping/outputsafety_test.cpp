@@ -1,6 +1,8 @@
 // What a failed or stopped track leaves behind in the window's ripping job: never a damaged file
 // under the track's name, never a lost older file, never an overwritten file of the disc image,
 // never a count of a file that was not written, and never an encoder left running.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cerrno>
@@ -185,9 +188,20 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ImageSource,
                                            SourceCase{"HardLinkElsewhere", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OutputSafety, StopEndsAnEncoderThatTakesNoInput) {
+// Stop is served, and the job ends with its encoder, within seconds of the stop even when the
+// encoder takes no input or takes it slowly: the window does not wait for the encoder's stall
+// limit (30 s).
+struct StuckEncoderCase {
+  const char* name;
+  const char* body;  // of the fake lame, after it has noted its process id
+  friend void PrintTo(const StuckEncoderCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class StuckEncoder : public OutputSafety, public ::testing::WithParamInterface<StuckEncoderCase> {};
+
+TEST_P(StuckEncoder, StopEndsTheJobAndTheEncoderWithinSeconds) {
   const QString pidFile = QString::fromStdString(m_dir.File("encoder.pid"));
-  FakeEncoder("lame", "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
+  FakeEncoder("lame", "echo $$ > '" + pidFile.toUtf8() + "'\n" + GetParam().body);
   LoadDisc(AudioDisc({12.0}));  // more than the encoder's input pipe holds
   SelectMode(0);
   CheckRows({1});
@@ -205,6 +219,9 @@ TEST_F(OutputSafety, StopEndsAnEncoderThatTakesNoInput) {
     }
   });
   ASSERT_TRUE(clicked);
+  // Ten seconds from the encoder's start to the job's end: far more than the wait before the
+  // click and the stop take, far less than the stall limit.
+  EXPECT_LT(sinceStart.elapsed(), 10000);
   EXPECT_EQ(LastBox(), CompletionFor(0));
   EXPECT_TRUE(ErrorLogLines().isEmpty());  // stopped, not failed
   bool ok = false;
@@ -214,6 +231,67 @@ TEST_F(OutputSafety, StopEndsAnEncoderThatTakesNoInput) {
   EXPECT_NE(::kill(pid_t(pid), 0), 0);
   EXPECT_EQ(errno, ESRCH);  // ended and reaped
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, StuckEncoder,
+    ::testing::Values(StuckEncoderCase{"NeverReads", "exec sleep 600\n"},
+                      // 4 KB every 0.2 s, and the input never ends by itself.
+                      StuckEncoderCase{"ReadsSlowly",
+                                       "while :; do dd bs=4096 count=1 of=/dev/null status=none; "
+                                       "sleep 0.2; done\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another rip holds the folder: the dialog says that it waits, Stop still works, and the job
+// rips once the folder is free; a stop while waiting rips nothing.
+struct BusyFolderCase {
+  const char* name;
+  bool stopWhileWaiting;
+  friend void PrintTo(const BusyFolderCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class BusyFolder : public OutputSafety, public ::testing::WithParamInterface<BusyFolderCase> {};
+
+TEST_P(BusyFolder, TheJobWaitsForTheOtherRip) {
+  const QByteArray lockPath = Out(".quillmere-rip.lock").toUtf8();
+  int other = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  SelectMode(1);
+  CheckRows({2});
+  int waitingPasses = 0;
+  RunJob([&] {
+    if (other < 0) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<frmRipp*>(w);
+      if (!d || !d->isVisible() ||
+          d->lblRip->text() != QStringLiteral("Waiting for another rip..."))
+        continue;
+      // A few passes: the dialog is served while it waits.
+      if (++waitingPasses < 3) return;
+      if (GetParam().stopWhileWaiting) {
+        d->cmdStop->click();
+      } else {
+        ::close(other);
+        other = -1;
+      }
+      return;
+    }
+  });
+  if (other >= 0) ::close(other);
+  EXPECT_GE(waitingPasses, 3);
+  if (GetParam().stopWhileWaiting) {
+    EXPECT_EQ(LastBox(), CompletionFor(0));
+    EXPECT_FALSE(QFile::exists(Out("TRACK2.WAV")));
+  } else {
+    EXPECT_EQ(LastBox(), CompletionFor(1));
+    EXPECT_TRUE(ReadWave(Out("TRACK2.WAV")).data == Pcm(1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BusyFolder,
+                         ::testing::Values(BusyFolderCase{"ThenRips", false},
+                                           BusyFolderCase{"StopWhileWaiting", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qm::ripping::test

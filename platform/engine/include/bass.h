@@ -336,10 +336,17 @@ HENCODE BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags
 // has no encoder, BASS_ERROR_CREATE when an encoder has failed (it takes nothing more;
 // BASS_Encode_Stop then reports it too).
 BOOL BASS_Encode_Write(DWORD handle, const void* buffer, DWORD length);
+// Any thread, without waiting: a stop of the channel's encoders is coming. A BASS_Encode_Write
+// that waits for them returns TRUE at once, and later ones do not wait; the samples they were
+// given stay queued, and BASS_Encode_Stop treats the encoders as stopped before the channel's end
+// (a moment to take them and finish; an encoder that did not take them is reported as failed).
+// FALSE with BASS_ERROR_HANDLE when the channel has no encoder.
+BOOL BASS_Encode_Interrupt(DWORD handle);
 
 // Stops every encoder of the channel (handle is the channel's): closes its input and waits for
-// it, for a limited time: after all of the channel's data the encoder gets time to finish its
-// file; before (a stop), it gets a moment, and is then ended (SIGTERM, later SIGKILL). False
+// it, for a limited time: after all of the channel's data (for a dummy stream: unless
+// BASS_Encode_Interrupt was called) the encoder gets time to finish its file; before (a stop),
+// it gets a moment, and is then ended (SIGTERM, then SIGKILL; 2 s after the call at most). False
 // with an error code when an encoder failed (could not take all the data, was killed, or exited
 // with a non-zero status): BASS_ERROR_CREATE; BASS_ERROR_TIMEOUT when it had to be ended;
 // BASS_ERROR_HANDLE when the channel has no encoder. Encoders of a channel that was freed (an

@@ -21,7 +21,8 @@ bool ChannelFormat(DWORD channel, BASS_CHANNELINFO* info) {
 
 bool ChannelEnded(DWORD channel) {
   auto stream = Engine::Get().Find(channel);
-  return !stream || stream->State() == StreamState::Ended;
+  // A dummy stream has no data of its own: what its encoders were written is all there is.
+  return !stream || stream->State() == StreamState::Ended || stream->Length() == 0;
 }
 
 }  // namespace qm::engine

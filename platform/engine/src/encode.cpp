@@ -17,7 +17,8 @@
 //
 // No call waits on a process without a time limit: a block the encoder does not take at once
 // waits in the encoder, and BASS_ChannelGetData reads nothing more until it is taken.
-// BASS_Encode_Write waits until it is taken, or until a stalled encoder has been ended.
+// BASS_Encode_Write waits until it is taken, or until a stalled encoder has been ended, or until
+// BASS_Encode_Interrupt (from any thread) says a stop is coming.
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -185,18 +186,29 @@ extern "C" BOOL BASS_Encode_Write(DWORD handle, const void* buffer, DWORD length
   bool allTook = true;
   for (const auto& encoder : encoders) {
     encoder->Feed(buffer, length);
-    while (!encoder->Ready()) {
+    while (!encoder->Ready() && !encoder->Interrupted()) {
     }
     allTook = !encoder->Failed() && allTook;
   }
   return allTook ? Fail(BASS_OK, TRUE) : Fail(BASS_ERROR_CREATE, FALSE);
 }
 
+extern "C" BOOL BASS_Encode_Interrupt(DWORD handle) {
+  const EncoderList encoders = Registry().Of(handle);
+  if (encoders.empty()) return Fail(BASS_ERROR_HANDLE, FALSE);
+  for (const auto& encoder : encoders) encoder->Interrupt();
+  return Fail(BASS_OK, TRUE);
+}
+
 extern "C" BOOL BASS_Encode_Stop(DWORD handle) {
   EncoderList encoders = Registry().Take(handle);
   if (encoders.empty()) encoders = Registry().TakeFreed(handle);
   if (encoders.empty()) return Fail(BASS_ERROR_HANDLE, FALSE);
-  const FinishMode mode = ChannelEnded(handle) ? FinishMode::Complete : FinishMode::Stop;
+  // An interrupt announced a stop: the encoders get the stop's moment, whatever the channel.
+  const bool interrupted = std::any_of(encoders.begin(), encoders.end(),
+                                       [](const auto& encoder) { return encoder->Interrupted(); });
+  const FinishMode mode =
+      ChannelEnded(handle) && !interrupted ? FinishMode::Complete : FinishMode::Stop;
   if (FinishAll(encoders, mode)) return Fail(BASS_OK, TRUE);
   return Fail(AnyTerminated(encoders) ? BASS_ERROR_TIMEOUT : BASS_ERROR_CREATE, FALSE);
 }

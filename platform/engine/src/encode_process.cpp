@@ -1,5 +1,6 @@
 #include "encode_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -27,9 +28,13 @@ constexpr int kStalledMs = 30000;
 // stuck, and how long it may take to exit once it has read everything.
 constexpr int kDrainStallMs = 5000;
 constexpr int kCompleteExitMs = 30000;
-// When the track is cut short: the same, shorter, as the user is waiting.
-constexpr int kStopDrainStallMs = 1000;
-constexpr int kStopExitMs = 2000;
+// When the track is cut short the user is waiting: the encoder gets at most kStopDrainMs to take
+// what is pending (kStopDrainStallMs if it takes nothing), until kStopExitMs after the stop to
+// finish its file, and is then ended: SIGTERM, and SIGKILL at kStopTotalMs.
+constexpr int kStopDrainStallMs = 500;
+constexpr int kStopDrainMs = 1000;
+constexpr int kStopExitMs = 1500;
+constexpr int kStopTotalMs = 2000;
 
 }  // namespace
 
@@ -116,21 +121,41 @@ bool ExternalEncoder::Finish(FinishMode mode) {
   std::lock_guard lock(m_mutex);
   if (m_finished) return m_result;
   m_finished = true;
+  const auto start = std::chrono::steady_clock::now();
   const bool stuck = !Drain(mode);
   const bool allTaken = m_pending.empty();
   m_pending.clear();
-  const int exitWaitMs = stuck ? 0 : mode == FinishMode::Complete ? kCompleteExitMs : kStopExitMs;
-  const ChildExit exit = m_process.Finish(exitWaitMs);
+  ChildExit exit;
+  if (mode == FinishMode::Complete) {
+    exit = m_process.Finish(stuck ? 0 : kCompleteExitMs);
+  } else {
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    const int exitWaitMs = stuck ? 0 : std::max(0, kStopExitMs - static_cast<int>(spent));
+    exit = m_process.Finish(exitWaitMs, kStopTotalMs - kStopExitMs);
+  }
   m_terminated = m_terminated || exit.terminated;
   m_result = !m_failed && allTaken && exit.Success();
+  // A write that an interrupt let go before the process took its data failed.
+  if (!allTaken) m_failed = true;
   return m_result;
+}
+
+void ExternalEncoder::Interrupt() {
+  m_interrupted = true;
+}
+
+bool ExternalEncoder::Interrupted() const {
+  return m_interrupted;
 }
 
 // Gives the process what is pending and, after all the data, waits until it has read all of it,
 // as long as it keeps taking data. False when it stopped taking any. Runs under m_mutex.
 bool ExternalEncoder::Drain(FinishMode mode) {
   const int stallMs = mode == FinishMode::Complete ? kDrainStallMs : kStopDrainStallMs;
-  m_lastProgress = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
+  m_lastProgress = start;
   size_t unread = m_process.Unread();
   for (;;) {
     const bool flushed = Flush(kFeedWaitMs);
@@ -139,7 +164,10 @@ bool ExternalEncoder::Drain(FinishMode mode) {
     unread = nowUnread;
     if (m_failed || m_process.ReaderGone()) return true;  // nothing more can reach it
     if (flushed && (mode == FinishMode::Stop || unread == 0)) return true;
-    if (std::chrono::steady_clock::now() - m_lastProgress > std::chrono::milliseconds(stallMs))
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastProgress > std::chrono::milliseconds(stallMs)) return false;
+    // After a stop, a process that reads but slowly gets no longer than one that reads nothing.
+    if (mode == FinishMode::Stop && now - start > std::chrono::milliseconds(kStopDrainMs))
       return false;
     if (flushed) {
       const timespec slice{0, 10 * 1000 * 1000};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -47,6 +48,10 @@ class ExternalEncoder {
   bool Terminated();
   // Whether the process has stopped taking data (a failed write, or ended as stalled).
   bool Failed();
+  // Any thread, without waiting: a stop is coming. A caller that waits for Ready stops waiting
+  // (Interrupted); what is pending stays for Finish to give the process.
+  void Interrupt();
+  bool Interrupted() const;
 
  private:
   bool Flush(int waitMs);
@@ -61,6 +66,7 @@ class ExternalEncoder {
   bool m_finished = false;
   bool m_result = false;
   bool m_terminated = false;
+  std::atomic<bool> m_interrupted{false};
 };
 
 }  // namespace qm::engine

@@ -34,7 +34,7 @@ void EncodersChannelFreed(DWORD channel, bool complete);
 // The format of a live channel; false when the handle is 0 or stale. Implemented by the
 // channel code.
 bool ChannelFormat(DWORD channel, BASS_CHANNELINFO* info);
-// Whether a channel has delivered all its data (or is gone).
+// Whether a channel has delivered all its data (or is gone); a dummy stream always has.
 bool ChannelEnded(DWORD channel);
 
 }  // namespace qm::engine

@@ -272,7 +272,7 @@ bool ChildProcess::ReaderGone() const {
   return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLERR | POLLHUP)) != 0;
 }
 
-ChildExit ChildProcess::Finish(int waitMs) {
+ChildExit ChildProcess::Finish(int waitMs, int graceMs) {
   ChildExit result;
   m_input.Reset();
   if (!Running()) return result;
@@ -280,7 +280,7 @@ ChildExit ChildProcess::Finish(int waitMs) {
   if (!ReapWithin(m_pid, waitMs, &status)) {
     result.terminated = true;
     ::kill(m_pid, SIGTERM);
-    if (!ReapWithin(m_pid, kTerminateGraceMs, &status)) {
+    if (!ReapWithin(m_pid, graceMs, &status)) {
       ::kill(m_pid, SIGKILL);
       status = -1;
       while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {

@@ -71,8 +71,8 @@ class ChildProcess {
   // The child no longer has its input open (it closed it, or ended): nothing more reaches it.
   bool ReaderGone() const;
   // Closes the input (the child sees the end of its data) and waits up to `waitMs` for the
-  // child to end; then sends SIGTERM, and SIGKILL after kTerminateGraceMs.
-  ChildExit Finish(int waitMs);
+  // child to end; then sends SIGTERM, and SIGKILL after `graceMs`.
+  ChildExit Finish(int waitMs, int graceMs = kTerminateGraceMs);
 
  private:
   bool WaitForRoom(std::chrono::steady_clock::time_point deadline);
