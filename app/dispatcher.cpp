@@ -51,7 +51,8 @@ void ReloadSettings(frmMain& w) {
                  [&w](QString* error) { return w.Parts().LoadSettings(error); });
 }
 
-void ApplySettings(frmMain& w) {
+// Saves and says so; false when the settings could not be saved.
+bool ApplySettings(frmMain& w) {
   QString error;
   bool saved = false;
   const QString thrown = CatchFailure([&] { saved = w.Parts().SaveSettings(&error); });
@@ -67,6 +68,31 @@ void ApplySettings(frmMain& w) {
                          kAppTitle, DlgIcon::Critical, DlgButtons::Ok);
   }
   w.repaint();
+  return saved && thrown.isEmpty();
+}
+
+// The track panel reloads the saved settings; choices made on the panels and not saved are never
+// dropped without asking: Yes saves them first, No puts the saved ones back.
+void ShowTracks(frmMain& w) {
+  if (w.Parts().AskToSaveBeforeReload()) {
+    const DlgAnswer answer = Dialogs().MessageBox(&w, UnsavedQuestion(w.Parts().UnsavedSettings()),
+                                                  QStringLiteral("Unsaved settings"),
+                                                  DlgIcon::Question, DlgButtons::YesNo);
+    if (answer == DlgAnswer::Yes) {
+      // A failed save keeps the choices on the panels: the reload would drop them.
+      if (!ApplySettings(w)) {
+        ShowPanel(w, w.Controls().frMain);
+        return;
+      }
+    } else {
+      ShowPanel(w, w.Controls().frMain);
+      ReloadSettings(w);
+      w.Parts().KeepUnsaved();
+      return;
+    }
+  }
+  ShowPanel(w, w.Controls().frMain);
+  ReloadSettings(w);
 }
 
 void OpenHelp(frmMain& w) {
@@ -89,11 +115,7 @@ const Entry kCommands[] = {
     {"IDC_FS_Minimize",
      [](frmMain& w) { w.setWindowState(w.windowState() | Qt::WindowMinimized); }},
     {"IDC_FS_Help", OpenHelp},
-    {"IDC_FS_ShowExtract",
-     [](frmMain& w) {
-       ShowPanel(w, w.Controls().frMain);
-       ReloadSettings(w);
-     }},
+    {"IDC_FS_ShowExtract", ShowTracks},
     {"IDC_FS_Hide", HidePanels},
     {"IDC_FS_Extract", HidePanels},
     {"IDC_FS_ShowSettings", [](frmMain& w) { ShowPanel(w, w.Controls().frGeneralOptions); }},
@@ -118,10 +140,17 @@ const Entry kCommands[] = {
     {"IDC_FS_Previous", [](frmMain& w) { w.Parts().Previous(); }},
     {"IDC_FS_OpenFiles", [](frmMain& w) { w.Parts().ToggleDoor(); }},
     {"IDC_FS_Settings", ReloadSettings},
-    {"IDC_FS_Apply", ApplySettings},
+    {"IDC_FS_Apply", [](frmMain& w) { ApplySettings(w); }},
 };
 
 }  // namespace
+
+QString UnsavedQuestion(const QStringList& names) {
+  return QStringLiteral(
+             "These settings are changed but not saved: %1.\r\n\r\nSave them now? No puts back "
+             "the saved settings.")
+      .arg(names.join(QStringLiteral(", ")));
+}
 
 void DragWindow(frmMain& window) {
   QWindow* handle = window.windowHandle();

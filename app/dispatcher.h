@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -14,6 +15,9 @@ class frmMain;
 inline constexpr char kPanelShownVariable[] = "_root.PanelShown";
 
 void SkinCommand(frmMain& window, const QString& command, const QString& args);
+
+// The question asked before the track panel reloads settings that the panels changed.
+QString UnsavedQuestion(const QStringList& names);
 
 // Starts the system's move of the borderless window under the mouse.
 void DragWindow(frmMain& window);

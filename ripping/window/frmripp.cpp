@@ -119,14 +119,17 @@ void frmRipp::RipCheckedTracks() {
   BASS_CD_SetOffset(drive, DriveOffset(drive));
   RipProof proof(drive, m_window.options.ExtractFolder());
   context.proof = &proof;
+  if (m_window.notes)
+    for (const QString& note : m_window.notes()) proof.AddNote(note);
   const JobSummary summary = RunTrackLoop(context);
   // The last track's progress ends full before the job says it is complete.
   if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
   QString details = proof.Summary();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
-  Dialogs().MessageBoxWithDetails(
-      this, CompletionText(summary.ripped, m_window.options.ExtractFolder()),
-      QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
+  if (!m_quiet)
+    Dialogs().MessageBoxWithDetails(
+        this, CompletionText(summary.ripped, m_window.options.ExtractFolder()),
+        QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
   RippingActive = false;
   m_finished = true;
   accept();

@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "bass.h"
+#include "frmripp.h"
 #include "modfunctions.h"
 #include "ripprogress.h"
 #include "windowfixture.h"
@@ -62,7 +65,7 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     closer.stop();
     ASSERT_TRUE(asked);
 
-    ASSERT_GE(dialogs.boxes.size(), 2u);
+    ASSERT_GE(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, kCancelQuestion);
     EXPECT_EQ(dialogs.boxes[0].buttons, DlgButtons::YesNo);
     EXPECT_EQ(window->ShutDown(), c.closed);
@@ -76,7 +79,8 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     if (c.closed) {
       EXPECT_LT(first.size() - 44, full);
       EXPECT_FALSE(QFile::exists(out + "/TRACK2.WAV"));
-      EXPECT_EQ(dialogs.boxes.back().text, "0 Tracks have been Ripped to " + out);
+      // The program ends with the job: no completion box waits for an OK.
+      EXPECT_EQ(dialogs.boxes.size(), 1u) << dialogs.boxes.back().text.toStdString();
     } else {
       EXPECT_EQ(first.size() - 44, full);
       EXPECT_TRUE(QFile::exists(out + "/TRACK3.WAV"));
@@ -139,10 +143,17 @@ TEST_F(Closing, AWindowLostDuringAJobStopsTheJobThenShutsDown) {
   C().optExtractMode[1]->setChecked(true);
   for (int row = 0; row < 3; ++row) C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
   bool lost = false;
+  QPointer<QMessageBox> open;
   QTimer loser;
   loser.setInterval(0);
   QObject::connect(&loser, &QTimer::timeout, [&] {
     if (lost || !RippingActive) return;
+    auto* job = window->findChild<ripping::frmRipp*>();
+    if (!job) return;
+    // A question of the job is open when the window goes.
+    open = new QMessageBox(QMessageBox::Question, "Are you sure?", kCancelQuestion,
+                           QMessageBox::Yes | QMessageBox::No, job);
+    open->open();
     lost = true;
     window->WindowLost();
   });
@@ -152,6 +163,9 @@ TEST_F(Closing, AWindowLostDuringAJobStopsTheJobThenShutsDown) {
   ASSERT_TRUE(lost);
   // Nobody was asked: the job stopped at once and the program ended after it.
   for (const auto& box : dialogs.boxes) EXPECT_NE(box.text, kCancelQuestion);
+  // Every box went with the window, the completion box never came.
+  EXPECT_TRUE(!open || !open->isVisible());
+  for (const auto& box : dialogs.boxes) EXPECT_NE(box.caption, "Ripping Completed");
   EXPECT_TRUE(window->ShutDown());
   EXPECT_EQ(quitCalls, 1);
   EXPECT_FALSE(QFile::exists(out + "/TRACK3.WAV"));
