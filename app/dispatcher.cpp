@@ -7,6 +7,7 @@
 #include "applog.h"
 #include "dialogservice.h"
 #include "frmmain.h"
+#include "mainstate.h"
 #include "moviehost.h"
 #include "startupstep.h"
 
@@ -127,7 +128,10 @@ const Entry kCommands[] = {
     {"IDC_FS_unlock", [](frmMain& w) { w.Parts().ToggleDoorLock(); }},
     {"IDC_FS_ExtractBtn",
      [](frmMain& w) {
+       // The skin shows its buttons held while a job may run; only the window's own stay live.
+       w.Flash()->SetVariable(QString::fromLatin1(kBusyVariable), QStringLiteral("1"));
        w.Parts().ExtractCommand();
+       w.Flash()->SetVariable(QString::fromLatin1(kBusyVariable), QStringLiteral("0"));
        // A close asked for during the job, and confirmed, happens now that the job has ended.
        w.CloseIfAskedDuringJob();
      }},
@@ -158,7 +162,19 @@ void DragWindow(frmMain& window) {
     qCWarning(lcApp) << "the window system refused to move the window";
 }
 
+// What the window still does while a ripping job runs: move, minimise, close (which asks whether
+// to stop the job) and help. Anything else would change what the job reads or stop its stream.
+bool TakenDuringJob(const QString& command) {
+  for (const char* taken : {"IDC_FS_Drag", "IDC_FS_Close", "IDC_FS_Minimize", "IDC_FS_Help"})
+    if (command == QLatin1String(taken)) return true;
+  return false;
+}
+
 void SkinCommand(frmMain& window, const QString& command, const QString&) {
+  if (RippingActive && !TakenDuringJob(command)) {
+    qCInfo(lcApp) << command << "waits: a ripping job runs";
+    return;
+  }
   for (const Entry& entry : kCommands) {
     if (command == QLatin1String(entry.command)) {
       // An operation that fails without handling of its own must not end the program.

@@ -13,6 +13,8 @@ class frmMain;
 // The movie variable naming the panel in front: "tracks", "drive", "format", "folder", or empty
 // while no panel shows.
 inline constexpr char kPanelShownVariable[] = "_root.PanelShown";
+// "1" while a ripping job may run: the skin holds every button but the window's own.
+inline constexpr char kBusyVariable[] = "_root.Busy";
 
 void SkinCommand(frmMain& window, const QString& command, const QString& args);
 

@@ -46,9 +46,9 @@ class SubsystemParts : public WindowParts {
         m_poller(
             controls, state, m_drives, m_trackList, [this] { m_trackList.RefreshTrackList(); },
             [this] { EmptyTrackList(); }),
-        m_ripJob(
-            {controls.frmMain, m_format, m_options, m_trackList, [this] { return RipNotes(); }},
-            state),
+        m_ripJob({controls.frmMain, m_format, m_options, m_trackList, [this] { return RipNotes(); },
+                  controls.Flash},
+                 state),
         m_settings(m_format, m_options, m_chooser, controls.frmMain),
         m_lookup(m_trackList, m_options, state, controls.frmMain) {
     QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup,

@@ -35,6 +35,8 @@ Rectangle {
     readonly property bool anyTicked: _root.TracksTicked === "1"
     // The drive's door as the drive reports it: "open", "locked", "closed", or "" for no drive.
     readonly property string door: _root.Door
+    // A ripping job may run: only the window's own buttons work meanwhile.
+    readonly property bool busy: _root.Busy === "1"
     // The player as the engine reports it: "playing", "paused" or "stopped".
     readonly property string playState: _root.PlayState === "" ? "stopped" : _root.PlayState
     readonly property bool playing: playState === "playing"
@@ -159,11 +161,12 @@ Rectangle {
             }
             ToolTipBox { text: "Move the window"; shown: gripArea.containsMouse && !gripArea.pressed }
         }
-        SkinButton { objectName: "helpButton"; width: 28; height: 28; iconSize: 14; icon: "help"; command: "IDC_FS_Help"; tip: "Help (F1)" }
+        SkinButton { objectName: "helpButton"; windowButton: true; width: 28; height: 28; iconSize: 14; icon: "help"; command: "IDC_FS_Help"; tip: "Help (F1)" }
         SkinButton { objectName: "settingsButton"; width: 28; height: 28; iconSize: 16; icon: "gear"; command: "IDC_FS_General"; tip: "Settings: the rip folder" }
-        SkinButton { objectName: "minimizeButton"; width: 28; height: 28; iconSize: 14; icon: "minimize"; command: "IDC_FS_Minimize"; tip: "Minimise" }
+        SkinButton { objectName: "minimizeButton"; windowButton: true; width: 28; height: 28; iconSize: 14; icon: "minimize"; command: "IDC_FS_Minimize"; tip: "Minimise" }
         SkinButton {
             objectName: "closeButton"
+            windowButton: true
             width: 28; height: 28; iconSize: 14; icon: "close"; command: "IDC_FS_Close"; tip: "Close Quillmere"
             border.color: activeFocus ? theme.focus : (hovered ? theme.danger : theme.border)
         }
@@ -268,7 +271,7 @@ Rectangle {
                 width: 132; height: 36; icon: "rip"; iconSize: 14; label: "Rip tracks"
                 command: "IDC_FS_ExtractBtn"; accented: true; enabledState: face.playEnabled
                 // Pressed with nothing ticked, it says what to do first.
-                looksEnabled: face.playEnabled && face.anyTicked
+                looksEnabled: face.playEnabled && face.anyTicked && !held
                 note: face.playEnabled && !face.anyTicked ? "no track is ticked" : ""
                 tip: face.playEnabled && !face.anyTicked ? "Tick the tracks to rip first (Tracks tab)"
                                                          : "Rip the ticked tracks (R)"

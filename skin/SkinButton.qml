@@ -12,9 +12,13 @@ Rectangle {
     property bool accented: false
     property bool active: false
     property bool enabledState: true
+    // One of the window's own buttons (close, minimise, help): live while a ripping job runs.
+    property bool windowButton: false
+    // Held while a job runs: the program takes nothing else then.
+    readonly property bool held: face.busy && !windowButton
     // Drawn as disabled while still pressable, for a button whose press explains why nothing
     // can be done yet.
-    property bool looksEnabled: enabledState
+    property bool looksEnabled: enabledState && !held
     // A short state for screen readers ("unsaved changes"); empty when there is none.
     property string note: ""
     property int iconSize: 18
@@ -26,7 +30,7 @@ Rectangle {
     signal activated()
 
     function activate() {
-        if (!enabledState) return
+        if (!enabledState || held) return
         if (command !== "") face.send(command)
         activated()
     }

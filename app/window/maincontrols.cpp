@@ -82,7 +82,8 @@ void BuildTrackPanel(MainControls& c) {
   c.txtCDAlbum->setReadOnly(true);
   Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
         1575, 7230, 225);
-  c.lsTracks = MakeControl<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2460);
+  // Ends just above the line under it (the hint, or the lookup's line).
+  c.lsTracks = MakeControl<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2415);
   c.lsTracks->setColumnCount(5);
   // The last column shows each ripped track's AccurateRip result.
   c.lsTracks->setHeaderLabels({QStringLiteral("Track#"), QStringLiteral("Title"),

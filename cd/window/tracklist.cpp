@@ -165,7 +165,9 @@ void TrackList::ShowRowTitle(int position, const QString& title) {
 }
 
 void TrackList::ShowLookupLine(const QString& text) {
-  m_lookupLine->setText(text);
+  // One line: a long reason ends in "..." and shows whole in the tooltip.
+  m_lookupLine->setText(
+      m_lookupLine->fontMetrics().elidedText(text, Qt::ElideRight, m_lookupLine->width()));
   m_lookupLine->setToolTip(text);
   m_lookupLine->setVisible(!text.isEmpty());
 }

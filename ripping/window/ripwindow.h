@@ -24,6 +24,9 @@ struct RipWindow {
   cd::TrackList& tracks;  // the ticked rows are ripped; each shows its AccurateRip result
   // Lines for the rip log about how the window was set up when the job started; may be empty.
   std::function<QStringList()> notes = {};
+  // The part of the window that stays live during a job, for the window's own buttons (close,
+  // minimise, move); may be null.
+  QWidget* live = nullptr;
 };
 
 }  // namespace qm::ripping

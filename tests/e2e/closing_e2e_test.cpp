@@ -3,8 +3,10 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -35,15 +37,18 @@ uint32_t LittleEndian32(const std::vector<uint8_t>& bytes, size_t at) {
 TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
   struct Case {
     const char* name;
+    bool fromSkin;  // the skin's close button, else the window manager's
     DlgAnswer answer;
     bool closed;
   };
-  for (const Case& c : {Case{"yes: stop and close", DlgAnswer::Yes, true},
-                        Case{"no: go on ripping", DlgAnswer::No, false}}) {
+  for (const Case& c : {Case{"window manager, yes: stop and close", false, DlgAnswer::Yes, true},
+                        Case{"window manager, no: go on ripping", false, DlgAnswer::No, false},
+                        Case{"skin, yes: stop and close", true, DlgAnswer::Yes, true},
+                        Case{"skin, no: go on ripping", true, DlgAnswer::No, false}}) {
     SCOPED_TRACE(c.name);
     OpenWindow();
     dialogs.boxes.clear();
-    const QString out = QString::fromStdString(dir.File(c.closed ? "closed" : "kept"));
+    const QString out = QString::fromStdString(dir.File(c.name));
     C().txtExtractPath->setText(out);
     C().optExtractMode[1]->setChecked(true);  // WAV
     for (int row = 0; row < 3; ++row)
@@ -58,7 +63,22 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
       const QWORD at = BASS_ChannelGetPosition(window->State().CurrentChannel);
       if (at == 0 || at == static_cast<QWORD>(-1)) return;
       asked = true;
-      window->close();
+      // The job's dialog blocks nothing of the window: the skin takes the press.
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      EXPECT_TRUE(C().Flash->isEnabled());
+      // The rest of the window waits for the job's end: its panels and the skin's other commands.
+      EXPECT_FALSE(C().frMain->isEnabled());
+      const DWORD ripping = window->State().CurrentChannel;
+      Command("IDC_FS_Play");
+      Command("IDC_FS_ShowSettings");
+      EXPECT_EQ(window->State().CurrentChannel, ripping);
+      EXPECT_EQ(Variable("PanelShown"), "");
+      EXPECT_TRUE(SkinProperty("closeButton", "looksEnabled").toBool());
+      EXPECT_FALSE(SkinProperty("playButton", "looksEnabled").toBool());
+      if (c.fromSkin)
+        Command("IDC_FS_Close");
+      else
+        window->close();
     });
     closer.start();
     Command("IDC_FS_ExtractBtn");

@@ -44,7 +44,8 @@ class LookupWindowTest : public WindowTest {
       titles << C().lsTracks->topLevelItem(i)->text(cd::kTitleColumn);
     return titles;
   }
-  QString LookupLine() { return C().lblLookup->isHidden() ? QString() : C().lblLookup->text(); }
+  // The whole line: the label elides a long one and keeps it whole in its tooltip.
+  QString LookupLine() { return C().lblLookup->isHidden() ? QString() : C().lblLookup->toolTip(); }
 
   QVector<MbRelease> m_releases;  // read by the server's thread
   bool m_silent = false;

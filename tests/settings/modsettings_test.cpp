@@ -100,7 +100,11 @@ TEST_P(ModSettingsBadValue, StopsAtItsRowAndExplains) {
   const Snapshot now = Take();
   for (int row = 0; row < Snapshot::kRows; ++row) {
     const Snapshot& expected = row < GetParam().row ? Custom() : Other();
-    EXPECT_EQ(now.Row(row), expected.Row(row)) << "row " << row;
+    // A saved drive that does not fit leaves the first drive chosen, not the previous one.
+    if (GetParam().name == kDriveIndexValue && row == GetParam().row)
+      EXPECT_EQ(now.drive, 0);
+    else
+      EXPECT_EQ(now.Row(row), expected.Row(row)) << "row " << row;
   }
 }
 
