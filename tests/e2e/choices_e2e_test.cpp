@@ -56,6 +56,7 @@ TEST_F(Choices, SaveShowsUnsavedChoicesAndOpeningTracksAsksBeforeTheReload) {
       SCOPED_TRACE(std::string(change.name) + (answer == DlgAnswer::Yes ? " yes" : " no"));
       // Every case starts from the same saved settings.
       QDir(QString::fromStdString(dir.File("config"))).removeRecursively();
+      StopOnlineLookup();
       OpenWindow();
       dialogs.boxes.clear();
       EXPECT_EQ(SkinProperty("saveButton", "label").toString(), "Save");

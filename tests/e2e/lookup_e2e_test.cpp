@@ -32,6 +32,9 @@ class LookupWindowTest : public WindowTest {
     // A pressed disc without CD-TEXT, as most are.
     disc = AudioDisc({3.0, 2.0, 1.5});
     image = WriteFixture(dir.path(), "album", disc);
+    // As a user's first start: the lookup is on.
+    settings::CRegister().REGDeleteSetting(reg::HKEY_LOCAL_MACHINE, settings::kSettingsKey,
+                                           settings::kLookupOnlineValue);
   }
 
   static MbRelease Release(const QString& title, const QString& country, const QString& suffix) {
