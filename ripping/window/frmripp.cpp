@@ -94,12 +94,15 @@ void frmRipp::OnStop() {
 }
 
 bool frmRipp::ConfirmCancel() {
+  // A job that has not started yet waits for the answer: it must not run under the question.
+  const bool starting = tmrRipp->isActive();
+  tmrRipp->stop();
   const DlgAnswer answer = Dialogs().MessageBox(
       this, QStringLiteral("Are you sure that you want to cancel the ripping process?"),
       QStringLiteral("Are you sure?"), DlgIcon::Question, DlgButtons::YesNo);
-  if (answer != DlgAnswer::Yes) return false;
-  Cancel();
-  return true;
+  if (answer == DlgAnswer::Yes) Cancel();
+  if (starting) tmrRipp->start();
+  return answer == DlgAnswer::Yes;
 }
 
 void frmRipp::Cancel() {

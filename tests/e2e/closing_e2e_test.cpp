@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -108,6 +109,37 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     }
     EXPECT_EQ(quitCalls, 0);
   }
+}
+
+// The question of a close that comes before the first track is open while the window's events go
+// on, as a real box's are: the job waits for the answer instead of running under it.
+TEST_F(Closing, AJobWaitsForTheAnswerToACloseAskedBeforeItsFirstTrack) {
+  OpenWindow();
+  const QString out = QString::fromStdString(dir.File("early"));
+  C().txtExtractPath->setText(out);
+  C().optExtractMode[1]->setChecked(true);
+  for (int row = 0; row < 3; ++row) C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
+  dialogs.answers = {DlgAnswer::Yes};
+  dialogs.onBox = [](const RecordingDialogService::Box& box) {
+    if (box.text != kCancelQuestion) return;
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  bool asked = false;
+  QTimer closer;  // started before the job's own timer, so it comes first
+  closer.setInterval(0);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (asked || !RippingActive) return;
+    asked = true;
+    window->close();
+  });
+  closer.start();
+  Command("IDC_FS_ExtractBtn");
+  closer.stop();
+  dialogs.onBox = nullptr;
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(BoxTexts(), std::vector<QString>{kCancelQuestion});
+  EXPECT_FALSE(QFile::exists(out + "/TRACK1.WAV"));
+  EXPECT_TRUE(window->ShutDown());
 }
 
 TEST_F(Closing, TheProgressBarIsFullWhenTheJobSaysItIsComplete) {
