@@ -7,6 +7,7 @@
 #include "applog.h"
 #include "dialogservice.h"
 #include "frmmain.h"
+#include "mainstate.h"
 #include "moviehost.h"
 #include "startupstep.h"
 
@@ -51,7 +52,8 @@ void ReloadSettings(frmMain& w) {
                  [&w](QString* error) { return w.Parts().LoadSettings(error); });
 }
 
-void ApplySettings(frmMain& w) {
+// Saves and says so; false when the settings could not be saved.
+bool ApplySettings(frmMain& w) {
   QString error;
   bool saved = false;
   const QString thrown = CatchFailure([&] { saved = w.Parts().SaveSettings(&error); });
@@ -67,6 +69,31 @@ void ApplySettings(frmMain& w) {
                          kAppTitle, DlgIcon::Critical, DlgButtons::Ok);
   }
   w.repaint();
+  return saved && thrown.isEmpty();
+}
+
+// The track panel reloads the saved settings; choices made on the panels and not saved are never
+// dropped without asking: Yes saves them first, No puts the saved ones back.
+void ShowTracks(frmMain& w) {
+  if (w.Parts().AskToSaveBeforeReload()) {
+    const DlgAnswer answer = Dialogs().MessageBox(&w, UnsavedQuestion(w.Parts().UnsavedSettings()),
+                                                  QStringLiteral("Unsaved settings"),
+                                                  DlgIcon::Question, DlgButtons::YesNo);
+    if (answer == DlgAnswer::Yes) {
+      // A failed save keeps the choices on the panels: the reload would drop them.
+      if (!ApplySettings(w)) {
+        ShowPanel(w, w.Controls().frMain);
+        return;
+      }
+    } else {
+      ShowPanel(w, w.Controls().frMain);
+      ReloadSettings(w);
+      w.Parts().KeepUnsaved();
+      return;
+    }
+  }
+  ShowPanel(w, w.Controls().frMain);
+  ReloadSettings(w);
 }
 
 void OpenHelp(frmMain& w) {
@@ -89,11 +116,7 @@ const Entry kCommands[] = {
     {"IDC_FS_Minimize",
      [](frmMain& w) { w.setWindowState(w.windowState() | Qt::WindowMinimized); }},
     {"IDC_FS_Help", OpenHelp},
-    {"IDC_FS_ShowExtract",
-     [](frmMain& w) {
-       ShowPanel(w, w.Controls().frMain);
-       ReloadSettings(w);
-     }},
+    {"IDC_FS_ShowExtract", ShowTracks},
     {"IDC_FS_Hide", HidePanels},
     {"IDC_FS_Extract", HidePanels},
     {"IDC_FS_ShowSettings", [](frmMain& w) { ShowPanel(w, w.Controls().frGeneralOptions); }},
@@ -105,7 +128,10 @@ const Entry kCommands[] = {
     {"IDC_FS_unlock", [](frmMain& w) { w.Parts().ToggleDoorLock(); }},
     {"IDC_FS_ExtractBtn",
      [](frmMain& w) {
+       // The skin shows its buttons held while a job may run; only the window's own stay live.
+       w.Flash()->SetVariable(QString::fromLatin1(kBusyVariable), QStringLiteral("1"));
        w.Parts().ExtractCommand();
+       w.Flash()->SetVariable(QString::fromLatin1(kBusyVariable), QStringLiteral("0"));
        // A close asked for during the job, and confirmed, happens now that the job has ended.
        w.CloseIfAskedDuringJob();
      }},
@@ -118,10 +144,17 @@ const Entry kCommands[] = {
     {"IDC_FS_Previous", [](frmMain& w) { w.Parts().Previous(); }},
     {"IDC_FS_OpenFiles", [](frmMain& w) { w.Parts().ToggleDoor(); }},
     {"IDC_FS_Settings", ReloadSettings},
-    {"IDC_FS_Apply", ApplySettings},
+    {"IDC_FS_Apply", [](frmMain& w) { ApplySettings(w); }},
 };
 
 }  // namespace
+
+QString UnsavedQuestion(const QStringList& names) {
+  return QStringLiteral(
+             "These settings are changed but not saved: %1.\r\n\r\nSave them now? No puts back "
+             "the saved settings.")
+      .arg(names.join(QStringLiteral(", ")));
+}
 
 void DragWindow(frmMain& window) {
   QWindow* handle = window.windowHandle();
@@ -129,7 +162,19 @@ void DragWindow(frmMain& window) {
     qCWarning(lcApp) << "the window system refused to move the window";
 }
 
+// What the window still does while a ripping job runs: move, minimise, close (which asks whether
+// to stop the job) and help. Anything else would change what the job reads or stop its stream.
+bool TakenDuringJob(const QString& command) {
+  for (const char* taken : {"IDC_FS_Drag", "IDC_FS_Close", "IDC_FS_Minimize", "IDC_FS_Help"})
+    if (command == QLatin1String(taken)) return true;
+  return false;
+}
+
 void SkinCommand(frmMain& window, const QString& command, const QString&) {
+  if (RippingActive && !TakenDuringJob(command)) {
+    qCInfo(lcApp) << command << "waits: a ripping job runs";
+    return;
+  }
   for (const Entry& entry : kCommands) {
     if (command == QLatin1String(entry.command)) {
       // An operation that fails without handling of its own must not end the program.

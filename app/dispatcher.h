@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -12,8 +13,13 @@ class frmMain;
 // The movie variable naming the panel in front: "tracks", "drive", "format", "folder", or empty
 // while no panel shows.
 inline constexpr char kPanelShownVariable[] = "_root.PanelShown";
+// "1" while a ripping job may run: the skin holds every button but the window's own.
+inline constexpr char kBusyVariable[] = "_root.Busy";
 
 void SkinCommand(frmMain& window, const QString& command, const QString& args);
+
+// The question asked before the track panel reloads settings that the panels changed.
+QString UnsavedQuestion(const QStringList& names);
 
 // Starts the system's move of the borderless window under the mouse.
 void DragWindow(frmMain& window);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
@@ -99,7 +100,12 @@ void frmMain::ShowCentred() {
 void frmMain::closeEvent(QCloseEvent* event) {
   if (RippingActive && !m_shutDown) {
     // The job runs inside the ripping dialog; the window closes once it has ended.
-    if (!m_closeAfterJob && ConfirmCancelOfJob()) m_closeAfterJob = true;
+    if (!m_closeAfterJob && ConfirmCancelOfJob()) {
+      // The program ends with the job: no completion box waits for an OK first.
+      m_closeAfterJob = true;
+      if (auto* dialog = findChild<ripping::frmRipp*>(QString(), Qt::FindDirectChildrenOnly))
+        dialog->EndQuietly();
+    }
     event->ignore();
     return;
   }
@@ -121,10 +127,14 @@ void frmMain::CloseIfAskedDuringJob() {
 
 void frmMain::WindowLost() {
   qCInfo(lcApp) << "the window was destroyed by the window system; shutting down";
+  // Nobody can answer a box whose window is gone: every open one goes with it.
+  for (QMessageBox* box : findChildren<QMessageBox*>()) box->reject();
   if (RippingActive) {
-    // Nobody can answer a question now: the job stops at once and the window closes after it.
-    if (auto* dialog = findChild<ripping::frmRipp*>(QString(), Qt::FindDirectChildrenOnly))
+    // The job stops at once, without a completion box, and the window closes after it.
+    if (auto* dialog = findChild<ripping::frmRipp*>(QString(), Qt::FindDirectChildrenOnly)) {
       dialog->Cancel();
+      dialog->EndQuietly();
+    }
     m_closeAfterJob = true;
     m_quitAfterClose = true;
     return;

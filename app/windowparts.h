@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,9 @@ namespace qm {
 class IMovie;
 struct MainControls;
 struct MainState;
+
+// The movie variable that says whether the panels hold choices that are not saved: "1" or "0".
+inline constexpr char kUnsavedVariable[] = "_root.Unsaved";
 
 class WindowParts {
  public:
@@ -39,6 +43,12 @@ class WindowParts {
   virtual bool SelectDrive(const QString& name) { return name.isEmpty(); }
   // Ticks every row of the track list.
   virtual void TickAllTracks() {}
+  // The stored names of the settings that the panels show but that are not saved.
+  virtual QStringList UnsavedSettings() const { return {}; }
+  // Whether opening the track panel should first ask to save what the panels show.
+  virtual bool AskToSaveBeforeReload() const { return false; }
+  // The user chose not to save what the panels show now: they are not asked again for it.
+  virtual void KeepUnsaved() {}
 };
 
 using WindowPartsFactory =

@@ -29,6 +29,14 @@ Rectangle {
     property bool stopEnabled: false
     property bool pauseEnabled: false
     property bool locked: false
+    // The panels hold choices that are not saved.
+    readonly property bool unsaved: _root.Unsaved === "1"
+    // At least one track is ticked for ripping.
+    readonly property bool anyTicked: _root.TracksTicked === "1"
+    // The drive's door as the drive reports it: "open", "locked", "closed", or "" for no drive.
+    readonly property string door: _root.Door
+    // A ripping job may run: only the window's own buttons work meanwhile.
+    readonly property bool busy: _root.Busy === "1"
     // The player as the engine reports it: "playing", "paused" or "stopped".
     readonly property string playState: _root.PlayState === "" ? "stopped" : _root.PlayState
     readonly property bool playing: playState === "playing"
@@ -39,6 +47,9 @@ Rectangle {
     readonly property bool awake: !movie.asleep
 
     function send(command) { fsCommand(command, "") }
+
+    // Where every tooltip is drawn: above all the other items of the window.
+    property alias tipLayer: tipLayerItem
 
     function applyStatus() {
         playEnabled = _root.PlayEnabled === "1"
@@ -57,6 +68,8 @@ Rectangle {
                 face.applyStatus()
             else if (name === "lockFlag")
                 face.locked = _root.lock === "1"
+            else if (name === "Door" && value !== "open")
+                face.locked = value === "locked"   // a refused lock request shows as it is
         }
     }
 
@@ -148,11 +161,12 @@ Rectangle {
             }
             ToolTipBox { text: "Move the window"; shown: gripArea.containsMouse && !gripArea.pressed }
         }
-        SkinButton { objectName: "helpButton"; width: 28; height: 28; iconSize: 14; icon: "help"; command: "IDC_FS_Help"; tip: "Help (F1)" }
+        SkinButton { objectName: "helpButton"; windowButton: true; width: 28; height: 28; iconSize: 14; icon: "help"; command: "IDC_FS_Help"; tip: "Help (F1)" }
         SkinButton { objectName: "settingsButton"; width: 28; height: 28; iconSize: 16; icon: "gear"; command: "IDC_FS_General"; tip: "Settings: the rip folder" }
-        SkinButton { objectName: "minimizeButton"; width: 28; height: 28; iconSize: 14; icon: "minimize"; command: "IDC_FS_Minimize"; tip: "Minimise" }
+        SkinButton { objectName: "minimizeButton"; windowButton: true; width: 28; height: 28; iconSize: 14; icon: "minimize"; command: "IDC_FS_Minimize"; tip: "Minimise" }
         SkinButton {
             objectName: "closeButton"
+            windowButton: true
             width: 28; height: 28; iconSize: 14; icon: "close"; command: "IDC_FS_Close"; tip: "Close Quillmere"
             border.color: activeFocus ? theme.focus : (hovered ? theme.danger : theme.border)
         }
@@ -185,7 +199,12 @@ Rectangle {
     Row {
         x: 8; y: 499
         spacing: 8
-        SkinButton { objectName: "saveButton"; width: 78; height: 34; label: "Save"; command: "IDC_FS_Apply"; accented: true; tip: "Save the settings" }
+        SkinButton {
+            objectName: "saveButton"; width: 78; height: 34; command: "IDC_FS_Apply"; accented: true
+            label: face.unsaved ? "Save \u2022" : "Save"
+            note: face.unsaved ? "unsaved changes" : ""
+            tip: face.unsaved ? "Save the settings: some changes are not saved" : "Save the settings"
+        }
         SkinButton { objectName: "revertButton"; width: 78; height: 34; label: "Revert"; command: "IDC_FS_Settings"; tip: "Back to the saved settings" }
     }
 
@@ -251,8 +270,19 @@ Rectangle {
                 objectName: "ripButton"
                 width: 132; height: 36; icon: "rip"; iconSize: 14; label: "Rip tracks"
                 command: "IDC_FS_ExtractBtn"; accented: true; enabledState: face.playEnabled
-                tip: "Rip the ticked tracks (R)"
+                // Pressed with nothing ticked, it says what to do first.
+                looksEnabled: face.playEnabled && face.anyTicked && !held
+                note: face.playEnabled && !face.anyTicked ? "no track is ticked" : ""
+                tip: face.playEnabled && !face.anyTicked ? "Tick the tracks to rip first (Tracks tab)"
+                                                         : "Rip the ticked tracks (R)"
             }
         }
+    }
+
+    Item {
+        id: tipLayerItem
+        objectName: "tipLayer"
+        anchors.fill: parent
+        z: 1000
     }
 }

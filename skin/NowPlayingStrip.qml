@@ -91,7 +91,9 @@ Rectangle {
         }
     }
 
-    // The door's lock; pressing the badge unlocks the door.
+    // The door as the drive reports it; pressing the badge of a locked door unlocks it.
+    readonly property string doorText: face.door === "open" ? "Door open"
+                                     : face.locked ? "Door locked" : "Door unlocked"
     Rectangle {
         id: lockBadge
         anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: 10 }
@@ -100,16 +102,16 @@ Rectangle {
         border.width: 1
         border.color: face.locked ? "#c9a8ff" : theme.line
         Accessible.role: face.locked ? Accessible.Button : Accessible.StaticText
-        Accessible.name: face.locked ? "Door locked: unlock it" : "Door unlocked"
+        Accessible.name: face.locked ? "Door locked: unlock it" : strip.doorText
         Accessible.onPressAction: if (face.locked) face.send("IDC_FS_unlock")
         Row {
             id: lockRow
             anchors.centerIn: parent
             spacing: 5
-            Glyph { kind: face.locked ? "lock" : "unlock"; width: 11; height: 11; tint: face.locked ? "#c9a8ff" : theme.inkDim; anchors.verticalCenter: parent.verticalCenter }
+            Glyph { kind: face.door === "open" ? "eject" : face.locked ? "lock" : "unlock"; width: 11; height: 11; tint: face.locked ? "#c9a8ff" : theme.inkDim; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "lockText"
-                text: face.locked ? "Door locked" : "Door unlocked"
+                text: strip.doorText
                 color: face.locked ? "#c9a8ff" : theme.inkDim
                 font.pixelSize: 10
                 anchors.verticalCenter: parent.verticalCenter

@@ -12,14 +12,25 @@ Rectangle {
     property bool accented: false
     property bool active: false
     property bool enabledState: true
+    // One of the window's own buttons (close, minimise, help): live while a ripping job runs.
+    property bool windowButton: false
+    // Held while a job runs: the program takes nothing else then.
+    readonly property bool held: face.busy && !windowButton
+    // Drawn as disabled while still pressable, for a button whose press explains why nothing
+    // can be done yet.
+    property bool looksEnabled: enabledState && !held
+    // A short state for screen readers ("unsaved changes"); empty when there is none.
+    property string note: ""
     property int iconSize: 18
     readonly property bool hovered: area.containsMouse
     readonly property string accessibleName: tip !== "" ? tip : label
+    readonly property string accessibleDescription: note !== "" ? note
+                                                  : (looksEnabled ? "" : "Not available now")
 
     signal activated()
 
     function activate() {
-        if (!enabledState) return
+        if (!enabledState || held) return
         if (command !== "") face.send(command)
         activated()
     }
@@ -30,8 +41,8 @@ Rectangle {
     border.width: activeFocus ? 2 : 1
     border.color: activeFocus ? theme.focus
                 : active ? theme.accent
-                : (hovered && enabledState) ? theme.borderHover : theme.border
-    color: !enabledState ? theme.cardDisabled
+                : (hovered && looksEnabled) ? theme.borderHover : theme.border
+    color: !looksEnabled ? theme.cardDisabled
          : accented ? (area.pressed ? theme.accentPressed : (hovered ? theme.accentHover : theme.accent))
          : area.pressed ? theme.buttonPressed : (hovered ? theme.buttonHover : (active ? theme.buttonActive : theme.button))
     Behavior on color { ColorAnimation { duration: 120 } }
@@ -43,7 +54,7 @@ Rectangle {
 
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
-    Accessible.description: enabledState ? "" : "Not available now"
+    Accessible.description: accessibleDescription
     Accessible.focusable: true
     Accessible.onPressAction: activate()
 
@@ -56,13 +67,13 @@ Rectangle {
             width: button.iconSize
             height: button.iconSize
             anchors.verticalCenter: parent.verticalCenter
-            tint: !button.enabledState ? theme.inkDisabled
+            tint: !button.looksEnabled ? theme.inkDisabled
                 : button.accented ? theme.inkOnAccent : (button.active ? theme.accent : theme.ink)
         }
         Text {
             visible: button.label !== ""
             text: button.label
-            color: !button.enabledState ? theme.inkDisabled
+            color: !button.looksEnabled ? theme.inkDisabled
                  : button.accented ? theme.inkOnAccent : (button.active ? theme.accent : theme.ink)
             font.pixelSize: 13
             font.bold: button.accented || button.active
@@ -75,7 +86,7 @@ Rectangle {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: button.enabledState ? Qt.PointingHandCursor : Qt.ArrowCursor
+        cursorShape: button.looksEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: button.activate()
     }
 

@@ -1,24 +1,30 @@
-// A small tooltip under its parent, shown after the pointer has rested on it for a moment.
+// A small tooltip for the item it is declared in, shown after the pointer has rested on it for a
+// moment. It is drawn in the window's tip layer, above everything else, and kept inside the
+// window: under its item where there is room, else above it.
 import QtQuick
 
 Rectangle {
     id: tipBox
     property string text: ""
     property bool shown: false
-    // Where the tip sits relative to its parent: below unless there is no room.
-    property bool above: false
+    // The item the tip belongs to: where it is declared.
+    property Item target: null
 
     visible: opacity > 0
     opacity: 0
-    z: 100
     width: tipText.implicitWidth + 16
     height: tipText.implicitHeight + 8
     radius: 5
     color: theme.tooltip
     border.width: 1
     border.color: theme.borderHover
-    y: above ? -height - 6 : parent.height + 6
     Accessible.ignored: true
+
+    Component.onCompleted: {
+        target = parent
+        // The face's tip layer lies above every other item of the window.
+        if (typeof face !== "undefined" && face.tipLayer) parent = face.tipLayer
+    }
 
     Text {
         id: tipText
@@ -28,14 +34,20 @@ Rectangle {
         font.pixelSize: 11
     }
 
+    // Puts the tip beside its item, inside the window of size w x h.
+    function place(w, h) {
+        const at = target.mapToItem(parent, 0, 0)
+        const centred = at.x + (target.width - width) / 2
+        x = Math.max(4, Math.min(centred, w - 4 - width))
+        const below = at.y + target.height + 6
+        y = below + height <= h - 4 ? below : Math.max(4, at.y - height - 6)
+    }
+
     Timer {
         id: delay
         interval: 600
         onTriggered: {
-            // Centred under the parent, kept inside the window.
-            const at = tipBox.parent.mapToItem(null, 0, 0)
-            const centred = (tipBox.parent.width - tipBox.width) / 2
-            tipBox.x = Math.max(4 - at.x, Math.min(centred, face.width - 4 - at.x - tipBox.width))
+            tipBox.place(tipBox.parent.width, tipBox.parent.height)
             tipBox.opacity = 1
         }
     }

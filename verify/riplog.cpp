@@ -63,6 +63,7 @@ QString DiscBlock(const RipReport& r) {
     line("CDDB id:", r.ids.CddbText());
   }
   line("AccurateRip:", r.database);
+  for (const QString& note : r.notes) line("Note:", note);
   return out;
 }
 

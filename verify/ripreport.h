@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "ardatabase.h"
@@ -40,6 +41,7 @@ struct RipReport {
   DiscIds ids;
   QString database;  // what the database said for the disc
   std::vector<RippedTrack> tracks;
+  QStringList notes;  // what the reader should know of how the job was set up, one line each
 };
 
 // "All tracks accurately ripped", or the tracks that were not and why.

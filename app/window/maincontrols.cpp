@@ -82,7 +82,8 @@ void BuildTrackPanel(MainControls& c) {
   c.txtCDAlbum->setReadOnly(true);
   Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
         1575, 7230, 225);
-  c.lsTracks = MakeControl<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2460);
+  // Ends just above the line under it (the hint, or the lookup's line).
+  c.lsTracks = MakeControl<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2415);
   c.lsTracks->setColumnCount(5);
   // The last column shows each ripped track's AccurateRip result.
   c.lsTracks->setHeaderLabels({QStringLiteral("Track#"), QStringLiteral("Title"),
@@ -97,8 +98,10 @@ void BuildTrackPanel(MainControls& c) {
   c.lblNoTracks = Label(
       p, QStringLiteral("If no tracks listed, You can change the CD drive from the settings tab."),
       225, 4260, 7110, 195, "lblNoTracks");
-  c.lblLookup = Label(p, {}, 4800, 1575, 2610, 225, "lblLookup");
-  c.lblLookup->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The lookup's line has the hint's place under the list: the hint shows only while the list is
+  // empty, the lookup only while it lists a disc, and neither covers the line above the list.
+  c.lblLookup = Label(p, {}, 225, 4260, 7110, 195, "lblLookup");
+  c.lblLookup->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   c.lblLookup->hide();
 }
 
@@ -114,7 +117,8 @@ void BuildPlayerControls(MainControls& c) {
   c.SliderBalance = MakeControl<QSlider>(p, "SliderBalance", 3360, 1125, 2595, 420);
   c.SliderBalance->setOrientation(Qt::Horizontal);
   c.SliderBalance->setRange(-100, 100);
-  c.SliderVolume = MakeControl<QSlider>(p, "SliderVolume", 6105, 240, 645, 1440);
+  // Ends above the line over the track list.
+  c.SliderVolume = MakeControl<QSlider>(p, "SliderVolume", 6105, 240, 645, 1290);
   c.SliderVolume->setOrientation(Qt::Vertical);
   c.SliderVolume->setRange(-100, 0);
   // -100 at the top: a vertical QSlider puts its minimum at the bottom unless inverted.

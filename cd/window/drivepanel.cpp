@@ -16,6 +16,7 @@
 #include "bass.h"
 #include "cdlog.h"
 #include "checkvalue.h"
+#include "dialogservice.h"
 #include "kbps.h"
 #include "maincontrols.h"
 #include "mainstate.h"
@@ -210,6 +211,13 @@ void DrivePanel::ShowDriveInfo() {
 void DrivePanel::ShowDoorState(bool open, bool locked) {
   SetCheckValue(m_flags[kBoxOpen], open ? 1 : 0);
   SetCheckValue(m_flags[kBoxLocked], locked ? 1 : 0);
+  // The skin's door badge follows the drive, told only when the state changes.
+  const QString door = open     ? QStringLiteral("open")
+                       : locked ? QStringLiteral("locked")
+                                : QStringLiteral("closed");
+  if (door == m_doorShown) return;
+  m_doorShown = door;
+  m_movie.SetVariable(QString::fromLatin1(kDoorVariable), door);
 }
 
 bool DrivePanel::DoorShownOpen() const {
@@ -228,7 +236,12 @@ void DrivePanel::ToggleDoorLock() {
 
 void DrivePanel::ToggleDoor() {
   const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
-  if (BASS_CD_DoorIsLocked(drive)) return;
+  if (BASS_CD_DoorIsLocked(drive)) {
+    // Nothing moves, and the user learns why and what to do.
+    Dialogs().MessageBox(m_chooser->window(), kDoorLockedText, QStringLiteral("Door locked"),
+                         DlgIcon::Information, DlgButtons::Ok);
+    return;
+  }
   BASS_ChannelStop(m_state.CurrentChannel);
   RequestDoor(drive, BASS_CD_DoorIsOpen(drive) ? BASS_CD_DOOR_CLOSE : BASS_CD_DOOR_OPEN);
   ShowDriveInfo();

@@ -14,6 +14,13 @@ class IMovie;
 
 namespace qm::cd {
 
+// The movie variable of the door's state: "open", "locked" or "closed".
+inline constexpr char kDoorVariable[] = "_root.Door";
+// Said when Eject is pressed while the door is locked.
+inline const QString kDoorLockedText = QStringLiteral(
+    "The drive's door is locked, so it cannot be opened.\r\n\r\nUnlock it first with the "
+    "Unlock button (or the L key), then press Eject again.");
+
 class ReadOffsetBox;
 class TrackList;
 
@@ -33,7 +40,7 @@ class DrivePanel : public QObject {
   // Locks the door when it is unlocked, else unlocks it; tells the movie first.
   void ToggleDoorLock();
   // Opens a closed door or closes an open one, then refreshes the panel and the track list.
-  // Does nothing while the door is locked.
+  // While the door is locked nothing moves, and a box says how to unlock it.
   void ToggleDoor();
   // Shows the door's state in the "Drive is open" and "Drive is locked" boxes.
   void ShowDoorState(bool open, bool locked);
@@ -62,6 +69,7 @@ class DrivePanel : public QObject {
   IMovie& m_movie;
   TrackList& m_trackList;
   ReadOffsetBox* m_readOffset;  // owned by the panel's frame
+  QString m_doorShown;          // the door state the movie was last told
 };
 
 }  // namespace qm::cd

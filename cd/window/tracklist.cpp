@@ -57,6 +57,7 @@ TrackList::TrackList(MainControls& controls, MainState& state, IMovie& movie)
       m_movie(movie),
       m_hint(controls.lblNoTracks ? controls.lblNoTracks->text() : QString()) {
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TrackList::rowActivated);
+  connect(m_list, &QTreeWidget::itemChanged, this, [this] { AnnounceTicked(); });
 }
 
 void TrackList::RefreshTrackList() {
@@ -76,7 +77,10 @@ void TrackList::RefreshTrackList() {
       }
     } else {
       qCInfo(lcCd) << "drive" << drive << "gave no track count, error" << BASS_ErrorGetCode();
+      ForgetDisc();
     }
+  } else {
+    ForgetDisc();
   }
   AnnounceState();
 }
@@ -98,8 +102,15 @@ void TrackList::TickAllRows() {
     m_list->topLevelItem(row)->setCheckState(0, Qt::Checked);
 }
 
+void TrackList::ForgetDisc() {
+  // No disc can be read: nothing of the previous one stays on show.
+  if (!m_artist->text().isEmpty()) SetShownFromStart(m_artist, QString());
+  if (!m_album->text().isEmpty()) SetShownFromStart(m_album, QString());
+}
+
 void TrackList::Empty() {
   m_list->clear();
+  ForgetDisc();
   // The skin's transport follows the list, however the list changed.
   AnnounceState();
 }
@@ -154,7 +165,9 @@ void TrackList::ShowRowTitle(int position, const QString& title) {
 }
 
 void TrackList::ShowLookupLine(const QString& text) {
-  m_lookupLine->setText(text);
+  // One line: a long reason ends in "..." and shows whole in the tooltip.
+  m_lookupLine->setText(
+      m_lookupLine->fontMetrics().elidedText(text, Qt::ElideRight, m_lookupLine->width()));
   m_lookupLine->setToolTip(text);
   m_lookupLine->setVisible(!text.isEmpty());
 }
@@ -189,11 +202,14 @@ void TrackList::ShowRefusal(const QString& reason) {
   QLabel* label = m_noTracks;
   if (!label) return;
   if (reason.isEmpty()) {
+    m_refusalLogged.clear();
     label->setText(m_hint);
     label->setToolTip(QString());
     return;
   }
-  qCWarning(lcCd) << "disc image refused:" << reason;
+  // The poller asks again every 50 ms while the list is empty: the reason is told once.
+  if (reason != m_refusalLogged) qCWarning(lcCd) << "disc image refused:" << reason;
+  m_refusalLogged = reason;
   const QString text = QStringLiteral("This disc image cannot be used: ") + reason;
   label->setText(text);
   label->setToolTip(text);
@@ -206,7 +222,17 @@ void TrackList::AnnounceState() {
     m_movie.SetVariable(QString::fromLatin1(name), value);
   m_movie.SetVariable(QStringLiteral("_root.ChangeStatus"), QStringLiteral("1"));
   m_noTracks->setVisible(!hasRows);
+  AnnounceTicked();
   emit Listed();
+}
+
+void TrackList::AnnounceTicked() {
+  bool ticked = false;
+  for (int row = 0; row < RowCount() && !ticked; ++row) ticked = RowChecked(row);
+  const QString value = ticked ? QStringLiteral("1") : QStringLiteral("0");
+  if (value == m_tickedShown) return;
+  m_tickedShown = value;
+  m_movie.SetVariable(QString::fromLatin1(kTracksTickedVariable), value);
 }
 
 }  // namespace qm::cd

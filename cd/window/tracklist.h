@@ -19,6 +19,9 @@ class IMovie;
 
 namespace qm::cd {
 
+// The movie variable that says whether a track is ticked for ripping: "1" or "0".
+inline constexpr char kTracksTickedVariable[] = "_root.TracksTicked";
+
 class TrackList : public QObject {
   Q_OBJECT
 
@@ -33,7 +36,8 @@ class TrackList : public QObject {
   void LoadTrackListFromCDText(const char* lngTagPtr, int32_t lTrackCount);
   // Ticks the box of every row.
   void TickAllRows();
-  // Removes every row, then tells the movie that nothing can play.
+  // Removes every row and the disc's artist and album, then tells the movie that nothing can
+  // play.
   void Empty();
 
   // The rows by position (from 0): how many, whether a row is ticked, and the engine track index
@@ -65,12 +69,16 @@ class TrackList : public QObject {
   // Adds a row for each of the first trackCount tracks that has an audio length.
   // titles: by track number (1 for engine track 0), from the disc's CD-TEXT.
   void FillRows(int32_t trackCount, const std::map<int32_t, QString>& titles = {});
+  // Clears the Artist and Album boxes when no disc can be read.
+  void ForgetDisc();
 
  public:
   // Tells the movie whether anything can play; called after every change of the list's rows.
   void AnnounceState();
   // The hint under the list: its own caption, or why the drive's image was refused.
   void ShowRefusal(const QString& reason);
+  // Tells the movie whether any row is ticked, when that changed.
+  void AnnounceTicked();
 
  signals:
   // The list was rebuilt or emptied: the disc in the drive may have changed.
@@ -86,7 +94,9 @@ class TrackList : public QObject {
   QLabel* m_lookupLine;
   MainState& m_state;
   IMovie& m_movie;
-  QString m_hint;  // the hint's caption
+  QString m_hint;           // the hint's caption
+  QString m_refusalLogged;  // the refusal last written to the log
+  QString m_tickedShown;    // what the movie was last told of the ticks
 };
 
 }  // namespace qm::cd

@@ -24,7 +24,7 @@ const char* const kKnownVariables[] = {
     "BeginEnabled", "EndEnabled", "StopEnabled", "PauseEnabled", "ChangeStatus",
     // What the player does and what the window shows, beside the variables above.
     "PlayState", "TrackNumber", "TrackTitle", "PositionText", "LengthText", "Artist", "Album",
-    "LevelLeft", "LevelRight", "PanelShown"};
+    "LevelLeft", "LevelRight", "PanelShown", "Unsaved", "TracksTicked", "Door", "Busy"};
 
 QString KeyOf(const QString& name) {
   static const QString kPrefix = QStringLiteral("_root.");

@@ -95,12 +95,15 @@ void frmRipp::OnStop() {
 }
 
 bool frmRipp::ConfirmCancel() {
+  // A job that has not started yet waits for the answer: it must not run under the question.
+  const bool starting = tmrRipp->isActive();
+  tmrRipp->stop();
   const DlgAnswer answer = Dialogs().MessageBox(
       this, QStringLiteral("Are you sure that you want to cancel the ripping process?"),
       QStringLiteral("Are you sure?"), DlgIcon::Question, DlgButtons::YesNo);
-  if (answer != DlgAnswer::Yes) return false;
-  Cancel();
-  return true;
+  if (answer == DlgAnswer::Yes) Cancel();
+  if (starting) tmrRipp->start();
+  return answer == DlgAnswer::Yes;
 }
 
 void frmRipp::Cancel() {
@@ -120,6 +123,8 @@ void frmRipp::RipCheckedTracks() {
   BASS_CD_SetOffset(drive, DriveOffset(drive));
   RipProof proof(drive, m_window.options.ExtractFolder(), m_window.options.LookupOnline());
   context.proof = &proof;
+  if (m_window.notes)
+    for (const QString& note : m_window.notes()) proof.AddNote(note);
   // One rip at a time into a folder: this one waits, Stop still served, until the other ends.
   FolderLock lock;
   QString lockError;
@@ -142,9 +147,10 @@ void frmRipp::RipCheckedTracks() {
   QString details = proof.Summary();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
   for (const QString& problem : summary.notWritten) details += QLatin1Char('\n') + problem;
-  Dialogs().MessageBoxWithDetails(
-      this, CompletionText(summary.ripped, m_window.options.ExtractFolder()),
-      QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
+  if (!m_quiet)
+    Dialogs().MessageBoxWithDetails(
+        this, CompletionText(summary.ripped, m_window.options.ExtractFolder()),
+        QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
   RippingActive = false;
   m_finished = true;
   accept();

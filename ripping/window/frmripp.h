@@ -40,6 +40,8 @@ class frmRipp : public QDialog {
   bool ConfirmCancel();
   // Cancels without asking: the current track ends as a shorter file and no other starts.
   void Cancel();
+  // The program is closing: the job ends without its completion box.
+  void EndQuietly() { m_quiet = true; }
 
  public slots:
   // Escape does not close a running job; the Stop button is the way out.
@@ -59,6 +61,7 @@ class frmRipp : public QDialog {
   std::function<void()> m_stopRipping;
   QWidget* m_owner;
   bool m_finished = false;
+  bool m_quiet = false;
 };
 
 }  // namespace qm::ripping

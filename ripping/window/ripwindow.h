@@ -1,6 +1,9 @@
 // What a ripping job uses of the main window: the panels it reads and the window it disables.
 #pragma once
 
+#include <QStringList>
+#include <functional>
+
 class QWidget;
 
 namespace qm {
@@ -19,6 +22,11 @@ struct RipWindow {
   const FormatPanel& format;
   const OptionsPanel& options;
   cd::TrackList& tracks;  // the ticked rows are ripped; each shows its AccurateRip result
+  // Lines for the rip log about how the window was set up when the job started; may be empty.
+  std::function<QStringList()> notes = {};
+  // The part of the window that stays live during a job, for the window's own buttons (close,
+  // minimise, move); may be null.
+  QWidget* live = nullptr;
 };
 
 }  // namespace qm::ripping

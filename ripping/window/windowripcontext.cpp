@@ -56,9 +56,9 @@ void WindowRipContext::ProcessEvents() {
   QCoreApplication::processEvents();
 }
 
-void WindowRipContext::SetWindowEnabled(bool enabled) {
-  m_window.window->setEnabled(enabled);
-  // The dialog is a window of its own: it keeps taking input (its Stop button) meanwhile.
+void WindowRipContext::SetWindowEnabled(bool) {
+  // The job holds every part of the main window but its own buttons from its start to its end
+  // (RipJob), so nothing changes per track. The dialog keeps taking input (its Stop button).
   m_dialog.setEnabled(true);
 }
 

@@ -100,7 +100,9 @@ class Loader {
   QString m_error;
 };
 
-bool LoadFirstRows(Loader& load, FormatPanel& format, OptionsPanel& options, DriveChooser& drives) {
+// `driveMisfit` is set when the saved drive does not fit the list; the first drive is then chosen.
+bool LoadFirstRows(Loader& load, FormatPanel& format, OptionsPanel& options, DriveChooser& drives,
+                   bool* driveMisfit) {
   options.SetExtractFolder(load.Read(kExtractPathValue, DefaultExtractPath()));
   if (!load.ApplyFileFormat()) return false;
   for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::First)) {
@@ -110,7 +112,11 @@ bool LoadFirstRows(Loader& load, FormatPanel& format, OptionsPanel& options, Dri
     format.SetWmaTag(i, load.Read(WmaTagValue(i), format.WmaTag(i)));
   // Last of these, because selecting a drive refreshes the drive panel and the track list.
   const std::optional<int16_t> drive = load.ReadPosition(kDriveIndexValue, 0, drives.EntryCount());
-  if (!drive) return false;
+  if (!drive) {
+    *driveMisfit = true;
+    if (drives.EntryCount() > 0) drives.Choose(0);
+    return false;
+  }
   drives.Choose(*drive);
   return true;
 }
@@ -173,39 +179,113 @@ ModSettings::ModSettings(FormatPanel& format, OptionsPanel& options, DriveChoose
   connect(&m_options, &OptionsPanel::fileNamesEdited, this, &ModSettings::FileNamesEdited);
 }
 
+QList<QPair<QString, QString>> ModSettings::Shown() const {
+  QList<QPair<QString, QString>> shown;
+  auto add = [&shown](const QString& name, const QString& text) { shown.append({name, text}); };
+  auto addIndex = [&add](const QString& name, int position) {
+    add(name, QString::number(position));
+  };
+  add(kExtractPathValue, m_options.ExtractFolder());
+  if (const std::optional<OutputFormat> format = m_format.SelectedFormat())
+    add(kFileFormatValue, QString::number(FormatIndex(*format)));
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::First)) {
+    const OutputFormat format = spec->format;
+    if (spec->HasRateChoice()) add(RateChoiceValue(*spec), FlagText(m_format.Cbr(format)));
+    addIndex(RateListValue(*spec, true), m_format.ListPosition(format, true));
+    if (spec->HasRateChoice())
+      addIndex(RateListValue(*spec, false), m_format.ListPosition(format, false));
+  }
+  for (int i = 0; i < kWmaTagCount; ++i) add(WmaTagValue(i), m_format.WmaTag(i));
+  addIndex(kDriveIndexValue, m_drives.Entry());
+  // The rows added since come after the drive index, in the order they are read.
+  add(kLookupOnlineValue, FlagText(m_options.LookupOnline()));
+  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::Added))
+    addIndex(RateListValue(*spec, true), m_format.ListPosition(spec->format, true));
+  add(kFileNamesValue, m_options.FileNames());
+  return shown;
+}
+
 bool ModSettings::SaveSettings(QString* error) {
   // One replace of the settings file for the whole pass: all the values are saved, or none.
   reg::StoreBatch batch(reg::HKEY_LOCAL_MACHINE);
   Saver saver;
-  saver.Write(kExtractPathValue, m_options.ExtractFolder());
-  if (const std::optional<OutputFormat> format = m_format.SelectedFormat())
-    saver.Write(kFileFormatValue, QString::number(FormatIndex(*format)));
-  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::First)) {
-    const OutputFormat format = spec->format;
-    if (spec->HasRateChoice()) saver.Write(RateChoiceValue(*spec), FlagText(m_format.Cbr(format)));
-    saver.WriteIndex(RateListValue(*spec, true), m_format.ListPosition(format, true));
-    if (spec->HasRateChoice())
-      saver.WriteIndex(RateListValue(*spec, false), m_format.ListPosition(format, false));
-  }
-  for (int i = 0; i < kWmaTagCount; ++i) saver.Write(WmaTagValue(i), m_format.WmaTag(i));
-  saver.WriteIndex(kDriveIndexValue, m_drives.Entry());
-  // The rows added since come after the drive index, in the order they are read.
-  saver.Write(kLookupOnlineValue, FlagText(m_options.LookupOnline()));
-  for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::Added))
-    saver.WriteIndex(RateListValue(*spec, true), m_format.ListPosition(spec->format, true));
-  saver.Write(kFileNamesValue, m_options.FileNames());
+  for (const auto& [name, text] : Shown()) saver.Write(name, text);
   saver.Commit(batch);
-  if (saver.Failure().isEmpty()) return true;
+  if (saver.Failure().isEmpty()) {
+    m_declined.clear();
+    MarkSaved();
+    return true;
+  }
   if (error) *error = saver.Failure();
   return false;
 }
 
+namespace {
+
+QMap<QString, QString> AsMap(const QList<QPair<QString, QString>>& values) {
+  QMap<QString, QString> map;
+  for (const auto& [name, text] : values) map.insert(name, text);
+  return map;
+}
+
+}  // namespace
+
+void ModSettings::MarkSaved(const QString& driveStored) {
+  m_saved = AsMap(Shown());
+  if (!driveStored.isNull()) m_saved.insert(kDriveIndexValue, driveStored);
+  CheckUnsaved();
+}
+
+QStringList ModSettings::UnsavedNames() const {
+  QStringList names;
+  if (m_saved.isEmpty()) return names;  // nothing loaded yet: nothing to compare with
+  for (const auto& [name, text] : Shown())
+    if (m_saved.value(name) != text) names.append(name);
+  return names;
+}
+
+bool ModSettings::ShouldAskBeforeReload() const {
+  return HasUnsaved() && AsMap(Shown()) != m_declined;
+}
+
+void ModSettings::KeepUnsaved() {
+  m_declined = HasUnsaved() ? AsMap(Shown()) : QMap<QString, QString>();
+}
+
+void ModSettings::CheckUnsaved() {
+  if (m_loading) return;
+  const bool unsaved = HasUnsaved();
+  if (unsaved == m_unsaved) return;
+  m_unsaved = unsaved;
+  emit unsavedChanged(unsaved);
+}
+
 bool ModSettings::LoadSettings(QString* error) {
   const reg::StoreSnapshot snapshot(reg::HKEY_LOCAL_MACHINE);  // one read for all the values
+  // The controls change one by one; what they show is compared with the store once at the end.
+  struct Loading {
+    ModSettings& self;
+    QString driveStored;
+    explicit Loading(ModSettings& s) : self(s) { self.m_loading = true; }
+    ~Loading() {
+      self.m_loading = false;
+      self.MarkSaved(driveStored);
+    }
+  } loading(*this);
   Loader load(m_format);
-  const bool firstRows = LoadFirstRows(load, m_format, m_options, m_drives);
+  bool driveMisfit = false;
+  const bool firstRows = LoadFirstRows(load, m_format, m_options, m_drives, &driveMisfit);
   const bool addedRows = LoadAddedRows(load, m_options);
   m_goodFileNames = m_options.FileNames();
+  if (driveMisfit) {
+    // The saved drive is gone (an image removed, a drive unplugged): the first drive is used
+    // and shows as unsaved; the reason is given once, not at every reload.
+    if (m_drives.EntryCount() > 0)
+      loading.driveStored = load.Read(kDriveIndexValue, QStringLiteral("0"));
+    const bool reported = m_driveMisfitReported;
+    m_driveMisfitReported = true;
+    if (reported && addedRows) return true;
+  }
   if (firstRows && addedRows) return true;
   if (error) *error = load.Error();
   return false;

@@ -41,6 +41,14 @@ inline Writes TransportWrites(const char* value) {
   return writes;
 }
 
+// The writes of the transport variables alone, without those of the ticks.
+inline Writes Transport(const Writes& all) {
+  Writes transport;
+  for (const auto& write : all)
+    if (write.first != QLatin1String(kTracksTickedVariable)) transport.push_back(write);
+  return transport;
+}
+
 // Drives the engine knows before any image is added (physical drives, if the machine has any).
 inline int32_t CountEngineDrives() {
   int32_t count = 0;

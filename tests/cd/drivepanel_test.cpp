@@ -72,7 +72,7 @@ TEST_F(DrivePanelTest, ChooserSortsByTextAndSelectsTheFirstEntry) {
     EXPECT_EQ(m_state.CurrentDrive, 1);
     EXPECT_EQ(m_controls.lsTracks->topLevelItemCount(), 3);
     EXPECT_EQ(Box(9), 1);  // the selection filled the panel too
-    EXPECT_EQ(m_movie.writes, TransportWrites("1"));
+    EXPECT_EQ(Transport(m_movie.writes), TransportWrites("1"));
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(DrivePanelTest, SelectingAnotherEntryMakesItsDriveCurrent) {
   m_controls.cmbCDDrives->setCurrentIndex(m_controls.cmbCDDrives->findText(EntryText(zDrive)));
   EXPECT_EQ(m_state.CurrentDrive, zDrive);
   EXPECT_EQ(RowCount(), 5);
-  EXPECT_EQ(m_movie.writes, TransportWrites("1"));
+  EXPECT_EQ(Transport(m_movie.writes), TransportWrites("1"));
 }
 
 TEST_F(DrivePanelTest, SelectingARefusedImageShowsWhyUnderTheList) {
@@ -183,14 +183,14 @@ TEST_F(DrivePanelTest, DoorToggleOpensAndClosesAndRebuildsTheList) {
   EXPECT_TRUE(IsOpen(drive));
   EXPECT_EQ(RowCount(), 0);
   EXPECT_FALSE(m_controls.lblNoTracks->isHidden());
-  EXPECT_EQ(m_movie.writes, TransportWrites("0"));
+  EXPECT_EQ(Transport(m_movie.writes), TransportWrites("0"));
   EXPECT_EQ(Box(0), 1);  // the panel was shown again
 
   m_movie.writes.clear();
   m_panel.ToggleDoor();
   EXPECT_FALSE(IsOpen(drive));
   EXPECT_EQ(RowCount(), 3);
-  EXPECT_EQ(m_movie.writes, TransportWrites("1"));
+  EXPECT_EQ(Transport(m_movie.writes), TransportWrites("1"));
 }
 
 TEST_F(DrivePanelTest, DoorToggleDoesNothingWhileLocked) {

@@ -69,7 +69,7 @@ TEST_F(TrackListTest, DiscWithoutCdTextListsEveryAudioTrack) {
   EXPECT_EQ(m_controls.lsTracks->currentItem(), Row(0));
   EXPECT_TRUE(Row(0)->isSelected());
   EXPECT_FALSE(HintShown());
-  EXPECT_EQ(m_movie.writes, TransportWrites("1"));
+  EXPECT_EQ(Transport(m_movie.writes), TransportWrites("1"));
 }
 
 TEST_F(TrackListTest, RebuildReplacesRowsAndClearsTicks) {
@@ -84,7 +84,7 @@ TEST_F(TrackListTest, RebuildReplacesRowsAndClearsTicks) {
   Writes twice = TransportWrites("1");
   const Writes once = twice;
   twice.insert(twice.end(), once.begin(), once.end());
-  EXPECT_EQ(m_movie.writes, twice);
+  EXPECT_EQ(Transport(m_movie.writes), twice);
 }
 
 TEST_F(TrackListTest, LeadingDataTrackRowsKeepTheirEngineIndex) {
@@ -107,7 +107,7 @@ TEST_F(TrackListTest, TrailingDataTrackEndsTheListEarly) {
   m_list.RefreshTrackList();
   ASSERT_EQ(RowCount(), 2);
   EXPECT_EQ(RowTexts(1)[0], QStringLiteral("Track 02"));
-  EXPECT_EQ(m_movie.writes, TransportWrites("1"));
+  EXPECT_EQ(Transport(m_movie.writes), TransportWrites("1"));
 }
 
 TEST_F(TrackListTest, DiscCdTextGivesArtistAndAlbumButNotTrackTitles) {
@@ -136,7 +136,7 @@ TEST_F(TrackListTest, CdTextWithoutDiscPerformerLeavesArtistEmpty) {
   EXPECT_EQ(Artist(), QString());
 }
 
-TEST_F(TrackListTest, DiscNotReadyEmptiesListButKeepsArtistAndAlbum) {
+TEST_F(TrackListTest, DiscNotReadyEmptiesListAndForgetsArtistAndAlbum) {
   const int32_t drive = UseDisc(DiscOfSectors({75, 150}));
   m_list.RefreshTrackList();
   ASSERT_EQ(RowCount(), 2);
@@ -144,11 +144,32 @@ TEST_F(TrackListTest, DiscNotReadyEmptiesListButKeepsArtistAndAlbum) {
   BASS_CD_Door(static_cast<DWORD>(drive), BASS_CD_DOOR_OPEN);
   m_list.RefreshTrackList();
   EXPECT_EQ(RowCount(), 0);
-  EXPECT_EQ(Artist(), QStringLiteral("Unknown Artist"));
-  EXPECT_EQ(Album(), QStringLiteral("Unknown Album"));
+  // Nothing of the disc stays on show once it cannot be read.
+  EXPECT_EQ(Artist(), QString());
+  EXPECT_EQ(Album(), QString());
   EXPECT_TRUE(HintShown());
-  EXPECT_EQ(m_movie.writes, TransportWrites("0"));
+  EXPECT_EQ(Transport(m_movie.writes), TransportWrites("0"));
   EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+// The movie learns whether a track is ticked when that changes: by a tick, an untick or a rebuild.
+TEST_F(TrackListTest, TheMovieLearnsWhetherATrackIsTicked) {
+  UseDisc(DiscOfSectors({75, 150}));
+  m_list.RefreshTrackList();
+  const QString name = QString::fromLatin1(kTracksTickedVariable);
+  auto ticks = [&] {
+    std::vector<QString> values;
+    for (const auto& [variable, value] : m_movie.writes)
+      if (variable == name) values.push_back(value);
+    return values;
+  };
+  EXPECT_EQ(ticks(), std::vector<QString>{"0"});
+  m_controls.lsTracks->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  m_controls.lsTracks->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  m_controls.lsTracks->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(ticks(), (std::vector<QString>{"0", "1"}));
+  m_list.RefreshTrackList();  // the rows come back unticked
+  EXPECT_EQ(ticks(), (std::vector<QString>{"0", "1", "0"}));
 }
 
 TEST_F(TrackListTest, NoSuchDriveGivesAnEmptyList) {
@@ -156,7 +177,7 @@ TEST_F(TrackListTest, NoSuchDriveGivesAnEmptyList) {
   m_list.RefreshTrackList();
   EXPECT_EQ(RowCount(), 0);
   EXPECT_TRUE(HintShown());
-  EXPECT_EQ(m_movie.writes, TransportWrites("0"));
+  EXPECT_EQ(Transport(m_movie.writes), TransportWrites("0"));
 }
 
 std::string Block(const std::vector<std::string>& entries) {

@@ -3,15 +3,21 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "bass.h"
+#include "frmripp.h"
 #include "modfunctions.h"
 #include "ripprogress.h"
 #include "windowfixture.h"
@@ -32,15 +38,18 @@ uint32_t LittleEndian32(const std::vector<uint8_t>& bytes, size_t at) {
 TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
   struct Case {
     const char* name;
+    bool fromSkin;  // the skin's close button, else the window manager's
     DlgAnswer answer;
     bool closed;
   };
-  for (const Case& c : {Case{"yes: stop and close", DlgAnswer::Yes, true},
-                        Case{"no: go on ripping", DlgAnswer::No, false}}) {
+  for (const Case& c : {Case{"window manager, yes: stop and close", false, DlgAnswer::Yes, true},
+                        Case{"window manager, no: go on ripping", false, DlgAnswer::No, false},
+                        Case{"skin, yes: stop and close", true, DlgAnswer::Yes, true},
+                        Case{"skin, no: go on ripping", true, DlgAnswer::No, false}}) {
     SCOPED_TRACE(c.name);
     OpenWindow();
     dialogs.boxes.clear();
-    const QString out = QString::fromStdString(dir.File(c.closed ? "closed" : "kept"));
+    const QString out = QString::fromStdString(dir.File(c.name));
     C().txtExtractPath->setText(out);
     C().optExtractMode[1]->setChecked(true);  // WAV
     for (int row = 0; row < 3; ++row)
@@ -55,14 +64,29 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
       const QWORD at = BASS_ChannelGetPosition(window->State().CurrentChannel);
       if (at == 0 || at == static_cast<QWORD>(-1)) return;
       asked = true;
-      window->close();
+      // The job's dialog blocks nothing of the window: the skin takes the press.
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      EXPECT_TRUE(C().Flash->isEnabled());
+      // The rest of the window waits for the job's end: its panels and the skin's other commands.
+      EXPECT_FALSE(C().frMain->isEnabled());
+      const DWORD ripping = window->State().CurrentChannel;
+      Command("IDC_FS_Play");
+      Command("IDC_FS_ShowSettings");
+      EXPECT_EQ(window->State().CurrentChannel, ripping);
+      EXPECT_EQ(Variable("PanelShown"), "");
+      EXPECT_TRUE(SkinProperty("closeButton", "looksEnabled").toBool());
+      EXPECT_FALSE(SkinProperty("playButton", "looksEnabled").toBool());
+      if (c.fromSkin)
+        Command("IDC_FS_Close");
+      else
+        window->close();
     });
     closer.start();
     Command("IDC_FS_ExtractBtn");
     closer.stop();
     ASSERT_TRUE(asked);
 
-    ASSERT_GE(dialogs.boxes.size(), 2u);
+    ASSERT_GE(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, kCancelQuestion);
     EXPECT_EQ(dialogs.boxes[0].buttons, DlgButtons::YesNo);
     EXPECT_EQ(window->ShutDown(), c.closed);
@@ -76,7 +100,8 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     if (c.closed) {
       EXPECT_LT(first.size() - 44, full);
       EXPECT_FALSE(QFile::exists(out + "/TRACK2.WAV"));
-      EXPECT_EQ(dialogs.boxes.back().text, "0 Tracks have been Ripped to " + out);
+      // The program ends with the job: no completion box waits for an OK.
+      EXPECT_EQ(dialogs.boxes.size(), 1u) << dialogs.boxes.back().text.toStdString();
     } else {
       EXPECT_EQ(first.size() - 44, full);
       EXPECT_TRUE(QFile::exists(out + "/TRACK3.WAV"));
@@ -84,6 +109,37 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     }
     EXPECT_EQ(quitCalls, 0);
   }
+}
+
+// The question of a close that comes before the first track is open while the window's events go
+// on, as a real box's are: the job waits for the answer instead of running under it.
+TEST_F(Closing, AJobWaitsForTheAnswerToACloseAskedBeforeItsFirstTrack) {
+  OpenWindow();
+  const QString out = QString::fromStdString(dir.File("early"));
+  C().txtExtractPath->setText(out);
+  C().optExtractMode[1]->setChecked(true);
+  for (int row = 0; row < 3; ++row) C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
+  dialogs.answers = {DlgAnswer::Yes};
+  dialogs.onBox = [](const RecordingDialogService::Box& box) {
+    if (box.text != kCancelQuestion) return;
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  bool asked = false;
+  QTimer closer;  // started before the job's own timer, so it comes first
+  closer.setInterval(0);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (asked || !RippingActive) return;
+    asked = true;
+    window->close();
+  });
+  closer.start();
+  Command("IDC_FS_ExtractBtn");
+  closer.stop();
+  dialogs.onBox = nullptr;
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(BoxTexts(), std::vector<QString>{kCancelQuestion});
+  EXPECT_FALSE(QFile::exists(out + "/TRACK1.WAV"));
+  EXPECT_TRUE(window->ShutDown());
 }
 
 TEST_F(Closing, TheProgressBarIsFullWhenTheJobSaysItIsComplete) {
@@ -139,10 +195,17 @@ TEST_F(Closing, AWindowLostDuringAJobStopsTheJobThenShutsDown) {
   C().optExtractMode[1]->setChecked(true);
   for (int row = 0; row < 3; ++row) C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
   bool lost = false;
+  QPointer<QMessageBox> open;
   QTimer loser;
   loser.setInterval(0);
   QObject::connect(&loser, &QTimer::timeout, [&] {
     if (lost || !RippingActive) return;
+    auto* job = window->findChild<ripping::frmRipp*>();
+    if (!job) return;
+    // A question of the job is open when the window goes.
+    open = new QMessageBox(QMessageBox::Question, "Are you sure?", kCancelQuestion,
+                           QMessageBox::Yes | QMessageBox::No, job);
+    open->open();
     lost = true;
     window->WindowLost();
   });
@@ -152,6 +215,9 @@ TEST_F(Closing, AWindowLostDuringAJobStopsTheJobThenShutsDown) {
   ASSERT_TRUE(lost);
   // Nobody was asked: the job stopped at once and the program ended after it.
   for (const auto& box : dialogs.boxes) EXPECT_NE(box.text, kCancelQuestion);
+  // Every box went with the window, the completion box never came.
+  EXPECT_TRUE(!open || !open->isVisible());
+  for (const auto& box : dialogs.boxes) EXPECT_NE(box.caption, "Ripping Completed");
   EXPECT_TRUE(window->ShutDown());
   EXPECT_EQ(quitCalls, 1);
   EXPECT_FALSE(QFile::exists(out + "/TRACK3.WAV"));

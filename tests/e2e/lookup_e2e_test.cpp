@@ -33,6 +33,9 @@ class LookupWindowTest : public WindowTest {
     // A pressed disc without CD-TEXT, as most are.
     disc = AudioDisc({3.0, 2.0, 1.5});
     image = WriteFixture(dir.path(), "album", disc);
+    // As a user's first start: the lookup is on.
+    settings::CRegister().REGDeleteSetting(reg::HKEY_LOCAL_MACHINE, settings::kSettingsKey,
+                                           settings::kLookupOnlineValue);
   }
 
   static MbRelease Release(const QString& title, const QString& country, const QString& suffix) {
@@ -45,7 +48,8 @@ class LookupWindowTest : public WindowTest {
       titles << C().lsTracks->topLevelItem(i)->text(cd::kTitleColumn);
     return titles;
   }
-  QString LookupLine() { return C().lblLookup->isHidden() ? QString() : C().lblLookup->text(); }
+  // The whole line: the label elides a long one and keeps it whole in its tooltip.
+  QString LookupLine() { return C().lblLookup->isHidden() ? QString() : C().lblLookup->toolTip(); }
 
   QVector<MbRelease> m_releases;  // read by the server's thread
   bool m_silent = false;

@@ -65,6 +65,9 @@ TEST_F(Truth, TheSkinShowsThePlayStateTheEngineReports) {
          waitPlaying();
          Command("IDC_FS_lock");
          Command("IDC_FS_OpenFiles");
+         // The door stays shut, and a box says why.
+         EXPECT_EQ(dialogs.boxes.size(), 1u);
+         dialogs.boxes.clear();
        },
        "playing", "1", "Playing", false},
       {"eject while playing",

@@ -8,9 +8,12 @@
 #include <QTreeWidget>
 
 #include "bass.h"
+#include "cregister.h"
 #include "frmripp.h"
 #include "maincontrols.h"
 #include "moviehost.h"
+#include "registry.h"
+#include "settingvalues.h"
 #include "waiting.h"
 
 namespace qm::test {
@@ -46,8 +49,14 @@ WindowTest::WindowTest()
   image = WriteFixture(dir.path(), "album", disc);
   m_images = std::make_unique<ScopedEnv>("QUILLMERE_DISC_IMAGES",
                                          QByteArray::fromStdString(image.cuePath));
+  StopOnlineLookup();
   // The ripping dialog starts its job at once instead of a second after it opens.
   ripping::frmRipp::SetStartInterval(0);
+}
+
+void WindowTest::StopOnlineLookup() {
+  settings::CRegister().REGSaveSetting(reg::HKEY_LOCAL_MACHINE, settings::kSettingsKey,
+                                       settings::kLookupOnlineValue, QStringLiteral("False"));
 }
 
 WindowTest::~WindowTest() {

@@ -60,6 +60,10 @@ class WindowTest : public ::testing::Test {
   // Row (0-based) whose line is selected, -1 when none.
   int SelectedRow() const;
   MainControls& C() { return window->Controls(); }
+  // Saves the online lookup as switched off. Every window test starts so (the lookup's tests
+  // switch it back on with their own server): no request leaves the machine, and none takes a
+  // place in the lookup's queue of the lookup tests' requests.
+  void StopOnlineLookup();
 
   static FixtureDisc Disc();
 

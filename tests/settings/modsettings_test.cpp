@@ -103,7 +103,11 @@ TEST_P(ModSettingsBadValue, StopsAtItsRowAndExplains) {
   const int bad = GetParam().row;
   for (int row = 0; row < Snapshot::kRows; ++row) {
     const bool applied = row < bad || (row >= Snapshot::kFirstAddedRow && row != bad);
-    EXPECT_EQ(now.Row(row), (applied ? Custom() : Other()).Row(row)) << "row " << row;
+    // A saved drive that does not fit leaves the first drive chosen, not the previous one.
+    if (GetParam().name == kDriveIndexValue && row == bad)
+      EXPECT_EQ(now.drive, 0);
+    else
+      EXPECT_EQ(now.Row(row), (applied ? Custom() : Other()).Row(row)) << "row " << row;
   }
 }
 
