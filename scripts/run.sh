@@ -5,10 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/compiler-launcher.sh  # after setup.sh, which installs ccache
 build=${QUILLMERE_BUILD_DIR:-build/release}
 mkdir -p "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=OFF -Wno-dev \
-  > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=OFF \
+  "${QM_LAUNCHER[@]}" -Wno-dev > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)"
 demo="$(realpath "$build/demo/Demo.cue")"
 export QUILLMERE_DISC_IMAGES="$demo${QUILLMERE_DISC_IMAGES:+:$QUILLMERE_DISC_IMAGES}"

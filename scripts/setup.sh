@@ -2,7 +2,7 @@
 # Installs every Debian package Quillmere needs to build, test and run. Idempotent and quiet.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-declarative-dev libqt6opengl6-dev qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   libcdio-dev libcdio-paranoia-dev libcdio-utils libcue-dev libsndfile1-dev libasound2-dev libasound2-plugins

@@ -3,12 +3,6 @@
 
 #include "drives_support.h"
 
-// libcue 2.2 leaks its half-built disc when a sheet does not parse; the broken-sheet tests
-// below do that on purpose.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libcue.so\n";
-}
-
 namespace qm::test {
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 #include "cdiodisc.h"
@@ -30,6 +31,9 @@ bool SurvivesLibcdio(const std::string& path, driver_id_t driver, std::string* w
   const pid_t pid = fork();
   if (pid < 0) return true;  // no child to spare: libcdio reads it here, as before
   if (pid == 0) {
+    // The child must die by the signal of a fault: a handler inherited from the process (an
+    // address checker's, say) would report it and exit instead.
+    for (const int fault : {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGABRT}) std::signal(fault, SIG_DFL);
     CdIo_t* cdio = cdio_open(path.c_str(), driver);
     if (cdio) {
       std::vector<TrackEntry> tracks;
