@@ -127,8 +127,10 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   track.suspicious = suspicious;
   track.written = outcome.result == TrackResult::Written;
   if (!track.written)
-    track.problem =
-        outcome.result == TrackResult::Stopped ? QStringLiteral("stopped") : outcome.reason;
+    track.problem = outcome.result != TrackResult::Stopped ? outcome.reason
+                    : outcome.reason.isEmpty()
+                        ? QStringLiteral("stopped")
+                        : QStringLiteral("stopped, not written: ") + outcome.reason;
   if (!m_answer) {
     m_answer = m_report.haveIds ? verify::AskDatabase(m_report.ids) : verify::DatabaseAnswer{};
     if (!m_report.haveIds) m_answer->reason = QStringLiteral("the disc gave no table of contents");

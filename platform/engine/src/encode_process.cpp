@@ -108,8 +108,18 @@ bool ExternalEncoder::Ready() {
     return false;
   EngineWarning("the encoder took no data for %d s; it is ended", kStalledMs / 1000);
   Fail();
-  m_terminated = m_process.Finish(0).terminated;
+  Reap(0);
   return true;
+}
+
+// Closes the input and waits for the process (see ChildProcess::Finish); its end is kept for
+// Exit. Runs under m_mutex.
+void ExternalEncoder::Reap(int waitMs) {
+  const bool running = m_process.Running();
+  const ChildExit exit = m_process.Finish(waitMs);
+  if (!running) return;
+  m_exit = exit;
+  m_terminated = m_terminated || exit.terminated;
 }
 
 bool ExternalEncoder::Finish(FinishMode mode) {
@@ -120,9 +130,9 @@ bool ExternalEncoder::Finish(FinishMode mode) {
   const bool allTaken = m_pending.empty();
   m_pending.clear();
   const int exitWaitMs = stuck ? 0 : mode == FinishMode::Complete ? kCompleteExitMs : kStopExitMs;
-  const ChildExit exit = m_process.Finish(exitWaitMs);
-  m_terminated = m_terminated || exit.terminated;
-  m_result = !m_failed && allTaken && exit.Success();
+  Reap(exitWaitMs);
+  m_tookAll = !m_failed && allTaken;
+  m_result = m_tookAll && m_exit.Success();
   return m_result;
 }
 
@@ -146,6 +156,16 @@ bool ExternalEncoder::Drain(FinishMode mode) {
       ::nanosleep(&slice, nullptr);
     }
   }
+}
+
+ChildExit ExternalEncoder::Exit() {
+  std::lock_guard lock(m_mutex);
+  return m_exit;
+}
+
+bool ExternalEncoder::TookAll() {
+  std::lock_guard lock(m_mutex);
+  return m_tookAll;
 }
 
 bool ExternalEncoder::Terminated() {

@@ -47,11 +47,16 @@ class ExternalEncoder {
   bool Terminated();
   // Whether the process has stopped taking data (a failed write, or ended as stalled).
   bool Failed();
+  // How the process ended, once Finish (or the end of a stalled process) has reaped it.
+  ChildExit Exit();
+  // Whether the process took every byte it was given; meaningful after Finish.
+  bool TookAll();
 
  private:
   bool Flush(int waitMs);
   bool Drain(FinishMode mode);
   void Fail();
+  void Reap(int waitMs);
 
   std::mutex m_mutex;
   ChildProcess m_process;
@@ -61,6 +66,8 @@ class ExternalEncoder {
   bool m_finished = false;
   bool m_result = false;
   bool m_terminated = false;
+  ChildExit m_exit;
+  bool m_tookAll = true;
 };
 
 }  // namespace qm::engine
