@@ -84,7 +84,11 @@ AudioFileCheck CheckMp3(const Bytes& bytes) {
   }
   if (end - at >= 128 && std::memcmp(d + end - 128, "TAG", 3) == 0) end -= 128;  // ID3v1
   uint64_t frames = 0;
-  int64_t counted = -1;  // the frame count of lame's Info frame
+  // What lame's Info frame says of the stream: its frames after the Info frame, its bytes from
+  // the Info frame on, and the samples of encoder delay and padding in its LAME tag.
+  int64_t counted = -1, countedBytes = -1, delayAndPadding = -1;
+  const size_t firstFrame = at;
+  uint64_t samplesPerFrame = 1152;
   for (bool first = true; at < end; first = false) {
     Mp3Frame frame;
     if (end - at < 4 || !ParseMp3Header(d + at, &frame))
@@ -94,14 +98,27 @@ AudioFileCheck CheckMp3(const Bytes& bytes) {
       return Broken(QStringLiteral("its last MP3 frame is cut short (%1 of %2 bytes)")
                         .arg(end - at)
                         .arg(frame.length));
-    const uint8_t* info = d + at + 4 + frame.sideInfo;
     if (first) {
-      if (frame.length < 4 + frame.sideInfo + 12)
-        return Broken(QStringLiteral("lame never completed its Info frame"));
       // lame writes this frame empty first and fills it in when it has written the others.
-      if (std::memcmp(info, "Info", 4) != 0 && std::memcmp(info, "Xing", 4) != 0)
+      const uint8_t* info = d + at + 4 + frame.sideInfo;
+      const uint8_t* infoEnd = d + at + frame.length;
+      if (infoEnd - info < 8 ||
+          (std::memcmp(info, "Info", 4) != 0 && std::memcmp(info, "Xing", 4) != 0))
         return Broken(QStringLiteral("lame never completed its Info frame"));
-      if (Be32(info + 4) & 1) counted = Be32(info + 8);
+      const uint32_t fields = Be32(info + 4);
+      const uint8_t* field = info + 8;
+      auto next = [&](int bytes) {
+        const uint8_t* at = field;
+        field += bytes;
+        return field <= infoEnd ? at : nullptr;
+      };
+      if (const uint8_t* f = (fields & 1) ? next(4) : nullptr) counted = Be32(f);
+      if (const uint8_t* f = (fields & 2) ? next(4) : nullptr) countedBytes = Be32(f);
+      if (fields & 4) next(100);  // seek table
+      if (fields & 8) next(4);    // quality
+      if (const uint8_t* tag = next(24); tag && std::memcmp(tag, "LAME", 4) == 0)
+        delayAndPadding = (tag[21] << 4 | tag[22] >> 4) + ((tag[22] & 0x0F) << 8 | tag[23]);
+      if (((d[at + 1] >> 3) & 3) != 3) samplesPerFrame = 576;  // MPEG-2 and 2.5
     } else {
       ++frames;
     }
@@ -110,7 +127,15 @@ AudioFileCheck CheckMp3(const Bytes& bytes) {
   if (counted >= 0 && uint64_t(counted) != frames)
     return Broken(
         QStringLiteral("it holds %1 of the %2 MP3 frames lame wrote").arg(frames).arg(counted));
-  return Whole(frames, QStringLiteral("it holds no MP3 frame of audio"));
+  if (countedBytes >= 0 && uint64_t(countedBytes) != at - firstFrame)
+    return Broken(QStringLiteral("it holds %1 of the %2 bytes of MP3 frames lame wrote")
+                      .arg(at - firstFrame)
+                      .arg(countedBytes));
+  // lame's file of no samples still holds a frame: its delay and padding.
+  uint64_t samples = frames * samplesPerFrame;
+  if (delayAndPadding >= 0)
+    samples = samples > uint64_t(delayAndPadding) ? samples - uint64_t(delayAndPadding) : 0;
+  return Whole(samples, QStringLiteral("it holds no MP3 audio"));
 }
 
 // --- Ogg (Vorbis, Opus) ---------------------------------------------------------------------
