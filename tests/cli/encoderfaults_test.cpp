@@ -212,17 +212,17 @@ TEST_P(EncoderFiles, ALinkAtTheTracksNameIsReplacedNotWrittenThrough) {
 // kept, and the track is reported as stopped and not written.
 TEST_P(EncoderFiles, AnInterruptedTrackWithoutAudioIsRemovedAndReportedNotWritten) {
   const EncoderFormat& f = Format();
-  const QString pidFile = QString::fromStdString(m_dir.File("encoder.pid"));
-  // Takes its input slowly, and once it ends, encodes nothing.
-  FakeEncoder(f.program, "echo $$ > '" + pidFile.toUtf8() +
-                             "'\nwhile :; do n=$(head -c 65536 | wc -c); [ \"$n\" -eq 0 ] && "
-                             "break; sleep 0.05; done\nexec '" +
-                             RealEncoder(f).toUtf8() + "' " + f.rawArguments +
-                             " \"$out\" </dev/null\n");
+  const QString takingInput = QString::fromStdString(m_dir.File("taking-input"));
+  // Takes its input slowly (saying so once it has some), and once it ends, encodes nothing.
+  FakeEncoder(f.program,
+              "while :; do n=$(head -c 65536 | wc -c); [ \"$n\" -eq 0 ] && break; "
+              "echo $$ > '" +
+                  takingInput.toUtf8() + "'; sleep 0.05; done\nexec '" + RealEncoder(f).toUtf8() +
+                  "' " + f.rawArguments + " \"$out\" </dev/null\n");
   const QString cue = Image("stopped", AudioDisc({60.0}));
   QProcess p;
   Start(p, {"rip", "-d", cue, "-f", f.format, "-j", Jobs(), "-o", m_out});
-  ASSERT_TRUE(qm::test::WaitUntil([&] { return QFileInfo::exists(pidFile); }, kStartLimit));
+  ASSERT_TRUE(qm::test::WaitUntil([&] { return QFileInfo::exists(takingInput); }, kStartLimit));
   ASSERT_FALSE(p.waitForFinished(0)) << p.readAllStandardError().toStdString();
   ::kill(pid_t(p.processId()), SIGINT);
   ASSERT_TRUE(p.waitForFinished(60000));
