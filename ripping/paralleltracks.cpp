@@ -141,8 +141,8 @@ class LibrarySink : public TrackSink {
     m_encoder.reset();
     const FinishedFile done = FinishTrackFile(m_file, {m_tags.get(), m_number}, !complete);
     if (done.end == FinishedFile::InPlace) return true;
-    *reason = m_file.FinalPath() + QStringLiteral(": ") + done.problem;
     m_notKept = done.end == FinishedFile::NotKept;
+    *reason = m_notKept ? done.problem : m_file.FinalPath() + QStringLiteral(": ") + done.problem;
     return false;
   }
   bool NotKept() const override { return m_notKept; }
