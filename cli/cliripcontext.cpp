@@ -100,8 +100,12 @@ void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outco
       std::fprintf(stderr, "Track %d: %s\n", number, file.constData());
       break;
     case ripping::TrackResult::Stopped:
-      std::fprintf(stderr, "Track %d stopped: %s holds the part ripped so far\n", number,
-                   file.constData());
+      if (outcome.reason.isEmpty())
+        std::fprintf(stderr, "Track %d stopped: %s holds the part ripped so far\n", number,
+                     file.constData());
+      else
+        std::fprintf(stderr, "Track %d stopped: %s was not written (%s)\n", number,
+                     file.constData(), outcome.reason.toLocal8Bit().constData());
       break;
     case ripping::TrackResult::Failed:
       std::fprintf(stderr, "Track %d failed: %s\n", number,

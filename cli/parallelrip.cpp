@@ -78,7 +78,7 @@ std::optional<ripping::JobSummary> RunParallelRip(CliRipContext& ctx, int jobs,
   QString why;
   // The format's own checks first, with no track named yet: a format that cannot be written is
   // left to the one-track-at-a-time job, which says why for each track.
-  if (!ripping::MakeSinkFactory({format, {}}, &why)) return std::nullopt;
+  if (!ripping::MakeSinkFactory({format, {}, {}}, &why)) return std::nullopt;
   const OutputFormat kind = *format.format;
   MainState& state = ctx.State();
   const auto drive = static_cast<DWORD>(state.CurrentDrive);
@@ -90,7 +90,8 @@ std::optional<ripping::JobSummary> RunParallelRip(CliRipContext& ctx, int jobs,
 
   // Names in track order, as one track at a time names them; a refused track fails at once.
   ripping::JobSummary summary;
-  ripping::SinkSetup setup{format, {}};
+  ripping::SinkSetup setup{format, {}, {}};
+  if (ctx.TagsEnabled()) setup.tags = std::make_shared<const metadata::DiscMetadata>(ctx.disc);
   std::map<int, PlannedTrack> planned;  // by track number
   std::vector<ripping::ParallelTrack> tracks;
   for (int row = 0; row < ctx.RowCount(); ++row) {
@@ -135,7 +136,6 @@ std::optional<ripping::JobSummary> RunParallelRip(CliRipContext& ctx, int jobs,
         if (event.kind != ripping::JobEvent::Finished) return;
         view.Clear();
         const PlannedTrack& track = planned.at(event.number);
-        ripping::TagFile(ctx, track.path, event.number, event.outcome);
         if (ctx.proof) {
           const TrackSums::Mark mark = track.sums->At(event.encodedBytes);
           ctx.proof->TrackFinished(event.number, track.name, event.outcome, mark.values,

@@ -8,8 +8,8 @@ namespace {
 
 QString ResultKey(const verify::RippedTrack& t) {
   if (t.written) return QStringLiteral("written");
-  return t.problem == QLatin1String("stopped") ? QStringLiteral("stopped")
-                                               : QStringLiteral("failed");
+  return t.problem.startsWith(QLatin1String("stopped")) ? QStringLiteral("stopped")
+                                                        : QStringLiteral("failed");
 }
 
 QJsonObject TrackJson(const verify::RippedTrack& t, const metadata::DiscMetadata& disc) {

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "dialogservice.h"
@@ -8,7 +6,9 @@
 #include "errorlog.h"
 #include "extraction.h"
 #include "modfunctions.h"
+#include "outputfile.h"
 #include "rippinglog.h"
+#include "trackfile.h"
 #include "trackreader.h"
 
 namespace qm::ripping {
@@ -44,34 +44,21 @@ void ReportMissingEncoder(RipContext& ctx, const QString& program) {
 
 namespace {
 
-// What is known of the output file before the encoder runs: a file it wrote must differ.
-struct FileStamp {
-  bool exists = false;
-  struct stat info {};
-};
-
-FileStamp StampOf(const QString& path) {
-  FileStamp stamp;
-  stamp.exists = ::stat(path.toUtf8().constData(), &stamp.info) == 0;
-  return stamp;
-}
-
-// An encoder that exits 0 may still have written nothing: no file, an empty one, or the file of
-// an earlier rip left untouched.
-bool EncoderWroteFile(const FileStamp& before, const QString& path) {
-  const FileStamp after = StampOf(path);
-  if (!after.exists || after.info.st_size == 0) return false;
-  if (!before.exists) return true;
-  return after.info.st_ino != before.info.st_ino || after.info.st_dev != before.info.st_dev ||
-         after.info.st_mtim.tv_sec != before.info.st_mtim.tv_sec ||
-         after.info.st_mtim.tv_nsec != before.info.st_mtim.tv_nsec ||
-         after.info.st_size != before.info.st_size;
-}
-
 TrackOutcome Failure(int32_t code, const QString& source, const QString& what) {
   AppendErrorLog(code != 0 ? code : BASS_ERROR_UNKNOWN, source);
   QString reason = what;
   if (!BassErrorText(code).isEmpty()) reason += QStringLiteral(" (") + BassErrorText(code) + ')';
+  qCWarning(lcRipping) << reason << "code" << code << "track" << source;
+  return {TrackResult::Failed, reason};
+}
+
+// A failure the encoder's own end or its file explains: the log keeps the engine's code, the
+// user reads the cause.
+TrackOutcome EncoderFailure(int32_t code, const QString& source, const QString& what,
+                            const QString& cause) {
+  if (cause.isEmpty()) return Failure(code, source, what);
+  AppendErrorLog(code != 0 ? code : BASS_ERROR_UNKNOWN, source);
+  const QString reason = what + QStringLiteral(": ") + cause;
   qCWarning(lcRipping) << reason << "code" << code << "track" << source;
   return {TrackResult::Failed, reason};
 }
@@ -102,15 +89,23 @@ TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbp
     return Failure(BASS_ErrorGetCode(), origfile, QStringLiteral("Unable to Create CD Stream!"));
   StreamOwner stream(state.CurrentChannel);
 
+  // The encoder writes a hidden file beside outfile, renamed into place once it is checked: a
+  // track that fails leaves no damaged file and keeps an older one, and a link at outfile is
+  // replaced, never written through.
+  OutputFile file;
+  FileError fileError;
+  if (!file.Create(outfile, &fileError) || !file.Close(&fileError))
+    return Failure(BASS_ERROR_CREATE, origfile,
+                   outfile + QStringLiteral(": ") + fileError.description);
+  args = EncoderArguments(code, kbps, file.TempPath());
   args.first() = programPath;
   std::vector<QByteArray> argBytes;
   for (const QString& arg : args) argBytes.push_back(arg.toUtf8());
   std::vector<const char*> argv;
   for (const QByteArray& arg : argBytes) argv.push_back(arg.constData());
   argv.push_back(nullptr);
-  qCDebug(lcRipping) << "starting" << EncoderCommandLine(code, kbps, outfile);
+  qCDebug(lcRipping) << "starting" << EncoderCommandLine(code, kbps, file.TempPath());
 
-  const FileStamp before = StampOf(outfile);
   ctx.EncoderStarting();
   const HENCODE encoder = BASS_Encode_StartArgv(stream.get(), argv.data(), 0, nullptr, nullptr);
   const int startCode = BASS_ErrorGetCode();
@@ -126,22 +121,28 @@ TrackOutcome Converter(RipContext& ctx, int32_t track, EncoderCode code, int kbp
   const bool stopped = read.end == TrackReadEnd::Stopped;
   const bool encoderOk = BASS_Encode_Stop(stream.get());
   const int stopCode = encoderOk ? 0 : BASS_ErrorGetCode();
+  const QString ended = EncoderEndText(program);
   stream.Free();
 
   if (read.end == TrackReadEnd::ReadFailed)
     return Failure(read.code, origfile, QStringLiteral("The CD could not be read"));
-  // A stop ends an encoder that does not finish by itself: the track is stopped, not failed.
-  if (stopped && !encoderOk && stopCode == BASS_ERROR_TIMEOUT) {
+  // A stop ends an encoder that does not finish by itself: the track is stopped, not failed,
+  // and keeps what the encoder completed, if anything.
+  const bool endedByStop = stopped && !encoderOk && stopCode == BASS_ERROR_TIMEOUT;
+  if (endedByStop)
     qCWarning(lcRipping) << "the encoder" << program << "had to be ended after the stop";
-    return {TrackResult::Stopped, {}};
-  }
-  if (!encoderOk)
-    return Failure(
+  if (!encoderOk && !endedByStop)
+    return EncoderFailure(
         stopCode, origfile,
-        QStringLiteral("The encoder %1 ended with an error writing %2").arg(program, outfile));
-  if (!EncoderWroteFile(before, outfile))
-    return Failure(BASS_ERROR_CREATE, origfile,
-                   QStringLiteral("The encoder %1 wrote no audio to %2").arg(program, outfile));
+        QStringLiteral("The encoder %1 ended with an error writing %2").arg(program, outfile),
+        ended);
+  const TrackTagSource tags{ctx.TagsEnabled() ? &ctx.disc : nullptr, track + 1};
+  const FinishedFile done = FinishTrackFile(file, tags, stopped);
+  if (done.end == FinishedFile::NotKept) return {TrackResult::Stopped, done.problem};
+  if (done.end == FinishedFile::Failed)
+    return EncoderFailure(BASS_ERROR_CREATE, origfile,
+                          QStringLiteral("%1 from %2 was not kept").arg(outfile, program),
+                          done.problem);
   return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
 }
 

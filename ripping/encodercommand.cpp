@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <array>
 
+#include "bass.h"
 #include "defaults.h"
 
 namespace qm::ripping {
@@ -147,6 +148,19 @@ QString FindEncoderProgram(const QString& program) {
 QString EncoderPackage(const QString& program) {
   if (program == QLatin1String("oggenc")) return QStringLiteral("vorbis-tools");
   return program;  // lame comes in the package of its own name
+}
+
+QString EncoderEndText(const QString& program) {
+  BASS_ENCODE_EXIT exit{};
+  if (!BASS_Encode_GetExit(&exit)) return {};
+  if (exit.terminated)
+    return QStringLiteral("%1 stopped taking its input and was ended").arg(program);
+  if (!exit.exited && exit.signal != 0)
+    return QStringLiteral("%1 was ended by signal %2").arg(program).arg(exit.signal);
+  if (exit.exited && exit.status != 0)
+    return QStringLiteral("%1 exited with status %2").arg(program).arg(exit.status);
+  if (!exit.tookAll) return QStringLiteral("%1 stopped reading its input").arg(program);
+  return {};
 }
 
 }  // namespace qm::ripping

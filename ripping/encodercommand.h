@@ -35,6 +35,11 @@ QStringList SplitCommandLine(const QString& commandLine);
 // The encoder program's path: the program's own folder first, then PATH. Empty when missing.
 QString FindEncoderProgram(const QString& program);
 
+// How the encoder that the calling thread's last BASS_Encode_Stop finished ended, in words:
+// "lame exited with status 1", "oggenc was ended by signal 15"; empty when it ended well or
+// nothing is known.
+QString EncoderEndText(const QString& program);
+
 // The Debian package that provides an encoder program.
 QString EncoderPackage(const QString& program);
 

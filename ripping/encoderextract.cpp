@@ -8,6 +8,7 @@
 #include "opusencoder.h"
 #include "outputfile.h"
 #include "rippinglog.h"
+#include "trackfile.h"
 #include "trackreader.h"
 
 namespace qm::ripping {
@@ -69,9 +70,13 @@ TrackOutcome ExtractAudioTrackWithLibrary(RipContext& ctx, int32_t lTrack, Outpu
     return EncoderFailure(path + QStringLiteral(": ") + error);
   if (!encoder->Finish(&error)) return EncoderFailure(path + QStringLiteral(": ") + error);
   encoder.reset();
-  if (!file.Commit(&fileError))
-    return EncoderFailure(path + QStringLiteral(": ") + fileError.description);
-  return {read.end == TrackReadEnd::Stopped ? TrackResult::Stopped : TrackResult::Written, {}};
+  const bool stopped = read.end == TrackReadEnd::Stopped;
+  const FinishedFile done =
+      FinishTrackFile(file, {ctx.TagsEnabled() ? &ctx.disc : nullptr, lTrack + 1}, stopped);
+  if (done.end == FinishedFile::NotKept) return {TrackResult::Stopped, done.problem};
+  if (done.end == FinishedFile::Failed)
+    return EncoderFailure(path + QStringLiteral(": ") + done.problem);
+  return {stopped ? TrackResult::Stopped : TrackResult::Written, {}};
 }
 
 }  // namespace qm::ripping

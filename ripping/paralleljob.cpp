@@ -236,7 +236,10 @@ TrackOutcome ParallelJob::Encode(size_t at, TrackSink& sink) {
     return {TrackResult::Failed, pipe.Reason()};
   }
   const bool complete = !stopped && end == ReadEnd::Complete;
-  if (!sink.Finish(complete, &reason)) return {TrackResult::Failed, reason};
+  if (!sink.Finish(complete, &reason)) {
+    if (!complete && sink.NotKept()) return {TrackResult::Stopped, reason};
+    return {TrackResult::Failed, reason};
+  }
   return {complete ? TrackResult::Written : TrackResult::Stopped, {}};
 }
 

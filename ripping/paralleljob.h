@@ -41,6 +41,9 @@ class TrackSink {
   // Completes the file: all of the track, or (complete false) the part written so far as a valid
   // shorter file. False with a reason when the file could not be completed.
   virtual bool Finish(bool complete, QString* reason) = 0;
+  // After a Finish(false) that failed: the cut-short file was not whole or held no audio and was
+  // removed, which is no failure of the track (reason says why nothing was kept).
+  virtual bool NotKept() const { return false; }
   // The track failed; the sink lets go of its file and encoder.
   virtual void Abort() = 0;
   // Any thread, while Write may be running: the job is stopping. A Write that waits for an

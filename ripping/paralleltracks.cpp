@@ -11,6 +11,7 @@
 #include "outputfile.h"
 #include "pcmencoder.h"
 #include "rippinglog.h"
+#include "trackfile.h"
 #include "trackloop.h"
 #include "trackreader.h"
 #include "wavewriter.h"
@@ -112,7 +113,10 @@ class WmaSink : public TrackSink {
 // track ends.
 class LibrarySink : public TrackSink {
  public:
+  explicit LibrarySink(std::shared_ptr<const metadata::DiscMetadata> tags)
+      : m_tags(std::move(tags)) {}
   bool Open(OutputFormat format, int setting, int number, const QString& path, QString* reason) {
+    m_number = number;
     FileError error;
     if (!m_file.Create(path, &error) || !m_file.Close(&error)) {
       *reason = path + QStringLiteral(": ") + error.description;
@@ -132,35 +136,47 @@ class LibrarySink : public TrackSink {
     return false;
   }
   // A stopped track is finished as it stands: a valid shorter file.
-  bool Finish(bool, QString* reason) override {
+  bool Finish(bool complete, QString* reason) override {
     QString why;
     if (!m_encoder->Finish(&why)) {
       *reason = m_file.FinalPath() + QStringLiteral(": ") + why;
       return false;
     }
     m_encoder.reset();
-    FileError error;
-    if (m_file.Commit(&error)) return true;
-    *reason = m_file.FinalPath() + QStringLiteral(": ") + error.description;
+    const FinishedFile done = FinishTrackFile(m_file, {m_tags.get(), m_number}, !complete);
+    if (done.end == FinishedFile::InPlace) return true;
+    m_notKept = done.end == FinishedFile::NotKept;
+    *reason = m_notKept ? done.problem : m_file.FinalPath() + QStringLiteral(": ") + done.problem;
     return false;
   }
+  bool NotKept() const override { return m_notKept; }
   // The encoder and the temporary file go with the sink.
   void Abort() override {}
 
  private:
+  std::shared_ptr<const metadata::DiscMetadata> m_tags;
+  int m_number = 0;
+  bool m_notKept = false;
   OutputFile m_file;
   std::unique_ptr<encoders::PcmEncoder> m_encoder;
 };
 
 // An encoder process on a channel of its own that delivers nothing: the worker hands it the
-// track's PCM with BASS_Encode_Write, so the reader never waits for the process.
+// track's PCM with BASS_Encode_Write, so the reader never waits for the process. The encoder
+// writes a hidden file beside the track's, renamed into place once it is tagged and checked.
 class EncoderSink : public TrackSink {
  public:
-  explicit EncoderSink(int32_t index) : m_source(QString::number(index)) {}
+  EncoderSink(int32_t index, std::shared_ptr<const metadata::DiscMetadata> tags)
+      : m_source(QString::number(index)), m_number(index + 1), m_tags(std::move(tags)) {}
   ~EncoderSink() override { Abort(); }
-  bool Start(const QStringList& args, QString* reason) {
+  // args: the command with the track's file last; the temporary file takes its place.
+  bool Start(QStringList args, QString* reason) {
     m_program = QFileInfo(args.first()).fileName();
     m_outfile = args.last();
+    FileError error;
+    if (!m_file.Create(m_outfile, &error) || !m_file.Close(&error))
+      return Fail(BASS_ERROR_CREATE, m_outfile + QStringLiteral(": ") + error.description, reason);
+    args.last() = m_file.TempPath();
     m_channel = BASS_StreamCreate(44100, 2, BASS_STREAM_DECODE, STREAMPROC_DUMMY, nullptr);
     if (!m_channel)
       return Fail(BASS_ErrorGetCode(), QStringLiteral("Unable to Create CD Stream!"), reason);
@@ -176,20 +192,26 @@ class EncoderSink : public TrackSink {
   bool Write(const PcmBlock& block, QString* reason) override {
     if (BASS_Encode_Write(m_channel, block.data(), static_cast<DWORD>(block.size()))) return true;
     Stop();
-    return Fail(BASS_ERROR_CREATE, EndedText(), reason);
+    return Fail(BASS_ERROR_CREATE, EndedText(), reason, m_ended);
   }
   bool Finish(bool complete, QString* reason) override {
     int code = BASS_OK;
-    if (!Stop(&code)) {
-      // A stop ends an encoder that does not finish by itself: the track is stopped, not failed.
-      if (!complete && code == BASS_ERROR_TIMEOUT) return true;
-      return Fail(code, EndedText(), reason);
+    // A stop ends an encoder that does not finish by itself: the track is stopped, not failed,
+    // and keeps what the encoder completed, if anything.
+    if (!Stop(&code) && (complete || code != BASS_ERROR_TIMEOUT))
+      return Fail(code, EndedText(), reason, m_ended);
+    const FinishedFile done = FinishTrackFile(m_file, {m_tags.get(), m_number}, !complete);
+    if (done.end == FinishedFile::InPlace) return true;
+    if (done.end == FinishedFile::NotKept) {
+      m_notKept = true;
+      *reason = done.problem;
+      return false;
     }
-    if (QFileInfo(m_outfile).size() > 0) return true;
     return Fail(BASS_ERROR_CREATE,
-                QStringLiteral("The encoder %1 wrote no audio to %2").arg(m_program, m_outfile),
-                reason);
+                QStringLiteral("%1 from %2 was not kept").arg(m_outfile, m_program), reason,
+                done.problem);
   }
+  bool NotKept() const override { return m_notKept; }
   void Abort() override { Stop(); }
   // A write waiting for an encoder that takes nothing returns, so that the stop is seen.
   void Interrupt() override {
@@ -208,6 +230,7 @@ class EncoderSink : public TrackSink {
     if (!channel) return true;
     const bool ok = BASS_Encode_Stop(channel);
     if (code) *code = BASS_ErrorGetCode();
+    m_ended = EncoderEndText(m_program);
     BASS_StreamFree(channel);
     return ok;
   }
@@ -215,16 +238,24 @@ class EncoderSink : public TrackSink {
     return QStringLiteral("The encoder %1 ended with an error writing %2")
         .arg(m_program, m_outfile);
   }
-  bool Fail(int code, const QString& what, QString* reason) {
+  // The log keeps the engine's code; the user reads the cause when there is one.
+  bool Fail(int code, const QString& what, QString* reason, const QString& cause = {}) {
     AppendErrorLog(code != 0 ? code : BASS_ERROR_UNKNOWN, m_source);
     *reason = what;
-    if (!BassErrorText(code).isEmpty()) *reason += QStringLiteral(" (") + BassErrorText(code) + ')';
+    if (!cause.isEmpty())
+      *reason += QStringLiteral(": ") + cause;
+    else if (!BassErrorText(code).isEmpty())
+      *reason += QStringLiteral(" (") + BassErrorText(code) + ')';
     qCWarning(lcRipping) << *reason << "code" << code << "track" << m_source;
     return false;
   }
-  QString m_source, m_program, m_outfile;
+  QString m_source, m_program, m_outfile, m_ended;
+  int m_number;
+  std::shared_ptr<const metadata::DiscMetadata> m_tags;
+  OutputFile m_file;
   std::mutex m_channelMutex;  // m_channel, which Interrupt reads on another thread
   HSTREAM m_channel = 0;
+  bool m_notKept = false;
 };
 
 }  // namespace
@@ -283,7 +314,7 @@ SinkFactory EncoderSinks(const SinkSetup& setup, QString* reason) {
         QStringLiteral("no encoder or bitrate is selected for %1").arg(QLatin1String(spec.name));
     return {};
   }
-  return [targets = setup.targets, code = *code, kbps = *kbps](
+  return [targets = setup.targets, code = *code, kbps = *kbps, tags = setup.tags](
              int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
     QStringList args = EncoderArguments(code, kbps, targets.at(index).path);
     const QString program = args.first();
@@ -294,7 +325,7 @@ SinkFactory EncoderSinks(const SinkSetup& setup, QString* reason) {
                  .arg(program, EncoderPackage(program));
       return nullptr;
     }
-    auto sink = std::make_unique<EncoderSink>(index);
+    auto sink = std::make_unique<EncoderSink>(index, tags);
     if (!sink->Start(args, why)) return nullptr;
     return sink;
   };
@@ -335,9 +366,9 @@ SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason) {
                       .arg(QLatin1String(FormatInfo(format).name));
         return {};
       }
-      return [targets = setup.targets, format, setting = *setup.format.bitrate](
+      return [targets = setup.targets, format, setting = *setup.format.bitrate, tags = setup.tags](
                  int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
-        auto sink = std::make_unique<LibrarySink>();
+        auto sink = std::make_unique<LibrarySink>(tags);
         if (!sink->Open(format, setting, index + 1, targets.at(index).path, why)) return nullptr;
         return sink;
       };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bass.h"
+#include "discmetadata.h"
 #include "extraction.h"
 #include "paralleljob.h"
 
@@ -40,6 +41,9 @@ struct TrackTarget {
 struct SinkSetup {
   RipFormat format;
   std::map<int32_t, TrackTarget> targets;  // by engine track index
+  // The disc whose tags MP3, OGG, FLAC and Opus files get before they go in place; none when
+  // null.
+  std::shared_ptr<const metadata::DiscMetadata> tags;
 };
 
 // The sinks for a format: WAV, WMA, FLAC and Opus written in-process, MP3 and OGG by one encoder

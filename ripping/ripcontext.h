@@ -20,12 +20,14 @@ class RipProof;
 enum class TrackResult {
   Written,  // the file is complete
   Failed,   // the file is missing or damaged; reason says why
-  Stopped,  // a stop request cut the track short; the file is valid but shorter
+  Stopped,  // a stop request cut the track short; the file is valid but shorter, or none is kept
 };
 
 struct TrackOutcome {
   TrackResult result = TrackResult::Failed;
-  QString reason;  // for failures: what went wrong, in words a user understands
+  // For failures: what went wrong, in words a user understands. For a stopped track: empty when
+  // its file holds the part ripped so far, else why no file was kept.
+  QString reason;
 };
 
 // The format choice of one track, read anew for each track as the format panel gives it.

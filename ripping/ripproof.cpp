@@ -128,8 +128,10 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   track.suspicious = suspicious;
   track.written = outcome.result == TrackResult::Written;
   if (!track.written)
-    track.problem =
-        outcome.result == TrackResult::Stopped ? QStringLiteral("stopped") : outcome.reason;
+    track.problem = outcome.result != TrackResult::Stopped ? outcome.reason
+                    : outcome.reason.isEmpty()
+                        ? QStringLiteral("stopped")
+                        : QStringLiteral("stopped, not written: ") + outcome.reason;
   if (!m_answer) AskDatabase();
   track.accurateRip = m_answer->Judge(number, track.sums);
   if (!track.written) {

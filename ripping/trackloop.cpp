@@ -10,7 +10,6 @@
 #include "rippinglog.h"
 #include "ripproof.h"
 #include "sourceguard.h"
-#include "tagwriter.h"
 
 namespace qm::ripping {
 
@@ -87,13 +86,6 @@ void NameTrackFile(RipContext& ctx, int32_t track, OutputFormat format) {
   if (ctx.folderLock) ctx.folderLock->RemoveStaleParts(folder, file.fileName());
 }
 
-void TagFile(RipContext& ctx, const QString& path, int number, const TrackOutcome& outcome) {
-  if (outcome.result == TrackResult::Failed || !ctx.TagsEnabled()) return;
-  QString error;
-  if (!tagging::WriteTags(path, ctx.disc, number, &error))
-    qCWarning(lcRipping).noquote() << "no tags written:" << error;
-}
-
 std::optional<TrackOutcome> PrepareTrack(RipContext& ctx, int32_t trackIndex, OutputFormat format) {
   NameTrackFile(ctx, trackIndex, format);
   const QString path = TrackPath(ctx, trackIndex, format);
@@ -134,10 +126,7 @@ TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex) {
   const OutputFormat format = *choice.format;
   if (const std::optional<TrackOutcome> refused = PrepareTrack(ctx, trackIndex, format))
     return *refused;
-  const QString path = TrackPath(ctx, trackIndex, format);
-  const TrackOutcome outcome = EncodeTrack(ctx, trackIndex, choice);
-  TagFile(ctx, path, trackIndex + 1, outcome);
-  return outcome;
+  return EncodeTrack(ctx, trackIndex, choice);
 }
 
 JobSummary RunTrackLoop(RipContext& ctx) {

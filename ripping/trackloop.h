@@ -23,10 +23,6 @@ void NameTrackFile(RipContext& ctx, int32_t trackIndex, OutputFormat format);
 // Names the track's file, and refuses it (reported) when it is a file of the disc image read.
 std::optional<TrackOutcome> PrepareTrack(RipContext& ctx, int32_t trackIndex, OutputFormat format);
 
-// Writes the disc's tags into a track's finished file, unless the track failed or tags are off.
-// A file that cannot take them is still a rip; the log says why.
-void TagFile(RipContext& ctx, const QString& path, int number, const TrackOutcome& outcome);
-
 // Rips one track (engine index) in the format the context selects.
 TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex);
 

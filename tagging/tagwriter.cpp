@@ -61,7 +61,12 @@ void ReplaceXiph(TagLib::Ogg::XiphComment* comment, const TagLib::PropertyMap& m
 }
 
 bool SaveMp3(const QByteArray& name, const TagLib::PropertyMap& map) {
-  TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::UTF8);
+  // Set once: tags are written on several threads at a time.
+  static const bool utf8 = [] {
+    TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::UTF8);
+    return true;
+  }();
+  (void)utf8;
   TagLib::MPEG::File file(name.constData(), false);
   if (!file.isValid()) return false;
   file.ID3v2Tag(true)->setProperties(map);
@@ -109,7 +114,12 @@ bool TakesTags(const QString& path) {
 
 bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int number,
                QString* error) {
-  const Kind kind = KindOf(path);
+  return WriteTags(path, path, disc, number, error);
+}
+
+bool WriteTags(const QString& path, const QString& namedLike, const metadata::DiscMetadata& disc,
+               int number, QString* error) {
+  const Kind kind = KindOf(namedLike);
   if (kind == Kind::None) return true;
   const TagLib::PropertyMap map = PropertiesFor(TrackTags(disc, number), kind);
   const QByteArray name = QFile::encodeName(path);
@@ -121,7 +131,7 @@ bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int numb
     case Kind::Flac: saved = SaveFlac(name, map); break;
     case Kind::None: break;
   }
-  if (!saved) *error = QStringLiteral("the tags of %1 could not be written").arg(path);
+  if (!saved) *error = QStringLiteral("the tags of %1 could not be written").arg(namedLike);
   return saved;
 }
 

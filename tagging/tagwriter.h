@@ -25,5 +25,8 @@ bool TakesTags(const QString& path);
 // Replaces the tags of the file at `path` with TrackTags(disc, number). True without touching
 // the file when it takes no tags; false with `error` set when it cannot be read or saved.
 bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int number, QString* error);
+// The same for a file whose kind the name `namedLike` tells (a temporary file's does not).
+bool WriteTags(const QString& path, const QString& namedLike, const metadata::DiscMetadata& disc,
+               int number, QString* error);
 
 }  // namespace qm::tagging

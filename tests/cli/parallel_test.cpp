@@ -61,12 +61,21 @@ class ParallelCliTest : public CliTest {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
+  // Whether a file of the rip has some bytes: under its name, or still under the hidden name it
+  // is written under (".<name>.part-<random>").
+  static bool HasBytes(const QString& file) {
+    if (QFileInfo(file).size() > 4096) return true;
+    const QFileInfo info(file);
+    const QFileInfoList parts =
+        QDir(info.path())
+            .entryInfoList({'.' + info.fileName() + ".part-*"}, QDir::Files | QDir::Hidden);
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const QFileInfo& part) { return part.size() > 4096; });
+  }
   // Waits until every file exists and has some bytes, while the process runs.
   static bool WaitForFiles(QProcess& p, const QStringList& files) {
     for (int i = 0; i < 60000 && p.state() == QProcess::Running; ++i) {
-      if (std::all_of(files.begin(), files.end(),
-                      [](const QString& f) { return QFileInfo(f).size() > 4096; }))
-        return true;
+      if (std::all_of(files.begin(), files.end(), HasBytes)) return true;
       QThread::msleep(2);
     }
     return false;
@@ -274,9 +283,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupts,
 // An encoder slower than the drive: the reader waits at the bound, and the most PCM ever waiting
 // (the figure the ripper reports) stays within it.
 TEST_F(ParallelCliTest, ASlowEncoderMakesTheReaderWaitAtTheBound) {
+  // Hands its input on to the real lame slowly, so that a file of audio is written.
+  const QString lame = QStandardPaths::findExecutable("lame");
+  ASSERT_FALSE(lame.isEmpty());
   FakeProgram("lame",
-              "while :; do n=$(head -c 65536 | wc -c); [ \"$n\" -eq 0 ] && break; sleep 0.02; "
-              "done\necho encoded > \"$4\"\n");
+              "{ while :; do n=$(head -c 65536 | tee /dev/fd/3 | wc -c); [ \"$n\" -eq 0 ] && "
+              "break; sleep 0.02; done; } 3>&1 >/dev/null | '" +
+                  lame.toUtf8() + "' --silent - \"$4\"\n");
   const QString cue = Image("slow", AudioDisc({12.0, 12.0, 12.0}));  // 6.3 MB of PCM
   const RunResult r =
       Exec({"rip", "-d", cue, "-f", "mp3", "-j", "2", "--buffer", "1", "-o", m_out});

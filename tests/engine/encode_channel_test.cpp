@@ -127,4 +127,50 @@ TEST_F(EncodeChannelTest, AnEncoderThatCannotStartLeavesTheStreamReadable) {
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
 }
 
+// How an encoder ended, as BASS_Encode_GetExit tells it after the stop.
+struct ExitCase {
+  const char* name;
+  const char* script;  // run by /bin/sh on the track's WAVE data
+  bool stopOk;
+  BASS_ENCODE_EXIT exit;
+  friend void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class EncoderExits : public EncodeChannelTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(EncoderExits, AreToldAfterTheStop) {
+  const ExitCase& c = GetParam();
+  // More than the encoder's input pipe holds, so that one that stops reading leaves data.
+  const DWORD drive = AddDisc(AudioDisc({12.0}));
+  const HSTREAM stream = BASS_CD_StreamCreate(drive, 0, kDecodeAutoFree);
+  ASSERT_NE(stream, 0u);
+  const char* argv[] = {"/bin/sh", "-c", c.script, nullptr};
+  ASSERT_NE(BASS_Encode_StartArgv(stream, argv, 0, nullptr, nullptr), 0u);
+  Pump(stream);
+  EXPECT_EQ(bool(BASS_Encode_Stop(stream)), c.stopOk);
+  BASS_ENCODE_EXIT exit{};
+  ASSERT_TRUE(BASS_Encode_GetExit(&exit));
+  EXPECT_EQ(bool(exit.exited), bool(c.exit.exited));
+  EXPECT_EQ(exit.status, c.exit.status);
+  EXPECT_EQ(exit.signal, c.exit.signal);
+  EXPECT_EQ(bool(exit.terminated), bool(c.exit.terminated));
+  EXPECT_EQ(bool(exit.tookAll), bool(c.exit.tookAll));
+  // A stop that finishes no encoder tells nothing.
+  EXPECT_FALSE(BASS_Encode_Stop(stream));
+  EXPECT_FALSE(BASS_Encode_GetExit(&exit));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EncoderExits,
+    ::testing::Values(
+        ExitCase{"TookAll", "cat >/dev/null", true, {TRUE, 0, 0, FALSE, TRUE}},
+        ExitCase{"ExitStatus", "cat >/dev/null; exit 3", false, {TRUE, 3, 0, FALSE, TRUE}},
+        ExitCase{"Signal",
+                 "head -c 1000 >/dev/null; kill -TERM $$",
+                 false,
+                 {FALSE, 0, 15, FALSE, FALSE}},
+        ExitCase{"StoppedReading", "head -c 1000 >/dev/null", false, {TRUE, 0, 0, FALSE, FALSE}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

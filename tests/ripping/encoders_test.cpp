@@ -32,6 +32,18 @@ std::string ProgramName(const std::vector<std::string>& argv) {
   return QFileInfo(QString::fromStdString(argv.front())).fileName().toStdString();
 }
 
+// The encoder writes a hidden file beside the track's, ".<name>.part-<random>", renamed into
+// place when it is complete: the arguments with that last one given as the track's file.
+std::vector<std::string> ArgsForTrackFile(const std::vector<std::string>& argv) {
+  std::vector<std::string> args = ArgsAfterProgram(argv);
+  const QFileInfo written(QString::fromStdString(args.back()));
+  const QString name = written.fileName();
+  const qsizetype part = name.lastIndexOf(QStringLiteral(".part-"));
+  if (name.startsWith('.') && part > 1)
+    args.back() = (written.path() + '/' + name.mid(1, part - 1)).toStdString();
+  return args;
+}
+
 class EncoderJob : public RipJobFixture {
  protected:
   void SetUp() override {
@@ -72,8 +84,12 @@ TEST_F(EncoderJob, IpodPresetIgnoresTheMp3Panel) {
   RunJob();
   ASSERT_EQ(Calls().encoderArgv.size(), 1u);
   EXPECT_EQ(ProgramName(Calls().encoderArgv[0]), "lame");
-  EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[0]),
+  EXPECT_EQ(ArgsForTrackFile(Calls().encoderArgv[0]),
             (std::vector<std::string>{"-b", "128", "-", Out("TRACK2.mp3").toStdString()}));
+  const QFileInfo written(QString::fromStdString(Calls().encoderArgv[0].back()));
+  EXPECT_EQ(written.path(), m_out);
+  EXPECT_TRUE(written.fileName().startsWith(QStringLiteral(".TRACK2.mp3.part-")))
+      << written.fileName().toStdString();
   ExpectDuration("TRACK2.mp3", 1);
   EXPECT_EQ(ProbeMedia(Out("TRACK2.mp3")).codec, QStringLiteral("mp3"));
   EXPECT_EQ(LastBox(), CompletionFor(1));
@@ -87,7 +103,7 @@ TEST_F(EncoderJob, Mp3VbrTakesTheVbrList) {
   CheckRows({1});
   RunJob();
   ASSERT_EQ(Calls().encoderArgv.size(), 1u);
-  EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[0]),
+  EXPECT_EQ(ArgsForTrackFile(Calls().encoderArgv[0]),
             (std::vector<std::string>{"--abr", "160", "-", Out("TRACK1.mp3").toStdString()}));
   ExpectDuration("TRACK1.mp3", 0);
   EXPECT_EQ(LastBox(), CompletionFor(1));
@@ -104,9 +120,9 @@ TEST_F(EncoderJob, OggManagedAndNominalLines) {
   ASSERT_EQ(Calls().encoderArgv.size(), 2u);
   const std::string out = Out("TRACK1.ogg").toStdString();
   EXPECT_EQ(ProgramName(Calls().encoderArgv[0]), "oggenc");
-  EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[0]),
+  EXPECT_EQ(ArgsForTrackFile(Calls().encoderArgv[0]),
             (std::vector<std::string>{"--managed", "-b", "96", "-", "-o", out}));
-  EXPECT_EQ(ArgsAfterProgram(Calls().encoderArgv[1]),
+  EXPECT_EQ(ArgsForTrackFile(Calls().encoderArgv[1]),
             (std::vector<std::string>{"-b", "192", "-", "-o", out}));
   ExpectDuration("TRACK1.ogg", 0);
   EXPECT_EQ(ProbeMedia(Out("TRACK1.ogg")).codec, QStringLiteral("vorbis"));

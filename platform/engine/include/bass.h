@@ -354,6 +354,19 @@ BOOL BASS_Encode_Interrupt(DWORD handle);
 // reports how they ended.
 BOOL BASS_Encode_Stop(DWORD handle);
 
+// How an encoder ended: exited with `status`, or was ended by `signal`.
+typedef struct {
+  BOOL exited;      // ended by exit(); else by `signal` (0: how it ended is not known)
+  int status;       // its exit status, when exited
+  int signal;       // the signal that ended it, when not exited
+  BOOL terminated;  // the engine had to end it (SIGTERM, then SIGKILL)
+  BOOL tookAll;     // it read all the data it was given
+} BASS_ENCODE_EXIT;
+
+// How the encoders finished by the calling thread's last BASS_Encode_Stop ended: the first that
+// failed, else the first. False with BASS_ERROR_HANDLE when that call finished none.
+BOOL BASS_Encode_GetExit(BASS_ENCODE_EXIT* exit);
+
 #ifdef __cplusplus
 }
 #endif

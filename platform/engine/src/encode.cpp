@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -200,7 +201,20 @@ extern "C" BOOL BASS_Encode_Interrupt(DWORD handle) {
   return Fail(BASS_OK, TRUE);
 }
 
+namespace {
+
+// The end of the encoders of the calling thread's last BASS_Encode_Stop.
+thread_local std::optional<BASS_ENCODE_EXIT> t_lastExit;
+
+BASS_ENCODE_EXIT ExitOf(ExternalEncoder& encoder) {
+  const ChildExit exit = encoder.Exit();
+  return {exit.exited, exit.status, exit.signal, exit.terminated, encoder.TookAll()};
+}
+
+}  // namespace
+
 extern "C" BOOL BASS_Encode_Stop(DWORD handle) {
+  t_lastExit.reset();
   EncoderList encoders = Registry().Take(handle);
   if (encoders.empty()) encoders = Registry().TakeFreed(handle);
   if (encoders.empty()) return Fail(BASS_ERROR_HANDLE, FALSE);
@@ -209,6 +223,22 @@ extern "C" BOOL BASS_Encode_Stop(DWORD handle) {
                                        [](const auto& encoder) { return encoder->Interrupted(); });
   const FinishMode mode =
       ChannelEnded(handle) && !interrupted ? FinishMode::Complete : FinishMode::Stop;
-  if (FinishAll(encoders, mode)) return Fail(BASS_OK, TRUE);
+  const bool finished = FinishAll(encoders, mode);
+  t_lastExit = ExitOf(*encoders.front());
+  for (const auto& encoder : encoders) {
+    const BASS_ENCODE_EXIT exit = ExitOf(*encoder);
+    if (!exit.tookAll || !exit.exited || exit.status != 0) {
+      t_lastExit = exit;
+      break;
+    }
+  }
+  if (finished) return Fail(BASS_OK, TRUE);
   return Fail(AnyTerminated(encoders) ? BASS_ERROR_TIMEOUT : BASS_ERROR_CREATE, FALSE);
+}
+
+extern "C" BOOL BASS_Encode_GetExit(BASS_ENCODE_EXIT* exit) {
+  if (exit == nullptr) return Fail(BASS_ERROR_ILLPARAM, FALSE);
+  if (!t_lastExit) return Fail(BASS_ERROR_HANDLE, FALSE);
+  *exit = *t_lastExit;
+  return Fail(BASS_OK, TRUE);
 }

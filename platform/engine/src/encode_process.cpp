@@ -113,8 +113,18 @@ bool ExternalEncoder::Ready() {
     return false;
   EngineWarning("the encoder took no data for %d s; it is ended", kStalledMs / 1000);
   Fail();
-  m_terminated = m_process.Finish(0).terminated;
+  Reap(0);
   return true;
+}
+
+// Closes the input and waits for the process (see ChildProcess::Finish); its end is kept for
+// Exit. Runs under m_mutex.
+void ExternalEncoder::Reap(int waitMs, int graceMs) {
+  const bool running = m_process.Running();
+  const ChildExit exit = m_process.Finish(waitMs, graceMs);
+  if (!running) return;
+  m_exit = exit;
+  m_terminated = m_terminated || exit.terminated;
 }
 
 bool ExternalEncoder::Finish(FinishMode mode) {
@@ -125,18 +135,17 @@ bool ExternalEncoder::Finish(FinishMode mode) {
   const bool stuck = !Drain(mode);
   const bool allTaken = m_pending.empty();
   m_pending.clear();
-  ChildExit exit;
   if (mode == FinishMode::Complete) {
-    exit = m_process.Finish(stuck ? 0 : kCompleteExitMs);
+    Reap(stuck ? 0 : kCompleteExitMs);
   } else {
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
     const int exitWaitMs = stuck ? 0 : std::max(0, kStopExitMs - static_cast<int>(spent));
-    exit = m_process.Finish(exitWaitMs, kStopTotalMs - kStopExitMs);
+    Reap(exitWaitMs, kStopTotalMs - kStopExitMs);
   }
-  m_terminated = m_terminated || exit.terminated;
-  m_result = !m_failed && allTaken && exit.Success();
+  m_tookAll = !m_failed && allTaken;
+  m_result = m_tookAll && m_exit.Success();
   // A write that an interrupt let go before the process took its data failed.
   if (!allTaken) m_failed = true;
   return m_result;
@@ -174,6 +183,16 @@ bool ExternalEncoder::Drain(FinishMode mode) {
       ::nanosleep(&slice, nullptr);
     }
   }
+}
+
+ChildExit ExternalEncoder::Exit() {
+  std::lock_guard lock(m_mutex);
+  return m_exit;
+}
+
+bool ExternalEncoder::TookAll() {
+  std::lock_guard lock(m_mutex);
+  return m_tookAll;
 }
 
 bool ExternalEncoder::Terminated() {

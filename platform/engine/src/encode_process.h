@@ -52,11 +52,16 @@ class ExternalEncoder {
   // (Interrupted); what is pending stays for Finish to give the process.
   void Interrupt();
   bool Interrupted() const;
+  // How the process ended, once Finish (or the end of a stalled process) has reaped it.
+  ChildExit Exit();
+  // Whether the process took every byte it was given; meaningful after Finish.
+  bool TookAll();
 
  private:
   bool Flush(int waitMs);
   bool Drain(FinishMode mode);
   void Fail();
+  void Reap(int waitMs, int graceMs = kTerminateGraceMs);
 
   std::mutex m_mutex;
   ChildProcess m_process;
@@ -67,6 +72,8 @@ class ExternalEncoder {
   bool m_result = false;
   bool m_terminated = false;
   std::atomic<bool> m_interrupted{false};
+  ChildExit m_exit;
+  bool m_tookAll = true;
 };
 
 }  // namespace qm::engine
