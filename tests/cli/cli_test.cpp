@@ -253,8 +253,11 @@ TEST_P(CliStopSignals, LeaveAValidShorterWaveAndExitWithTheSignal) {
   const QString cue = Image("long", AudioDisc({150, 150, 150}));
   QProcess p;
   Start(p, {"rip", "-d", cue, "-f", "wav", "-j", "1", "-o", m_out});
-  // Waits for the first file to be started, then interrupts wherever the job is.
-  while (QDir(m_out).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
+  // Waits for the first track's file to be started (not the folder's lock), then interrupts
+  // wherever the job is.
+  while (QDir(m_out)
+             .entryList({QStringLiteral(".TRACK*.part-*")}, QDir::Files | QDir::Hidden)
+             .isEmpty() &&
          p.state() == QProcess::Running)
     QThread::msleep(1);
   ASSERT_EQ(p.state(), QProcess::Running);
@@ -395,7 +398,10 @@ TEST_F(CliTest, AKilledTocRipLeavesNoTocCopy) {
   QProcess p;
   Start(p, {"rip", "-d", QString::fromStdString(m_dir.File("toc/long.toc")), "-f", "wav", "-o",
             m_out});
-  while (QDir(m_out).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
+  // Killed once the track's file is started, not at the folder's lock.
+  while (QDir(m_out)
+             .entryList({QStringLiteral(".TRACK*.part-*")}, QDir::Files | QDir::Hidden)
+             .isEmpty() &&
          p.state() == QProcess::Running)
     QThread::msleep(1);
   ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
