@@ -1,5 +1,7 @@
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "ripreport.h"
 
@@ -36,6 +38,13 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
   line("AccurateRip v1:", Hex32(t.sums.arV1));
   line("AccurateRip v2:", Hex32(t.sums.arV2));
   line("Result:", ArStatusText(t.accurateRip));
+  if (t.accurateRip.status == ArStatus::Accurate && t.accurateRip.pressingOffset == 0)
+    line("Confidence:", QStringLiteral("v1 %1, v2 %2")
+                            .arg(t.accurateRip.confidenceV1)
+                            .arg(t.accurateRip.confidenceV2));
+  if (t.accurateRip.pressingOffset != 0)
+    line("Pressing offset:",
+         QStringLiteral("%1 samples").arg(Signed(t.accurateRip.pressingOffset)));
   line("Problems:", ProblemsText(t));
   return out;
 }
@@ -84,7 +93,28 @@ QString RipSummary(const RipReport& report) {
     notAccurate << QStringLiteral("track %1 (%2)").arg(t.number).arg(why);
   }
   if (report.tracks.empty()) return QStringLiteral("No tracks ripped");
-  if (notAccurate.isEmpty()) return QString::fromUtf8(kAllAccurate);
+  if (notAccurate.isEmpty()) {
+    // Tracks matched by another pressing are named with its offset, in disc order of offsets.
+    QStringList pressings;
+    std::vector<int> offsets;
+    for (const RippedTrack& t : report.tracks)
+      if (t.accurateRip.pressingOffset != 0 &&
+          std::find(offsets.begin(), offsets.end(), t.accurateRip.pressingOffset) == offsets.end())
+        offsets.push_back(t.accurateRip.pressingOffset);
+    for (int offset : offsets) {
+      QStringList numbers;
+      for (const RippedTrack& t : report.tracks)
+        if (t.accurateRip.pressingOffset == offset) numbers << QString::number(t.number);
+      pressings << QStringLiteral("pressing offset %1: %2 %3")
+                       .arg(
+                           Signed(offset),
+                           numbers.size() == 1 ? QStringLiteral("track") : QStringLiteral("tracks"),
+                           numbers.join(QStringLiteral(", ")));
+    }
+    if (pressings.isEmpty()) return QString::fromUtf8(kAllAccurate);
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kAllAccurate),
+                                         pressings.join(QStringLiteral("; ")));
+  }
   return QStringLiteral("Not accurately ripped: %1").arg(notAccurate.join(QStringLiteral(", ")));
 }
 
