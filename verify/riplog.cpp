@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "logchecksum.h"
 #include "ripreport.h"
 
 namespace qm::verify {
@@ -123,7 +124,7 @@ QString RipLogText(const RipReport& report) {
   out += DiscBlock(report);
   for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(report, t);
   out += QLatin1Char('\n') + RipSummary(report) + QLatin1Char('\n');
-  return out;
+  return WithLogChecksum(out);
 }
 
 bool WriteTextFile(const QString& path, const QString& text, QString* error) {

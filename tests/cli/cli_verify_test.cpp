@@ -3,6 +3,7 @@
 // log and cue sheet of a CD-TEXT disc opened again as a disc.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -178,7 +179,8 @@ TEST_F(CliVerify, AllTracksAccurateSaysSoInTheLog) {
   QFile log(m_out + "/Quillmere rip.log");
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
-  EXPECT_TRUE(text.trimmed().endsWith("All tracks accurately ripped")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nAll tracks accurately ripped\nLog checksum: "))
+      << text.toStdString();
   // A v1 entry of 3 and a v2 entry of 4 count the same rips: 4, not 7.
   EXPECT_TRUE(text.contains("accurately ripped (confidence 4, v2; v1 confidence 3)"))
       << text.toStdString();
@@ -245,7 +247,7 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
   EXPECT_TRUE(text.contains("Pressing offset: -588 samples")) << text.toStdString();
-  EXPECT_TRUE(text.trimmed().endsWith(summary)) << text.toStdString();
+  EXPECT_TRUE(text.contains('\n' + summary + "\nLog checksum: ")) << text.toStdString();
 
   // Read 2000 samples late, the pressings lie 1970 and 2588 samples earlier in the rip; the
   // nearer one is named where both match.
@@ -427,6 +429,73 @@ TEST_F(CliVerify, LogAndCueSheetOfACdTextDiscOpenAgainAsTheSameDisc) {
         qm::test::ReadFileBytes((again + QStringLiteral("/TRACK%1.WAV").arg(t)).toStdString()) ==
         qm::test::ReadFileBytes((m_out + QStringLiteral("/TRACK%1.WAV").arg(t)).toStdString()))
         << "track " << t;
+}
+
+// The log's last line is the SHA-256 of every byte before it, and check-log tells an intact log
+// from one with a byte changed.
+TEST_F(CliVerify, CheckLogTellsAnIntactLogFromAChangedOne) {
+  ASSERT_EQ(Rip(Image("disc", AudioDisc({1, 1}))).status, 0);
+  const QString path = m_out + "/Quillmere rip.log";
+  QFile log(path);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray bytes = log.readAll();
+  log.close();
+  ASSERT_TRUE(bytes.endsWith('\n'));
+  const qsizetype lastLine = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+  EXPECT_EQ(bytes.mid(lastLine),
+            "Log checksum: " +
+                QCryptographicHash::hash(bytes.left(lastLine), QCryptographicHash::Sha256).toHex() +
+                '\n');
+
+  auto write = [this](const char* name, const QByteArray& content) {
+    const QString file = QString::fromStdString(m_dir.File(name));
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    return file;
+  };
+  QByteArray changed = bytes;
+  const qsizetype at = changed.indexOf("TRACK1.WAV");
+  ASSERT_GT(at, 0);
+  changed[at + 5] = '2';  // TRACK2.WAV
+  QByteArray lastChanged = bytes;
+  lastChanged[lastLine + 20] = lastChanged[lastLine + 20] == 'a' ? 'b' : 'a';
+  const QString changedLog = write("changed.log", changed);
+  const struct {
+    const char* name;
+    QStringList files;
+    int status;
+    QStringList lines;
+  } cases[] = {
+      {"intact", {path}, 0, {path + ": log checksum holds"}},
+      {"one byte changed",
+       {changedLog},
+       1,
+       {changedLog + ": log checksum does not hold: the log was changed after the rip"}},
+      {"checksum changed",
+       {write("checksum.log", lastChanged)},
+       1,
+       {m_dir.File("checksum.log").c_str() +
+        QStringLiteral(": log checksum does not hold: the log was changed after the rip")}},
+      {"without its checksum line",
+       {write("cut.log", bytes.left(lastLine))},
+       1,
+       {m_dir.File("cut.log").c_str() + QStringLiteral(": no log checksum on its last line")}},
+      {"one of two changed",
+       {path, changedLog},
+       1,
+       {path + ": log checksum holds",
+        changedLog + ": log checksum does not hold: the log was changed after the rip"}},
+      {"missing file",
+       {m_out + "/none.log"},
+       1,
+       {m_out + "/none.log: cannot be read: No such file or directory"}},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Exec(QStringList{"check-log"} + c.files);
+    EXPECT_EQ(run.status, c.status) << c.name << run.err.toStdString();
+    EXPECT_EQ(run.out, c.lines.join('\n') + '\n') << c.name;
+  }
+  EXPECT_EQ(Exec({"check-log"}).status, 2) << "a usage error without a file";
 }
 
 // A title ending in a backslash and texts with quotes: the written cue sheet opens again with
