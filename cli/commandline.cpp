@@ -45,6 +45,16 @@ CommandLine::CommandLine()
   m_drives->footer("Example: quillmere-rip drives");
   AddInfo();
   AddRip();
+  AddCheckLog();
+}
+
+void CommandLine::AddCheckLog() {
+  m_checkLog = m_app.add_subcommand(
+      "check-log", "Check that each rip log's last line, its checksum, holds for the log");
+  m_checkLog->add_option("FILE", m_values.logFiles, "A rip log (Quillmere rip.log)")->required();
+  m_checkLog->footer(
+      "Exit status 0 when every log's checksum holds, 1 otherwise.\n"
+      "Example: quillmere-rip check-log ~/Music/Album/\"Quillmere rip.log\"");
 }
 
 void CommandLine::AddInfo() {
@@ -179,6 +189,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
 
 Command CommandLine::Chosen() const {
   if (*m_drives) return Command::Drives;
+  if (*m_checkLog) return Command::CheckLog;
   return *m_info ? Command::Info : Command::Rip;
 }
 

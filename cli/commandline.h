@@ -4,13 +4,14 @@
 #include <CLI/CLI.hpp>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "disclookup.h"
 #include "ripcommand.h"
 
 namespace qm::cli {
 
-enum class Command { Drives, Info, Rip };
+enum class Command { Drives, Info, Rip, CheckLog };
 
 // What the command line asked for, filled in by the parser that CommandLine builds.
 struct CommandValues {
@@ -23,6 +24,8 @@ struct CommandValues {
   int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64;
   bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false,
        noWait = false;
+
+  std::vector<std::string> logFiles;
 };
 
 class CommandLine {
@@ -41,6 +44,7 @@ class CommandLine {
 
  private:
   void AddInfo();
+  void AddCheckLog();
   void AddLookupOptions(CLI::App* command);
   void AddRip();
   void AddRipFormatOptions();
@@ -50,6 +54,7 @@ class CommandLine {
   CLI::App* m_drives = nullptr;
   CLI::App* m_info = nullptr;
   CLI::App* m_rip = nullptr;
+  CLI::App* m_checkLog = nullptr;
   CommandValues m_values;
 };
 

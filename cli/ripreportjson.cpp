@@ -15,7 +15,10 @@ QString ResultKey(const verify::RippedTrack& t) {
 QJsonObject TrackJson(const verify::RippedTrack& t, const metadata::DiscMetadata& disc) {
   QJsonObject accurateRip{{"status", verify::ArStatusKey(t.accurateRip.status)},
                           {"confidence", t.accurateRip.confidence},
-                          {"version", t.accurateRip.version}};
+                          {"confidence_v1", t.accurateRip.confidenceV1},
+                          {"confidence_v2", t.accurateRip.confidenceV2},
+                          {"version", t.accurateRip.version},
+                          {"pressing_offset", t.accurateRip.pressingOffset}};
   if (!t.accurateRip.reason.isEmpty()) accurateRip.insert("reason", t.accurateRip.reason);
   QJsonObject track{{"number", t.number},
                     {"file", t.file},

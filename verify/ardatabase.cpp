@@ -13,6 +13,10 @@ uint32_t Le32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
 }
 
+QString SignedText(int value) {
+  return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
+}
+
 QString Rejected(const QString& why, size_t at) {
   return QStringLiteral("AccurateRip file rejected: %1 at byte %2").arg(why).arg(at);
 }
@@ -66,6 +70,16 @@ bool EntriesMatchDisc(const std::vector<ArEntry>& entries, const DiscIds& ids, Q
   return true;
 }
 
+// Another pressing of the disc holds the same audio shifted by some samples, so its entries'
+// whole-track checksums differ from this rip's. Summing the whole track again at each of the 5879
+// shifts would need a second read or the whole track in memory, and a track's checksum at a shift
+// also takes samples of its neighbours, which a rip of some tracks never reads. The database
+// stores each track's sector-450 checksum for exactly this search: sector 450 lies more than 2939
+// samples inside every track of 451 sectors or more, so the track's own read covers it at every
+// shift. The summing keeps the 6466 samples around it (26 kB) and derives all the shifted
+// checksums from them in one sliding pass; a shift where an entry's sector-450 checksum equals
+// this rip's is that entry's pressing. The whole track was then checked on that sector only,
+// which the words say by naming the pressing offset.
 ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
                          const ChecksumValues& values) {
   ArTrackResult result;
@@ -75,14 +89,39 @@ ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
     const ArTrackEntry& t = e.tracks[number - 1];
     if (t.confidence == 0) continue;
     best = std::max<int>(best, t.confidence);
-    const bool v2 = t.checksum == values.arV2;
-    if (v2 || t.checksum == values.arV1) {
-      result.status = ArStatus::Accurate;
-      result.confidence += t.confidence;
-      result.version = std::max(result.version, v2 ? 2 : 1);
-    }
+    if (t.checksum == values.arV2)
+      result.confidenceV2 += t.confidence;
+    else if (t.checksum == values.arV1)
+      result.confidenceV1 += t.confidence;
   }
-  if (result.status == ArStatus::Accurate) return result;
+  if (result.confidenceV1 > 0 || result.confidenceV2 > 0) {
+    result.status = ArStatus::Accurate;
+    result.version = result.confidenceV2 >= result.confidenceV1 ? 2 : 1;
+    result.confidence = std::max(result.confidenceV1, result.confidenceV2);
+    return result;
+  }
+  if (values.frame450ByOffset.size() == size_t(2 * kMaxPressingOffset + 1)) {
+    // The shift nearest to the rip's own wins when entries of several pressings match.
+    for (int distance = 1; distance <= kMaxPressingOffset && result.confidence == 0; ++distance) {
+      for (int offset : {distance, -distance}) {
+        const uint32_t sum = values.frame450ByOffset[size_t(offset + kMaxPressingOffset)];
+        int confidence = 0;
+        for (const ArEntry& e : entries) {
+          if (number < 1 || number > static_cast<int>(e.tracks.size())) continue;
+          const ArTrackEntry& t = e.tracks[number - 1];
+          if (t.confidence > 0 && t.frame450 != 0 && t.frame450 == sum)
+            confidence = std::max<int>(confidence, t.confidence);
+        }
+        if (confidence > 0) {
+          result.status = ArStatus::Accurate;
+          result.confidence = confidence;
+          result.pressingOffset = offset;
+          break;
+        }
+      }
+    }
+    if (result.status == ArStatus::Accurate) return result;
+  }
   result.status = best > 0 ? ArStatus::NotAccurate : ArStatus::NotInDatabase;
   result.confidence = best;
   return result;
@@ -90,7 +129,12 @@ ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
 
 QString ArStatusShort(const ArTrackResult& result) {
   switch (result.status) {
-    case ArStatus::Accurate: return QStringLiteral("✓ %1").arg(result.confidence);
+    case ArStatus::Accurate:
+      if (result.pressingOffset != 0)
+        return QStringLiteral("✓ %1 (%2)")
+            .arg(result.confidence)
+            .arg(SignedText(result.pressingOffset));
+      return QStringLiteral("✓ %1").arg(result.confidence);
     case ArStatus::NotAccurate: return QStringLiteral("✗");
     case ArStatus::NotInDatabase: return QStringLiteral("not in database");
     case ArStatus::NotVerified: break;
@@ -100,10 +144,19 @@ QString ArStatusShort(const ArTrackResult& result) {
 
 QString ArStatusText(const ArTrackResult& result) {
   switch (result.status) {
-    case ArStatus::Accurate:
-      return QStringLiteral("accurately ripped (confidence %1, v%2)")
-          .arg(result.confidence)
-          .arg(result.version);
+    case ArStatus::Accurate: {
+      if (result.pressingOffset != 0)
+        return QStringLiteral("accurately ripped (confidence %1; pressing offset %2)")
+            .arg(result.confidence)
+            .arg(SignedText(result.pressingOffset));
+      QString text = QStringLiteral("accurately ripped (confidence %1, v%2")
+                         .arg(result.confidence)
+                         .arg(result.version);
+      const int other = result.version == 2 ? result.confidenceV1 : result.confidenceV2;
+      if (other > 0)
+        text += QStringLiteral("; v%1 confidence %2").arg(3 - result.version).arg(other);
+      return text + QLatin1Char(')');
+    }
     case ArStatus::NotAccurate:
       return QStringLiteral("not accurate (best confidence in database %1)").arg(result.confidence);
     case ArStatus::NotInDatabase: return QStringLiteral("not in database");

@@ -47,12 +47,23 @@ enum class ArStatus {
 
 struct ArTrackResult {
   ArStatus status = ArStatus::NotVerified;
-  int confidence = 0;  // Accurate: summed over the matching entries; otherwise the best found
-  int version = 0;     // Accurate: 2 when a v2 checksum matched, else 1
-  QString reason;      // NotVerified: why
+  // Accurate: the larger of the two versions' confidences (a v1 and a v2 entry count the same
+  // rips twice, so they are never added up); otherwise the best confidence in the database.
+  int confidence = 0;
+  int confidenceV1 = 0;  // summed over the entries whose checksum equals the track's v1 sum
+  int confidenceV2 = 0;  // the same for v2
+  // Accurate: the version of `confidence` (2 on a tie); 0 when matched by another pressing,
+  // whose sector-450 checksum does not say which version its entries are.
+  int version = 0;
+  // Accurate: 0 when matched as read; otherwise the shift in samples of the pressing whose
+  // entries matched (its samples appear that much later in this rip when positive).
+  int pressingOffset = 0;
+  QString reason;  // NotVerified: why
 };
 
-// Compares one track (1-based disc number; entries list tracks in disc order) with the entries.
+// Compares one track (1-based disc number; entries list tracks in disc order) with the entries:
+// its whole-track checksums first, then, when none matches, its sector 450 at every shift within
+// kMaxPressingOffset against the entries' sector-450 checksums.
 ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
                          const ChecksumValues& values);
 
@@ -61,7 +72,9 @@ bool EntriesMatchDisc(const std::vector<ArEntry>& entries, const DiscIds& ids, Q
 
 // Short words for a result: "✓ 12", "✗", "not in database", "not verified".
 QString ArStatusShort(const ArTrackResult& result);
-// Words for logs and the command line: "accurately ripped (confidence 12, v2)", ...
+// Words for logs and the command line: "accurately ripped (confidence 12, v2)", "accurately
+// ripped (confidence 12, v1; v2 confidence 8)", "accurately ripped (confidence 9; pressing offset
+// +30)", ...
 QString ArStatusText(const ArTrackResult& result);
 // "accurate", "not_accurate", "not_in_database", "not_verified"
 QString ArStatusKey(ArStatus status);

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "logchecksum.h"
 #include "ripreport.h"
 
 namespace qm::verify {
@@ -42,6 +45,13 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
   line("AccurateRip v1:", Hex32(t.sums.arV1));
   line("AccurateRip v2:", Hex32(t.sums.arV2));
   line("Result:", ArStatusText(t.accurateRip));
+  if (t.accurateRip.status == ArStatus::Accurate && t.accurateRip.pressingOffset == 0)
+    line("Confidence:", QStringLiteral("v1 %1, v2 %2")
+                            .arg(t.accurateRip.confidenceV1)
+                            .arg(t.accurateRip.confidenceV2));
+  if (t.accurateRip.pressingOffset != 0)
+    line("Pressing offset:",
+         QStringLiteral("%1 samples").arg(Signed(t.accurateRip.pressingOffset)));
   line("Problems:", ProblemsText(t));
   return out;
 }
@@ -91,7 +101,28 @@ QString RipSummary(const RipReport& report) {
     notAccurate << QStringLiteral("track %1 (%2)").arg(t.number).arg(why);
   }
   if (report.tracks.empty()) return QStringLiteral("No tracks ripped");
-  if (notAccurate.isEmpty()) return QString::fromUtf8(kAllAccurate);
+  if (notAccurate.isEmpty()) {
+    // Tracks matched by another pressing are named with its offset, in disc order of offsets.
+    QStringList pressings;
+    std::vector<int> offsets;
+    for (const RippedTrack& t : report.tracks)
+      if (t.accurateRip.pressingOffset != 0 &&
+          std::find(offsets.begin(), offsets.end(), t.accurateRip.pressingOffset) == offsets.end())
+        offsets.push_back(t.accurateRip.pressingOffset);
+    for (int offset : offsets) {
+      QStringList numbers;
+      for (const RippedTrack& t : report.tracks)
+        if (t.accurateRip.pressingOffset == offset) numbers << QString::number(t.number);
+      pressings << QStringLiteral("pressing offset %1: %2 %3")
+                       .arg(
+                           Signed(offset),
+                           numbers.size() == 1 ? QStringLiteral("track") : QStringLiteral("tracks"),
+                           numbers.join(QStringLiteral(", ")));
+    }
+    if (pressings.isEmpty()) return QString::fromUtf8(kAllAccurate);
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kAllAccurate),
+                                         pressings.join(QStringLiteral("; ")));
+  }
   return QStringLiteral("Not accurately ripped: %1").arg(notAccurate.join(QStringLiteral(", ")));
 }
 
@@ -100,7 +131,7 @@ QString RipLogText(const RipReport& report) {
   out += DiscBlock(report);
   for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(report, t);
   out += QLatin1Char('\n') + RipSummary(report) + QLatin1Char('\n');
-  return out;
+  return WithLogChecksum(out);
 }
 
 namespace {

@@ -46,7 +46,7 @@ struct RipReport {
 
 // "All tracks accurately ripped", or the tracks that were not and why.
 QString RipSummary(const RipReport& report);
-// The rip log, UTF-8 text with '\n' line ends.
+// The rip log, UTF-8 text with '\n' line ends; its last line is the log's checksum.
 QString RipLogText(const RipReport& report);
 // A cue sheet for the ripped files: one FILE per track, CD-TEXT, catalog, ISRC and pregaps.
 QString CueSheetText(const RipReport& report);

@@ -9,6 +9,11 @@ namespace qm::verify {
 
 namespace {
 
+constexpr uint64_t kSectorStart = uint64_t(kOffsetSector) * kSamplesPerSector;
+// Positions after kWindowStart up to kWindowStart + kWindowSamples are kept for the search.
+constexpr uint64_t kWindowStart = kSectorStart - kMaxPressingOffset;
+constexpr size_t kWindowSamples = kSamplesPerSector + 2 * kMaxPressingOffset;
+
 uint16_t Magnitude(uint16_t raw) {
   const int value = static_cast<int16_t>(raw);
   return static_cast<uint16_t>(std::abs(value));
@@ -22,7 +27,8 @@ uint32_t Crc32(const void* data, size_t bytes, uint32_t previous) {
 }
 
 TrackChecksums::TrackChecksums(uint64_t totalSamples, bool firstTrack, bool lastTrack)
-    :  // Position 2940 is the first one summed: the scheme leaves out 2939 samples, not 2940.
+    : m_window(kWindowSamples),
+      // Position 2940 is the first one summed: the scheme leaves out 2939 samples, not 2940.
       m_from(firstTrack ? kEdgeSkipSamples : 1),
       m_to(lastTrack ? (totalSamples > kEdgeSkipSamples ? totalSamples - kEdgeSkipSamples : 0)
                      : UINT64_MAX) {}
@@ -47,6 +53,23 @@ void TrackChecksums::Add(const void* pcm, size_t bytes) {
 ChecksumValues TrackChecksums::Values() const {
   ChecksumValues values = m_values;
   if (values.samples < uint64_t(kOffsetSector + 1) * kSamplesPerSector) values.frame450 = 0;
+  if (values.samples < kWindowStart + kWindowSamples) return values;
+  // Sector 450 shifted by o weights the kept samples o + 2939 + 1 .. o + 2939 + 588 by 1..588.
+  // Sliding one sample on takes the plain sum of the 588 once off the weighted sum and adds the
+  // new sample with weight 588, so the whole search is a few thousand steps.
+  values.frame450ByOffset.resize(2 * kMaxPressingOffset + 1);
+  uint32_t weighted = 0, plain = 0;
+  for (uint32_t k = 0; k < kSamplesPerSector; ++k) {
+    weighted += m_window[k] * (k + 1);
+    plain += m_window[k];
+  }
+  for (size_t i = 0;; ++i) {
+    values.frame450ByOffset[i] = weighted;
+    if (i + 1 == values.frame450ByOffset.size()) break;
+    const uint32_t in = m_window[i + kSamplesPerSector];
+    weighted += in * kSamplesPerSector - plain;
+    plain += in - m_window[i];
+  }
   return values;
 }
 
@@ -57,7 +80,8 @@ void TrackChecksums::AddSamples(const uint8_t* p, size_t count) {
   uint32_t v1 = m_values.arV1, hi = m_hi, frame = m_values.frame450;
   uint16_t peak = m_values.peak;
   const uint64_t from = m_from, to = m_to;
-  const uint64_t sectorStart = uint64_t(kOffsetSector) * kSamplesPerSector;
+  const uint64_t sectorStart = kSectorStart;
+  uint32_t* window = m_window.data();
   for (size_t i = 0; i < count; ++i, p += 4) {
     const uint32_t sample = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
     ++position;
@@ -69,6 +93,8 @@ void TrackChecksums::AddSamples(const uint8_t* p, size_t count) {
     }
     if (position > sectorStart && position <= sectorStart + kSamplesPerSector)
       frame += sample * static_cast<uint32_t>(position - sectorStart);
+    if (position > kWindowStart && position <= kWindowStart + kWindowSamples)
+      window[position - kWindowStart - 1] = sample;
   }
   m_values.samples = position;
   m_values.arV1 = v1;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qm::verify {
 
@@ -13,6 +14,9 @@ constexpr uint32_t kSamplesPerSector = 588;  // stereo samples of one 2352-byte 
 // cannot reach that far past the lead-in and lead-out with every offset.
 constexpr uint32_t kEdgeSkipSamples = 5 * kSamplesPerSector;
 constexpr uint32_t kOffsetSector = 450;
+// Pressings of one disc differ by a whole shift of their samples; the database's entries of
+// another pressing are found within this many samples either way (five sectors less one).
+constexpr int kMaxPressingOffset = 2939;
 
 struct ChecksumValues {
   uint32_t crc32 = 0;
@@ -21,6 +25,9 @@ struct ChecksumValues {
   uint32_t frame450 = 0;  // 0 when the track is shorter than 451 sectors
   uint64_t samples = 0;   // stereo samples seen
   uint16_t peak = 0;      // highest absolute sample value, 0..32768
+  // The sector-450 checksum of the 588 samples shifted by o, at index o + kMaxPressingOffset for
+  // every o within +-kMaxPressingOffset; empty when the track ends before the last of them.
+  std::vector<uint32_t> frame450ByOffset;
 };
 
 // Fed with 16-bit little-endian stereo PCM in pieces of any size, as it is read.
@@ -36,6 +43,9 @@ class TrackChecksums {
  private:
   void AddSamples(const uint8_t* p, size_t count);
 
+  // The samples around sector 450 that any shift of it within the search covers, kept as they
+  // are read (6466 samples): the search runs on them once the track has been read.
+  std::vector<uint32_t> m_window;
   uint64_t m_from;  // first position (1-based) summed
   uint64_t m_to;    // last position summed
   uint32_t m_hi = 0;

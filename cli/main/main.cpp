@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bass.h"
+#include "checklogcommand.h"
 #include "commandline.h"
 #include "dialogservice.h"
 #include "homefolder.h"
@@ -19,6 +20,7 @@ int RunCommand(const qm::cli::CommandLine& line) {
       return qm::cli::RunInfoCommand(QString::fromStdString(line.Values().infoDrive),
                                      line.Values().infoJson,
                                      line.Lookup(qm::cli::LookupSettingOn()));
+    case qm::cli::Command::CheckLog: return qm::cli::RunCheckLogCommand(line.Values().logFiles);
     case qm::cli::Command::Rip: break;
   }
   qm::cli::RipOptions options = line.Rip();

@@ -3,6 +3,7 @@
 // log and cue sheet of a CD-TEXT disc opened again as a disc.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -138,9 +139,10 @@ TEST_F(CliVerify, ChecksumsEqualTheReferenceAndTheDatabaseConfirmsThem) {
   ASSERT_EQ(tracks.size(), 3);
   struct Want {
     const char* status;
-    int confidence, version;
+    int confidence, version, v1, v2;
     qm::test::ReferenceSums sums;
-  } want[] = {{"accurate", 5, 1, r1}, {"accurate", 9, 2, r2}, {"not_accurate", 9, 0, r3}};
+  } want[] = {
+      {"accurate", 5, 1, 5, 0, r1}, {"accurate", 9, 2, 0, 9, r2}, {"not_accurate", 9, 0, 0, 0, r3}};
   for (int i = 0; i < 3; ++i) {
     const QJsonObject t = tracks[i].toObject();
     EXPECT_EQ(t["number"].toInt(), i + 1);
@@ -153,6 +155,9 @@ TEST_F(CliVerify, ChecksumsEqualTheReferenceAndTheDatabaseConfirmsThem) {
     EXPECT_EQ(ar["status"].toString(), want[i].status) << i;
     EXPECT_EQ(ar["confidence"].toInt(), want[i].confidence) << i;
     EXPECT_EQ(ar["version"].toInt(), want[i].version) << i;
+    EXPECT_EQ(ar["confidence_v1"].toInt(), want[i].v1) << i;
+    EXPECT_EQ(ar["confidence_v2"].toInt(), want[i].v2) << i;
+    EXPECT_EQ(ar["pressing_offset"].toInt(), 0) << i;
   }
   EXPECT_EQ(run.json["accuraterip_disc_id"].toString(), IdsOf(m_disc).ArDiscId());
   EXPECT_EQ(run.json["cddb_id"].toString(), IdsOf(m_disc).CddbText());
@@ -174,9 +179,88 @@ TEST_F(CliVerify, AllTracksAccurateSaysSoInTheLog) {
   QFile log(m_out + "/Quillmere rip.log");
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
-  EXPECT_TRUE(text.trimmed().endsWith("All tracks accurately ripped")) << text.toStdString();
-  EXPECT_TRUE(text.contains("accurately ripped (confidence 7, v2)")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nAll tracks accurately ripped\nLog checksum: "))
+      << text.toStdString();
+  // A v1 entry of 3 and a v2 entry of 4 count the same rips: 4, not 7.
+  EXPECT_TRUE(text.contains("accurately ripped (confidence 4, v2; v1 confidence 3)"))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("Confidence:      v1 3, v2 4")) << text.toStdString();
   EXPECT_EQ(run.json["summary"].toString(), "All tracks accurately ripped");
+  const QJsonObject ar = run.json["tracks"].toArray()[1].toObject()["accuraterip"].toObject();
+  EXPECT_EQ(ar["confidence"].toInt(), 4);
+  EXPECT_EQ(ar["confidence_v1"].toInt(), 3);
+  EXPECT_EQ(ar["confidence_v2"].toInt(), 4);
+}
+
+// Another pressing of the disc: the database's entries hold the same audio shifted. The entries
+// here are summed by the test's reference over the disc's samples shifted by the pressing's
+// offset (silence beyond the disc's ends).
+TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
+  const QString cue = Image("disc", AudioDisc({7, 6.5, 7}));
+  std::vector<uint8_t> disc;
+  std::vector<size_t> starts;
+  for (size_t t = 0; t < m_disc.tracks.size(); ++t) {
+    starts.push_back(disc.size());
+    const auto pcm = qm::test::ExpectedTrackPcm(m_disc, t);
+    disc.insert(disc.end(), pcm.begin(), pcm.end());
+  }
+  auto pressing = [&](int offset) {
+    std::vector<qm::test::DbTrack> entry;
+    for (size_t t = 0; t < starts.size(); ++t) {
+      const size_t end = t + 1 < starts.size() ? starts[t + 1] : disc.size();
+      std::vector<uint8_t> pcm(end - starts[t], 0);
+      for (size_t b = 0; b < pcm.size(); ++b) {
+        const int64_t at = int64_t(starts[t] + b) + int64_t(offset) * 4;
+        if (at >= 0 && at < int64_t(disc.size())) pcm[b] = disc[size_t(at)];
+      }
+      const auto sums = qm::test::ComputeReference(pcm, t == 0, t + 1 == starts.size());
+      entry.push_back({uint8_t(offset > 0 ? 8 : 5), sums.v2, sums.frame450});
+    }
+    return entry;
+  };
+  auto plus30 = pressing(30), minus588 = pressing(-588);
+  plus30[2].confidence = 0;  // the +30 pressing's entry knows tracks 1 and 2
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  m_server.Answer("/db/" + ids.ArPath(),
+                  {200, qm::test::DbEntry(ids, plus30) + qm::test::DbEntry(ids, minus588)});
+  const ToolRun run = Rip(cue);
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const QJsonArray tracks = run.json["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 3);
+  const struct { int confidence, offset; } want[] = {{8, 30}, {8, 30}, {5, -588}};
+  for (int i = 0; i < 3; ++i) {
+    const QJsonObject ar = tracks[i].toObject()["accuraterip"].toObject();
+    EXPECT_EQ(ar["status"].toString(), "accurate") << i;
+    EXPECT_EQ(ar["confidence"].toInt(), want[i].confidence) << i;
+    EXPECT_EQ(ar["pressing_offset"].toInt(), want[i].offset) << i;
+    EXPECT_EQ(ar["confidence_v1"].toInt(), 0) << i;
+    EXPECT_EQ(ar["confidence_v2"].toInt(), 0) << i;
+  }
+  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 8; pressing offset +30)"))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 5; pressing offset -588)"));
+  const QString summary =
+      "All tracks accurately ripped (pressing offset +30: tracks 1, 2; pressing offset -588: "
+      "track 3)";
+  EXPECT_EQ(run.json["summary"].toString(), summary);
+  QFile log(m_out + "/Quillmere rip.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(text.contains("Pressing offset: -588 samples")) << text.toStdString();
+  EXPECT_TRUE(text.contains('\n' + summary + "\nLog checksum: ")) << text.toStdString();
+
+  // Read 2000 samples late, the pressings lie 1970 and 2588 samples earlier in the rip; the
+  // nearer one is named where both match.
+  const ToolRun late = Rip(cue, {"--offset", "2000"});
+  ASSERT_EQ(late.status, 0) << late.err.toStdString();
+  const QJsonArray lateTracks = late.json["tracks"].toArray();
+  ASSERT_EQ(lateTracks.size(), 3);
+  const int lateWant[] = {-1970, -1970, -2588};
+  for (int i = 0; i < 3; ++i) {
+    const QJsonObject ar = lateTracks[i].toObject()["accuraterip"].toObject();
+    EXPECT_EQ(ar["status"].toString(), "accurate") << i;
+    EXPECT_EQ(ar["pressing_offset"].toInt(), lateWant[i]) << i;
+  }
 }
 
 TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
@@ -345,6 +429,73 @@ TEST_F(CliVerify, LogAndCueSheetOfACdTextDiscOpenAgainAsTheSameDisc) {
         qm::test::ReadFileBytes((again + QStringLiteral("/TRACK%1.WAV").arg(t)).toStdString()) ==
         qm::test::ReadFileBytes((m_out + QStringLiteral("/TRACK%1.WAV").arg(t)).toStdString()))
         << "track " << t;
+}
+
+// The log's last line is the SHA-256 of every byte before it, and check-log tells an intact log
+// from one with a byte changed.
+TEST_F(CliVerify, CheckLogTellsAnIntactLogFromAChangedOne) {
+  ASSERT_EQ(Rip(Image("disc", AudioDisc({1, 1}))).status, 0);
+  const QString path = m_out + "/Quillmere rip.log";
+  QFile log(path);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray bytes = log.readAll();
+  log.close();
+  ASSERT_TRUE(bytes.endsWith('\n'));
+  const qsizetype lastLine = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+  EXPECT_EQ(bytes.mid(lastLine),
+            "Log checksum: " +
+                QCryptographicHash::hash(bytes.left(lastLine), QCryptographicHash::Sha256).toHex() +
+                '\n');
+
+  auto write = [this](const char* name, const QByteArray& content) {
+    const QString file = QString::fromStdString(m_dir.File(name));
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    return file;
+  };
+  QByteArray changed = bytes;
+  const qsizetype at = changed.indexOf("TRACK1.WAV");
+  ASSERT_GT(at, 0);
+  changed[at + 5] = '2';  // TRACK2.WAV
+  QByteArray lastChanged = bytes;
+  lastChanged[lastLine + 20] = lastChanged[lastLine + 20] == 'a' ? 'b' : 'a';
+  const QString changedLog = write("changed.log", changed);
+  const struct {
+    const char* name;
+    QStringList files;
+    int status;
+    QStringList lines;
+  } cases[] = {
+      {"intact", {path}, 0, {path + ": log checksum holds"}},
+      {"one byte changed",
+       {changedLog},
+       1,
+       {changedLog + ": log checksum does not hold: the log was changed after the rip"}},
+      {"checksum changed",
+       {write("checksum.log", lastChanged)},
+       1,
+       {m_dir.File("checksum.log").c_str() +
+        QStringLiteral(": log checksum does not hold: the log was changed after the rip")}},
+      {"without its checksum line",
+       {write("cut.log", bytes.left(lastLine))},
+       1,
+       {m_dir.File("cut.log").c_str() + QStringLiteral(": no log checksum on its last line")}},
+      {"one of two changed",
+       {path, changedLog},
+       1,
+       {path + ": log checksum holds",
+        changedLog + ": log checksum does not hold: the log was changed after the rip"}},
+      {"missing file",
+       {m_out + "/none.log"},
+       1,
+       {m_out + "/none.log: cannot be read: No such file or directory"}},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Exec(QStringList{"check-log"} + c.files);
+    EXPECT_EQ(run.status, c.status) << c.name << run.err.toStdString();
+    EXPECT_EQ(run.out, c.lines.join('\n') + '\n') << c.name;
+  }
+  EXPECT_EQ(Exec({"check-log"}).status, 2) << "a usage error without a file";
 }
 
 // A title ending in a backslash and texts with quotes: the written cue sheet opens again with

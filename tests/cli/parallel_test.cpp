@@ -92,10 +92,13 @@ class SameFiles : public ParallelCliTest, public ::testing::WithParamInterface<S
     files.sort();
     return files;
   }
-  // The rip log without its date, which is the only line two rips of one disc may differ in.
+  // The rip log without its date, which is the only line two rips of one disc may differ in, and
+  // the log's checksum, which covers the date.
   static QString LogWithoutDate(const QString& folder) {
     QStringList lines = QString::fromUtf8(Bytes(folder + "/Quillmere rip.log")).split('\n');
-    lines.removeIf([](const QString& line) { return line.startsWith("Date:"); });
+    lines.removeIf([](const QString& line) {
+      return line.startsWith("Date:") || line.startsWith("Log checksum:");
+    });
     return lines.join('\n');
   }
 };

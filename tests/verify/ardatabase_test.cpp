@@ -101,6 +101,9 @@ struct MatchCase {
   ArStatus status;
   int confidence;
   int version;
+  int confidenceV1 = 0, confidenceV2 = 0;
+  std::vector<uint32_t> frame450ByOffset = {};  // the rip's sector-450 sums, empty: none
+  int pressingOffset = 0;
 };
 
 void PrintTo(const MatchCase& c, std::ostream* os) {
@@ -120,28 +123,53 @@ TEST_P(ArMatchTable, TrackResult) {
   ChecksumValues values;
   values.arV1 = kV1;
   values.arV2 = kV2;
+  values.frame450ByOffset = c.frame450ByOffset;
   const auto result = qm::verify::MatchTrack(parsed.entries, c.track, values);
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.confidence, c.confidence);
   EXPECT_EQ(result.version, c.version);
+  EXPECT_EQ(result.confidenceV1, c.confidenceV1);
+  EXPECT_EQ(result.confidenceV2, c.confidenceV2);
+  EXPECT_EQ(result.pressingOffset, c.pressingOffset);
+}
+
+// The rip's sector-450 sums: `sum` at shift `at`, `other` at shift `at2`, 0 elsewhere.
+std::vector<uint32_t> Frame450At(int at, uint32_t sum, int at2 = 0, uint32_t other = 0) {
+  std::vector<uint32_t> sums(2 * qm::verify::kMaxPressingOffset + 1, 0);
+  sums[size_t(at + qm::verify::kMaxPressingOffset)] = sum;
+  if (at2 != 0) sums[size_t(at2 + qm::verify::kMaxPressingOffset)] = other;
+  return sums;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Results, ArMatchTable,
     ::testing::Values(
-        MatchCase{"v1_match", {{{5, 0, 0}, {12, kV1, 0}}}, 2, ArStatus::Accurate, 12, 1},
+        MatchCase{"v1_match", {{{5, 0, 0}, {12, kV1, 0}}}, 2, ArStatus::Accurate, 12, 1, 12, 0},
         MatchCase{"v2_only",
                   {{{7, kV2, 0}, {3, 9, 0}}, {{2, 1, 0}, {3, 4, 0}}},
                   1,
                   ArStatus::Accurate,
                   7,
-                  2},
-        MatchCase{"v1_and_v2_entries_add_up",
-                  {{{4, kV1, 0}}, {{6, kV2, 0}}, {{9, 1, 0}}},
+                  2,
+                  0,
+                  7},
+        // The same rips counted by a v1 and a v2 entry: the larger count, never their sum.
+        MatchCase{"v1_and_v2_entries_take_the_larger",
+                  {{{12, kV1, 0}}, {{8, kV2, 0}}, {{9, 1, 0}}},
                   1,
                   ArStatus::Accurate,
-                  10,
-                  2},
+                  12,
+                  1,
+                  12,
+                  8},
+        MatchCase{"equal_v1_and_v2_say_v2",
+                  {{{6, kV1, 0}}, {{6, kV2, 0}}},
+                  1,
+                  ArStatus::Accurate,
+                  6,
+                  2,
+                  6,
+                  6},
         MatchCase{
             "mismatch_reports_best", {{{4, 1, 0}}, {{20, 2, 0}}}, 1, ArStatus::NotAccurate, 20, 0},
         MatchCase{"zero_confidence_is_no_entry",
@@ -150,7 +178,46 @@ INSTANTIATE_TEST_SUITE_P(
                   ArStatus::NotInDatabase,
                   0,
                   0},
-        MatchCase{"track_beyond_the_entries", {{{5, kV1, 0}}}, 2, ArStatus::NotInDatabase, 0, 0}),
+        MatchCase{"track_beyond_the_entries", {{{5, kV1, 0}}}, 2, ArStatus::NotInDatabase, 0, 0},
+        MatchCase{"another_pressing_by_sector_450",
+                  {{{4, 1, 0x450}}, {{9, 2, 0x450}}, {{20, 3, 0x999}}},
+                  1,
+                  ArStatus::Accurate,
+                  9,
+                  0,
+                  0,
+                  0,
+                  Frame450At(-588, 0x450),
+                  -588},
+        MatchCase{"nearest_pressing_wins",
+                  {{{4, 1, 0x450}}, {{9, 2, 0x777}}},
+                  1,
+                  ArStatus::Accurate,
+                  4,
+                  0,
+                  0,
+                  0,
+                  Frame450At(30, 0x450, -2939, 0x777),
+                  30},
+        // Matching as read at shift 0 on sector 450 alone is a damaged track, not a pressing.
+        MatchCase{"sector_450_as_read_is_no_pressing",
+                  {{{4, 1, 0x450}}},
+                  1,
+                  ArStatus::NotAccurate,
+                  4,
+                  0,
+                  0,
+                  0,
+                  Frame450At(0, 0x450)},
+        MatchCase{"entries_without_sector_450_find_no_pressing",
+                  {{{4, 1, 0}}},
+                  1,
+                  ArStatus::NotAccurate,
+                  4,
+                  0,
+                  0,
+                  0,
+                  Frame450At(30, 0x450)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArWords, ShortTextsForTheTrackList) {
@@ -158,6 +225,16 @@ TEST(ArWords, ShortTextsForTheTrackList) {
   r.status = ArStatus::Accurate;
   r.confidence = 12;
   EXPECT_EQ(qm::verify::ArStatusShort(r), QStringLiteral("✓ 12"));
+  r.pressingOffset = -588;
+  EXPECT_EQ(qm::verify::ArStatusShort(r), QStringLiteral("✓ 12 (-588)"));
+  EXPECT_EQ(qm::verify::ArStatusText(r),
+            QStringLiteral("accurately ripped (confidence 12; pressing offset -588)"));
+  r.pressingOffset = 0;
+  r.version = 1;
+  r.confidenceV1 = 12;
+  r.confidenceV2 = 8;
+  EXPECT_EQ(qm::verify::ArStatusText(r),
+            QStringLiteral("accurately ripped (confidence 12, v1; v2 confidence 8)"));
   r.status = ArStatus::NotAccurate;
   EXPECT_EQ(qm::verify::ArStatusShort(r), QStringLiteral("✗"));
   r.status = ArStatus::NotInDatabase;

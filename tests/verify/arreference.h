@@ -52,4 +52,17 @@ inline ReferenceSums ComputeReference(const std::vector<uint8_t>& pcm, bool firs
   return r;
 }
 
+// The sector-450 sum of the track's samples shifted by `offset` (sector 450 of a pressing whose
+// samples appear `offset` samples later in this track), straight from the definition.
+inline uint32_t ReferenceFrame450At(const std::vector<uint8_t>& pcm, int offset) {
+  uint32_t sum = 0;
+  for (int64_t k = 1; k <= 588; ++k) {
+    const int64_t i = 450 * 588 + offset + k - 1;  // 0-based sample
+    const uint8_t* p = &pcm[size_t(i) * 4];
+    const uint32_t sample = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+    sum += sample * uint32_t(k);
+  }
+  return sum;
+}
+
 }  // namespace qm::test

@@ -48,6 +48,18 @@ TEST_P(ChecksumTable, StreamedSumsEqualTheReference) {
   EXPECT_EQ(got.arV2, want.v2);
   EXPECT_EQ(got.frame450, want.frame450);
   EXPECT_EQ(got.peak, want.peak);
+  // Sector 450 at every shift of the search, when the track reaches past the last of them.
+  constexpr int kMax = qm::verify::kMaxPressingOffset;
+  if (pcm.size() / 4 < 450 * 588 + 588 + kMax) {
+    EXPECT_TRUE(got.frame450ByOffset.empty());
+    return;
+  }
+  ASSERT_EQ(got.frame450ByOffset.size(), size_t(2 * kMax + 1));
+  EXPECT_EQ(got.frame450ByOffset[kMax], want.frame450);
+  for (int offset = -kMax; offset <= kMax; ++offset)
+    ASSERT_EQ(got.frame450ByOffset[size_t(offset + kMax)],
+              qm::test::ReferenceFrame450At(pcm, offset))
+        << offset;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, ChecksumTable,
@@ -57,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Tracks, ChecksumTable,
                                            Case{"only_track_first_and_last", {8}, 0, 65536},
                                            Case{"odd_pieces_split_samples", {1, 2}, 0, 3},
                                            Case{"shorter_than_sector_450", {2, 1}, 1, 1000},
+                                           // Past sector 450, short of its last shifts.
+                                           Case{"short_of_the_search", {6.05}, 0, 4096},
                                            Case{"last_shorter_than_the_skip", {2, 0.02}, 1, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,6 +2,7 @@
 // a disc image by the engine gives back each track byte for byte.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
@@ -11,12 +12,22 @@
 
 #include "bass.h"
 #include "discfixture.h"
+#include "logchecksum.h"
 #include "ripreport.h"
 
 namespace {
 
 using qm::test::FixtureDisc;
 using qm::verify::ArStatus;
+
+// The log's summary: the line before its last, which must be the log's checksum.
+QString SummaryLine(const QString& log) {
+  const QStringList lines = log.split('\n');
+  if (lines.size() < 3 || !lines.back().isEmpty() ||
+      !lines[lines.size() - 2].startsWith(QStringLiteral("Log checksum: ")))
+    return QStringLiteral("(no checksum line at the end)");
+  return lines[lines.size() - 3];
+}
 using qm::verify::RippedTrack;
 using qm::verify::RipReport;
 
@@ -138,18 +149,18 @@ TEST_F(RipLogFiles, LogNamesEverythingAndSumsUp) {
         "0a000b03", "2 entries in database", "TRACK2.WAV", "DEADBEEF", "00000101", "00000202",
         "50.0 %", "accurately ripped (confidence 12, v2)", "not accurate", "0:03.00"})
     EXPECT_TRUE(log.contains(QString::fromUtf8(expected))) << expected << "\n" << log.toStdString();
-  EXPECT_TRUE(log.trimmed().endsWith(QStringLiteral("Not accurately ripped: track 2 (✗)")))
+  EXPECT_EQ(SummaryLine(log), QStringLiteral("Not accurately ripped: track 2 (✗)"))
       << log.toStdString();
 
   m_report.tracks[1].accurateRip.status = ArStatus::Accurate;
-  EXPECT_TRUE(qm::verify::RipLogText(m_report).trimmed().endsWith(
-      QString::fromUtf8(qm::verify::kAllAccurate)));
+  EXPECT_EQ(SummaryLine(qm::verify::RipLogText(m_report)),
+            QString::fromUtf8(qm::verify::kAllAccurate));
   m_report.tracks[2].written = false;
   m_report.tracks[2].problem = QStringLiteral("read error");
   m_report.tracks[2].suspicious = 4;
   const QString failed = qm::verify::RipLogText(m_report);
   EXPECT_TRUE(failed.contains(QStringLiteral("read error; 4 suspicious positions")));
-  EXPECT_TRUE(failed.trimmed().endsWith(QStringLiteral("track 3 (read error)")));
+  EXPECT_TRUE(SummaryLine(failed).endsWith(QStringLiteral("track 3 (read error)")));
 }
 
 TEST_F(RipLogFiles, CueSheetCarriesTheDiscTexts) {
@@ -205,6 +216,35 @@ TEST_F(RipLogFiles, CueSheetTextsComeBackAsTheyWere) {
     EXPECT_EQ(entries[1], std::string("PERFORMER0=") + text);
     EXPECT_EQ(entries[2], std::string("TITLE1=") + text);
   }
+}
+
+// Where the checksum line must be and what it covers.
+TEST(LogChecksum, OnlyTheLastLineCoveringEveryByteBeforeItHolds) {
+  using qm::verify::LogChecksum;
+  const QByteArray body = "Quillmere rip log\n\nAll tracks accurately ripped\n";
+  const QByteArray line =
+      "Log checksum: " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+  EXPECT_EQ(qm::verify::WithLogChecksum(QString::fromUtf8(body)).toUtf8(), body + line + '\n');
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    LogChecksum want;
+  } cases[] = {
+      {"intact", body + line + '\n', LogChecksum::Holds},
+      {"without the last line end", body + line, LogChecksum::Holds},
+      {"a byte changed", "Quillmere rip log\n\nAll tracks accurately ripPed\n" + line + '\n',
+       LogChecksum::Broken},
+      {"a line added after it", body + line + "\nmore\n", LogChecksum::Missing},
+      {"upper-case digits", body + line.toUpper().replace("LOG CHECKSUM", "Log checksum") + '\n',
+       LogChecksum::Broken},
+      {"no checksum", body, LogChecksum::Missing},
+      {"empty", {}, LogChecksum::Missing},
+      {"a line end only", "\n", LogChecksum::Missing},
+      {"the checksum line alone",
+       "Log checksum: " + QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex(),
+       LogChecksum::Holds},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qm::verify::CheckLogChecksum(c.bytes), c.want) << c.name;
 }
 
 }  // namespace
