@@ -1,8 +1,11 @@
 #include "frmmain.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -58,6 +61,32 @@ frmMain::frmMain(FrmMainOptions options)
     if (button) button->setFocusPolicy(Qt::NoFocus);
   m_flash->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(m_flash);
+  // The panels' controls come after the movie's in the Tab order, each panel top to bottom.
+  for (QGroupBox* panel : {m_controls.frMain, m_controls.frCDInfo, m_controls.frFileFormat,
+                           m_controls.frGeneralOptions}) {
+    if (!panel) continue;
+    for (QWidget* control : panel->findChildren<QWidget*>())
+      if (control->focusPolicy() & Qt::TabFocus) control->installEventFilter(this);
+  }
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // A tick box ticks, a text box types and a push button is pressed with Space; the track list
+    // ticks its current row with Ctrl+Space.
+    const bool typesSpace = qobject_cast<QCheckBox*>(watched) ||
+                            qobject_cast<QLineEdit*>(watched) ||
+                            qobject_cast<QPushButton*>(watched);
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && !typesSpace) {
+      const bool playing =
+          m_flash->Variable(QStringLiteral("PlayState")) == QLatin1String("playing");
+      SkinCommand(*this, playing ? QStringLiteral("IDC_FS_Pause") : QStringLiteral("IDC_FS_Play"),
+                  QString());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 frmMain::~frmMain() = default;

@@ -77,6 +77,9 @@ class frmMain : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Space on a panel's control plays or pauses, except on a tick box, a text box or a
+  // push button.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

@@ -1,6 +1,7 @@
 #include "moviehost.h"
 
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QOffscreenSurface>
@@ -11,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <algorithm>
 
 namespace qm::skin {
 namespace {
@@ -140,6 +142,41 @@ void MovieHost::SetAsleep(bool asleep) {
 
 void MovieHost::fsCommand(const QString& command, const QString& args) {
   emit FSCommand(command, args);
+}
+
+std::vector<QQuickItem*> MovieHost::TabChain() const {
+  std::vector<QQuickItem*> chain;
+  QQuickItem* root = rootObject();
+  if (!root) return chain;
+  for (QQuickItem* item = root->nextItemInFocusChain(true); item && item != root;
+       item = item->nextItemInFocusChain(true)) {
+    if (std::find(chain.begin(), chain.end(), item) != chain.end()) break;
+    chain.push_back(item);
+  }
+  return chain;
+}
+
+bool MovieHost::focusNextPrevChild(bool next) {
+  const std::vector<QQuickItem*> chain = TabChain();
+  QQuickItem* current = quickWindow() ? quickWindow()->activeFocusItem() : nullptr;
+  const auto at = std::find(chain.begin(), chain.end(), current);
+  const bool atEdge =
+      chain.empty() || at == chain.end() || (next ? at + 1 == chain.end() : at == chain.begin());
+  if (atEdge) {
+    // Leaving: the movie keeps no focused control behind, so its keys stay the window's.
+    if (QQuickItem* root = rootObject()) root->forceActiveFocus(Qt::OtherFocusReason);
+    return QWidget::focusNextPrevChild(next);
+  }
+  (*(next ? at + 1 : at - 1))->forceActiveFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+void MovieHost::focusInEvent(QFocusEvent* event) {
+  QQuickWidget::focusInEvent(event);
+  const bool tab = event->reason() == Qt::TabFocusReason;
+  if (!tab && event->reason() != Qt::BacktabFocusReason) return;
+  const std::vector<QQuickItem*> chain = TabChain();
+  if (!chain.empty()) (tab ? chain.front() : chain.back())->forceActiveFocus(event->reason());
 }
 
 }  // namespace qm::skin

@@ -47,6 +47,16 @@ class MovieHost : public QQuickWidget, public IMovie {
   // the last value of each, in the order of their last writes.
   void SetAsleep(bool asleep);
 
+  // The movie's controls that Tab reaches, in their order.
+  std::vector<QQuickItem*> TabChain() const;
+
+ protected:
+  // Tab walks the movie's controls, then leaves the movie for the window's next control (and
+  // Shift+Tab for the previous one) instead of wrapping round inside it.
+  bool focusNextPrevChild(bool next) override;
+  // Arriving by Tab lands on the movie's first control, by Shift+Tab on its last.
+  void focusInEvent(QFocusEvent* event) override;
+
  public slots:
   // Called by the movie (or its fsCommand signal); re-emitted as FSCommand.
   void fsCommand(const QString& command, const QString& args);
