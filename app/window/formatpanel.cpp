@@ -38,6 +38,10 @@ void FormatPanel::SelectFormat(OutputFormat format) {
 
 void FormatPanel::ShowSettingsOf(OutputFormat format) {
   QFrame* panel = m_settings[FormatIndex(format)];
+  // The others are hidden, not only covered, so that Tab does not stop on controls nobody sees.
+  for (QFrame* other : m_settings)
+    if (other && other != panel) other->hide();
+  panel->show();
   panel->raise();
   panel->update();
 }

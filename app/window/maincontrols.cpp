@@ -252,6 +252,7 @@ void BuildFileFormat(MainControls& c) {
   c.optOGGVBR = ogg.vbr;
   c.cmbOGGVBitrate = ogg.vbrList;
   c.frFormatSettings[0]->raise();
+  for (int i = 1; i < kOutputFormatCount; ++i) c.frFormatSettings[i]->hide();
 }
 
 void BuildGeneralOptions(MainControls& c) {
