@@ -65,8 +65,7 @@ frmMain::frmMain(FrmMainOptions options)
   for (QGroupBox* panel : {m_controls.frMain, m_controls.frCDInfo, m_controls.frFileFormat,
                            m_controls.frGeneralOptions}) {
     if (!panel) continue;
-    for (QWidget* control : panel->findChildren<QWidget*>())
-      if (control->focusPolicy() & Qt::TabFocus) control->installEventFilter(this);
+    for (QWidget* control : panel->findChildren<QWidget*>()) control->installEventFilter(this);
   }
 }
 

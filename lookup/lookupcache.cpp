@@ -169,10 +169,38 @@ bool LookupCache::Store(const QString& discId, const QVector<Release>& releases)
   }
   QJsonArray list;
   for (const Release& r : releases) list.append(ReleaseJson(r));
+  QJsonObject root{{"format", kFormat}, {"releases", list}};
+  // A release the user chose stays chosen while the answer still holds it.
+  const QString chosen = ChosenRelease(discId);
+  for (const Release& r : releases)
+    if (!chosen.isEmpty() && r.id == chosen) root.insert("chosen", chosen);
+  return WriteFile(path, root);
+}
+
+QString LookupCache::ChosenRelease(const QString& discId) const {
+  const QString path = FileFor(discId);
+  if (path.isEmpty()) return {};
+  const std::optional<QByteArray> bytes = ReadCacheFile(path);
+  if (!bytes) return {};
+  const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
+  if (root.value("format").toInt() != kFormat) return {};
+  return root.value("chosen").toString();
+}
+
+bool LookupCache::RememberChoice(const QString& discId, const QString& releaseId) const {
+  const QString path = FileFor(discId);
+  if (path.isEmpty()) return false;
+  const std::optional<QByteArray> bytes = ReadCacheFile(path);
+  if (!bytes) return false;
+  QJsonObject root = QJsonDocument::fromJson(*bytes).object();
+  if (root.value("format").toInt() != kFormat) return false;
+  root.insert("chosen", releaseId);
+  return WriteFile(path, root);
+}
+
+bool LookupCache::WriteFile(const QString& path, const QJsonObject& root) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(QJsonDocument(QJsonObject{{"format", kFormat}, {"releases", list}}).toJson()) <
-          0 ||
+  if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 ||
       !file.commit()) {
     qCWarning(lcLookup) << "cannot write" << path << file.errorString();
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -24,9 +25,16 @@ class LookupCache {
   // False with a warning logged when the file cannot be written.
   bool Store(const QString& discId, const QVector<Release>& releases) const;
 
+  // The id of the release the user chose for the disc; empty when none was chosen.
+  QString ChosenRelease(const QString& discId) const;
+  // Remembers the user's choice beside the disc's releases; false when it cannot be written.
+  bool RememberChoice(const QString& discId, const QString& releaseId) const;
+
   QString FileFor(const QString& discId) const;  // empty for an id that is not a disc id
 
  private:
+  static bool WriteFile(const QString& path, const QJsonObject& root);
+
   QString m_folder;
 };
 

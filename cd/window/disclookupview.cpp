@@ -4,6 +4,7 @@
 
 #include "cdlog.h"
 #include "dialogservice.h"
+#include "lookupcache.h"
 #include "lookupids.h"
 #include "lookupservice.h"
 #include "mainstate.h"
@@ -32,14 +33,20 @@ bool FromLookup(const metadata::Text& value) {
 
 }  // namespace
 
+QString ChooseReleaseLink(int releases) {
+  return QStringLiteral("%1 releases match \u2013 choose").arg(releases);
+}
+
 DiscLookupView::DiscLookupView(TrackList& tracks, const OptionsPanel& options, MainState& state,
                                QWidget* window, lookup::LookupOptions lookupOptions)
     : m_tracks(tracks),
       m_options(options),
       m_state(state),
       m_window(window),
+      m_cacheFolder(lookupOptions.cacheFolder),
       m_service(std::make_unique<lookup::LookupService>(std::move(lookupOptions))) {
   connect(m_service.get(), &lookup::LookupService::Finished, this, &DiscLookupView::OnFinished);
+  connect(&m_tracks, &TrackList::lookupLinkActivated, this, &DiscLookupView::ChooseRelease);
 }
 
 DiscLookupView::~DiscLookupView() = default;
@@ -53,6 +60,7 @@ void DiscLookupView::DiscListed() {
   m_service->Cancel();
   ShowLine({});
   m_metadata = FromList();
+  m_listed = m_metadata;
   m_state.ListedDisc = m_metadata;
   emit MetadataChanged();
   if (m_tracks.RowCount() == 0 || !m_options.LookupOnline()) return;
@@ -63,9 +71,14 @@ void DiscLookupView::DiscListed() {
     qCInfo(lcCd) << "no disc ids:" << error;
     return;
   }
-  if (ids->musicBrainz == m_discId && m_chosen) return Apply(*m_chosen);
+  if (ids->musicBrainz == m_discId && m_chosen) {
+    Apply(*m_chosen);
+    if (m_releases.size() > 1) m_tracks.ShowLookupLink(ChooseReleaseLink(m_releases.size()));
+    return;
+  }
   m_discId = ids->musicBrainz;
   m_chosen.reset();
+  m_releases.clear();
   ShowLine(kLookingUpText);
   // The request leaves on the next turn of the event loop: the start-up lists the disc before it
   // loads the settings, and a setting turned off must send nothing.
@@ -81,15 +94,32 @@ void DiscLookupView::OnFinished(const lookup::LookupResult& result) {
   ShowLine({});
   if (result.discId != m_discId) return;
   if (result.releases.isEmpty()) return ShowLine(result.message);
+  m_releases = result.releases;
+  // The release chosen before for this disc, else the first; the others wait behind the link.
   int chosen = 0;
-  if (result.releases.size() > 1) {
-    QStringList items;
-    for (const lookup::Release& r : result.releases) items << lookup::DescribeRelease(r);
-    chosen = Dialogs().ChooseItem(m_window, kChooseReleasePrompt, items);
-    if (chosen < 0 || chosen >= result.releases.size()) return;
+  if (!m_cacheFolder.isEmpty()) {
+    const QString remembered = lookup::LookupCache(m_cacheFolder).ChosenRelease(m_discId);
+    for (int i = 0; i < m_releases.size(); ++i)
+      if (!remembered.isEmpty() && m_releases[i].id == remembered) {
+        chosen = i;
+        break;
+      }
   }
-  m_chosen = result.releases[chosen];
+  m_chosen = m_releases[chosen];
   Apply(*m_chosen);
+  if (m_releases.size() > 1) m_tracks.ShowLookupLink(ChooseReleaseLink(m_releases.size()));
+}
+
+void DiscLookupView::ChooseRelease() {
+  if (m_releases.size() < 2) return;
+  QStringList items;
+  for (const lookup::Release& r : m_releases) items << lookup::DescribeRelease(r);
+  const int chosen = Dialogs().ChooseItem(m_window, kChooseReleasePrompt, items);
+  if (chosen < 0 || chosen >= m_releases.size()) return;
+  m_chosen = m_releases[chosen];
+  Apply(*m_chosen);
+  if (!m_cacheFolder.isEmpty())
+    lookup::LookupCache(m_cacheFolder).RememberChoice(m_discId, m_chosen->id);
 }
 
 metadata::DiscMetadata DiscLookupView::FromList() const {
@@ -107,7 +137,8 @@ metadata::DiscMetadata DiscLookupView::FromList() const {
 }
 
 void DiscLookupView::Apply(const lookup::Release& release) {
-  m_metadata = lookup::MergeRelease(FromList(), release);
+  // From the list's own texts: a release chosen after another replaces all of the other's.
+  m_metadata = lookup::MergeRelease(m_listed, release);
   if (FromLookup(m_metadata.albumArtist)) m_tracks.ShowArtist(m_metadata.albumArtist.value);
   if (FromLookup(m_metadata.album)) m_tracks.ShowAlbum(m_metadata.album.value);
   for (int position = 0; position < m_tracks.RowCount(); ++position) {

@@ -27,6 +27,8 @@ namespace qm::cd {
 inline const QString kLookingUpText = QStringLiteral("looking up...");
 inline const QString kChooseReleasePrompt =
     QStringLiteral("Several releases match this disc. Choose the one you have:");
+// The link under the list that opens the release chooser: "3 releases match – choose".
+QString ChooseReleaseLink(int releases);
 
 class TrackList;
 
@@ -45,6 +47,9 @@ class DiscLookupView : public QObject {
   // What the window knows of the listed disc: its CD-TEXT merged with the chosen release.
   const metadata::DiscMetadata& Metadata() const { return m_metadata; }
   bool Busy() const;
+  // Offers the releases that match the listed disc; the one chosen fills the list and is
+  // remembered for the disc, so that it is shown again without asking.
+  void ChooseRelease();
 
  signals:
   void MetadataChanged();
@@ -59,10 +64,13 @@ class DiscLookupView : public QObject {
   const OptionsPanel& m_options;
   MainState& m_state;
   QWidget* m_window;
+  QString m_cacheFolder;  // where the chosen release is remembered; empty: nowhere
   std::unique_ptr<lookup::LookupService> m_service;
   metadata::DiscMetadata m_metadata;
   QString m_discId;
   std::optional<lookup::Release> m_chosen;  // for m_discId, kept while the same disc is relisted
+  QVector<lookup::Release> m_releases;      // every release found for m_discId
+  metadata::DiscMetadata m_listed;          // the list's own texts, before any release filled it
   quint64 m_serial = 0;                     // drops a deferred start for a disc listed since
 };
 

@@ -58,6 +58,8 @@ TrackList::TrackList(MainControls& controls, MainState& state, IMovie& movie)
       m_hint(controls.lblNoTracks ? controls.lblNoTracks->text() : QString()) {
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TrackList::rowActivated);
   connect(m_list, &QTreeWidget::itemChanged, this, [this] { AnnounceTicked(); });
+  if (m_lookupLine)
+    connect(m_lookupLine, &QLabel::linkActivated, this, &TrackList::lookupLinkActivated);
 }
 
 void TrackList::RefreshTrackList() {
@@ -166,8 +168,19 @@ void TrackList::ShowRowTitle(int position, const QString& title) {
 
 void TrackList::ShowLookupLine(const QString& text) {
   // One line: a long reason ends in "..." and shows whole in the tooltip.
+  m_lookupLine->setTextFormat(Qt::PlainText);
+  m_lookupLine->setTextInteractionFlags(Qt::NoTextInteraction);
   m_lookupLine->setText(
       m_lookupLine->fontMetrics().elidedText(text, Qt::ElideRight, m_lookupLine->width()));
+  m_lookupLine->setToolTip(text);
+  m_lookupLine->setVisible(!text.isEmpty());
+}
+
+void TrackList::ShowLookupLink(const QString& text) {
+  m_lookupLine->setTextFormat(Qt::RichText);
+  m_lookupLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  m_lookupLine->setText(QStringLiteral("<a href=\"choose\" style=\"color:#3ee0c5\">%1</a>")
+                            .arg(text.toHtmlEscaped()));
   m_lookupLine->setToolTip(text);
   m_lookupLine->setVisible(!text.isEmpty());
 }

@@ -61,6 +61,8 @@ class TrackList : public QObject {
   // The one quiet line beside the list ("looking up...", or why a lookup found nothing); hidden
   // when empty.
   void ShowLookupLine(const QString& text);
+  // The lookup's line as a link; a click on it (or Enter on it) raises linkActivated.
+  void ShowLookupLink(const QString& text);
   // Shows a ripped track's AccurateRip result (a word, with `details` as its tip) on the rows of
   // engine track `track`.
   void ShowAccurateRip(int32_t track, const QString& result, const QString& details);
@@ -85,6 +87,8 @@ class TrackList : public QObject {
   void Listed();
   // A row was double-clicked.
   void rowActivated();
+  // The lookup's link was followed.
+  void lookupLinkActivated();
 
  private:
   QTreeWidget* m_list;

@@ -112,17 +112,42 @@ TEST_F(LookupWindowTest, ARipNamesAndTagsItsFilesWithWhatTheLookupFound) {
   EXPECT_EQ(tags["date"], "2004");
 }
 
-TEST_F(LookupWindowTest, SeveralReleasesAreOfferedInTheChooser) {
-  m_releases = {Release("Harbour Lights", "GB", ""), Release("Harbour Lights", "US", " (US)")};
+TEST_F(LookupWindowTest, SeveralReleasesWaitBehindALinkAndTheChoiceIsRemembered) {
+  m_releases = {Release("Harbour Lights", "GB", ""), Release("Harbour Lights", "US", " (US)"),
+                Release("Harbour Lights", "JP", " (JP)")};
+  for (int i = 0; i < m_releases.size(); ++i)
+    m_releases[i].id = QStringLiteral("0b3a6e1c-0000-4000-8000-00000000010%1").arg(i);
   dialogs.choiceAnswers = {1};
+  const QString link = QStringLiteral("3 releases match \u2013 choose");
+  // No chooser at start: the first release fills the list, and the link offers the others.
   OpenWindow();
   ASSERT_TRUE(WaitUntil([this] { return !Titles().first().isEmpty(); }));
+  EXPECT_EQ(Titles(), (QStringList{"Pier", "Lantern", "Ebb Tide"}));
+  EXPECT_TRUE(dialogs.choices.empty());
+  EXPECT_EQ(LookupLine(), link);
+  // Listing the disc again (the drive chosen again) asks nothing either.
+  Command("IDC_FS_ShowExtract");
+  EXPECT_TRUE(dialogs.choices.empty());
+  EXPECT_EQ(LookupLine(), link);
+
+  // The link opens the chooser; the release chosen fills the list.
+  emit C().lblLookup->linkActivated(QStringLiteral("choose"));
   ASSERT_EQ(dialogs.choices.size(), 1u);
   EXPECT_EQ(dialogs.choices[0].prompt, cd::kChooseReleasePrompt);
   EXPECT_EQ(dialogs.choices[0].items,
             (QStringList{"Harbour Lights - The Quays (2004, GB, Tidewater / CD)",
-                         "Harbour Lights - The Quays (2004, US, Tidewater / CD)"}));
+                         "Harbour Lights - The Quays (2004, US, Tidewater / CD)",
+                         "Harbour Lights - The Quays (2004, JP, Tidewater / CD)"}));
   EXPECT_EQ(Titles(), (QStringList{"Pier (US)", "Lantern (US)", "Ebb Tide (US)"}));
+
+  // After a restart the choice comes back from the cache, still without asking.
+  CloseWindow();
+  OpenWindow();
+  ASSERT_TRUE(WaitUntil([this] { return Titles().first() == "Pier (US)"; }))
+      << Titles().join('|').toStdString();
+  EXPECT_EQ(Titles(), (QStringList{"Pier (US)", "Lantern (US)", "Ebb Tide (US)"}));
+  EXPECT_EQ(dialogs.choices.size(), 1u);
+  EXPECT_EQ(LookupLine(), link);
 }
 
 TEST_F(LookupWindowTest, WithTheSettingOffNothingIsSent) {

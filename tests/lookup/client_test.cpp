@@ -223,6 +223,44 @@ TEST(LookupCacheTest, LivesUnderTheUsersCacheFolderAndRefusesDamagedFiles) {
   EXPECT_FALSE(cache.Load(ids.musicBrainz, 3));
 }
 
+TEST(LookupCacheTest, RemembersTheChosenReleaseWhileAnAnswerStillHoldsIt) {
+  TempDir dir;
+  LookupCache cache(QString::fromStdString(dir.File("discs")));
+  const DiscIds ids = ThreeTrackIds();
+  auto release = [](const QString& id) {
+    Release r;
+    r.id = id;
+    r.title = "Harbour Lights";
+    for (int n = 1; n <= 3; ++n) {
+      qm::metadata::TrackMetadata t;
+      t.number = n;
+      t.title = {"T", Source::MusicBrainz};
+      r.metadata.tracks.append(t);
+    }
+    return r;
+  };
+  EXPECT_FALSE(cache.RememberChoice(ids.musicBrainz, "b")) << "nothing stored for the disc yet";
+  ASSERT_TRUE(cache.Store(ids.musicBrainz, {release("a"), release("b")}));
+  EXPECT_EQ(cache.ChosenRelease(ids.musicBrainz), QString());
+  ASSERT_TRUE(cache.RememberChoice(ids.musicBrainz, "b"));
+  EXPECT_EQ(cache.ChosenRelease(ids.musicBrainz), "b");
+  ASSERT_EQ(cache.Load(ids.musicBrainz, 3)->size(), 2);
+  struct Case {
+    const char* name;
+    QVector<QString> stored;
+    const char* chosen;
+  };
+  const Case cases[] = {{"a new answer that still holds it", {"a", "b", "c"}, "b"},
+                        {"an answer without it", {"a", "c"}, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVector<Release> releases;
+    for (const QString& id : c.stored) releases.append(release(id));
+    ASSERT_TRUE(cache.Store(ids.musicBrainz, releases));
+    EXPECT_EQ(cache.ChosenRelease(ids.musicBrainz), QLatin1String(c.chosen));
+  }
+}
+
 TEST_F(LookupTest, TheServiceAnswersOnItsOwnThreadAndOnlyForTheLatestDisc) {
   m_script.musicBrainz = {200, MbDiscAnswer(m_ids.musicBrainz, {HarbourLights(m_ids.musicBrainz)})};
   LookupService service(Options());
