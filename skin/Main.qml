@@ -185,7 +185,7 @@ Rectangle {
         NavTab { objectName: "homeTab"; key: ""; label: "Now Playing"; hint: "Hide the panels"; icon: "disc"; command: "IDC_FS_Hide" }
         NavTab { objectName: "tracksTab"; key: "tracks"; label: "Tracks"; hint: "Tick tracks, play"; icon: "tracks"; command: "IDC_FS_ShowExtract" }
         NavTab { objectName: "driveTab"; key: "drive"; label: "CD Drive"; hint: "Drive and abilities"; icon: "disc"; command: "IDC_FS_CD Drive" }
-        NavTab { objectName: "formatTab"; key: "format"; label: "Format"; hint: "WAV, FLAC, MP3, Opus..."; icon: "format"; command: "IDC_FS_output format" }
+        NavTab { objectName: "formatTab"; key: "format"; label: "Format"; hint: "WAV, FLAC, MP3\u2026"; icon: "format"; command: "IDC_FS_output format" }
         NavTab { objectName: "folderTab"; key: "folder"; label: "Folder"; hint: "Where rips are saved"; icon: "folder"; command: "IDC_FS_ShowSettings" }
     }
     SkinButton {

@@ -62,6 +62,7 @@ Rectangle {
             Accessible.ignored: true
         }
         Text {
+            objectName: "hintText"
             width: parent.width
             text: tab.hint
             color: theme.inkDim

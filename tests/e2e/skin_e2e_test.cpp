@@ -76,6 +76,22 @@ TEST_F(Skin, TabReachesTheControlOfEveryCommand) {
     EXPECT_TRUE(reached.contains(QLatin1String(command))) << command;
 }
 
+TEST_F(Skin, EveryNavigationTabsSubtitleFitsWhole) {
+  OpenWindow();
+  QQuickItem* root = window->Flash()->rootObject();
+  ASSERT_NE(root, nullptr);
+  for (const char* name : {"homeTab", "tracksTab", "driveTab", "formatTab", "folderTab"}) {
+    SCOPED_TRACE(name);
+    QObject* tab = root->findChild<QObject*>(QLatin1String(name));
+    ASSERT_NE(tab, nullptr);
+    QObject* hint = tab->findChild<QObject*>(QStringLiteral("hintText"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->property("text").toString().isEmpty());
+    EXPECT_FALSE(hint->property("truncated").toBool())
+        << hint->property("text").toString().toStdString();
+  }
+}
+
 TEST_F(Skin, MinimisedTheMovieSleepsAndThePollerSlowsDown) {
   OpenWindow();
   struct Case {
