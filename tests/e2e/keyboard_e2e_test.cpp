@@ -151,7 +151,10 @@ TEST_F(Keyboard, SpacePausesUnlessTheFocusTicksOrTypes) {
     QTest::keyClick(control, Qt::Key_Space);
     Tick(2);
     EXPECT_EQ(Variable("PlayState"), c.pauses ? "paused" : "playing");
-    EXPECT_EQ(second->checkState(0), ticked);
+    // Opening a panel may rebuild the list, so the row is looked up again.
+    QTreeWidgetItem* row = C().lsTracks->topLevelItem(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->checkState(0), ticked);
     Command("IDC_FS_Stop");
   }
 }
