@@ -194,6 +194,20 @@ TEST_F(LookupTest, AFoundDiscIsAnsweredFromTheCacheNextTime) {
   EXPECT_EQ(again.releases[0].label, "Tidewater / CD");
 }
 
+// A three-track release as the cache stores it.
+Release CachedRelease(const QString& id = {}) {
+  Release r;
+  r.id = id;
+  r.title = "Harbour Lights";
+  for (int n = 1; n <= 3; ++n) {
+    qm::metadata::TrackMetadata t;
+    t.number = n;
+    t.title = {"T", Source::MusicBrainz};
+    r.metadata.tracks.append(t);
+  }
+  return r;
+}
+
 TEST(LookupCacheTest, LivesUnderTheUsersCacheFolderAndRefusesDamagedFiles) {
   TempDir dir;
   qputenv("XDG_CACHE_HOME", dir.path().c_str());
@@ -205,15 +219,7 @@ TEST(LookupCacheTest, LivesUnderTheUsersCacheFolderAndRefusesDamagedFiles) {
   const DiscIds ids = ThreeTrackIds();
   EXPECT_TRUE(cache.FileFor("../../etc/passwd").isEmpty());
   EXPECT_FALSE(cache.Load(ids.musicBrainz, 3));
-  Release r;
-  r.title = "Harbour Lights";
-  for (int n = 1; n <= 3; ++n) {
-    qm::metadata::TrackMetadata t;
-    t.number = n;
-    t.title = {"T", Source::MusicBrainz};
-    r.metadata.tracks.append(t);
-  }
-  ASSERT_TRUE(cache.Store(ids.musicBrainz, {r}));
+  ASSERT_TRUE(cache.Store(ids.musicBrainz, {CachedRelease()}));
   EXPECT_TRUE(cache.Load(ids.musicBrainz, 3));
   EXPECT_FALSE(cache.Load(ids.musicBrainz, 4)) << "a file for another track count";
   QFile file(cache.FileFor(ids.musicBrainz));
@@ -227,20 +233,8 @@ TEST(LookupCacheTest, RemembersTheChosenReleaseWhileAnAnswerStillHoldsIt) {
   TempDir dir;
   LookupCache cache(QString::fromStdString(dir.File("discs")));
   const DiscIds ids = ThreeTrackIds();
-  auto release = [](const QString& id) {
-    Release r;
-    r.id = id;
-    r.title = "Harbour Lights";
-    for (int n = 1; n <= 3; ++n) {
-      qm::metadata::TrackMetadata t;
-      t.number = n;
-      t.title = {"T", Source::MusicBrainz};
-      r.metadata.tracks.append(t);
-    }
-    return r;
-  };
   EXPECT_FALSE(cache.RememberChoice(ids.musicBrainz, "b")) << "nothing stored for the disc yet";
-  ASSERT_TRUE(cache.Store(ids.musicBrainz, {release("a"), release("b")}));
+  ASSERT_TRUE(cache.Store(ids.musicBrainz, {CachedRelease("a"), CachedRelease("b")}));
   EXPECT_EQ(cache.ChosenRelease(ids.musicBrainz), QString());
   ASSERT_TRUE(cache.RememberChoice(ids.musicBrainz, "b"));
   EXPECT_EQ(cache.ChosenRelease(ids.musicBrainz), "b");
@@ -255,7 +249,7 @@ TEST(LookupCacheTest, RemembersTheChosenReleaseWhileAnAnswerStillHoldsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QVector<Release> releases;
-    for (const QString& id : c.stored) releases.append(release(id));
+    for (const QString& id : c.stored) releases.append(CachedRelease(id));
     ASSERT_TRUE(cache.Store(ids.musicBrainz, releases));
     EXPECT_EQ(cache.ChosenRelease(ids.musicBrainz), QLatin1String(c.chosen));
   }
