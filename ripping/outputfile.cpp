@@ -59,6 +59,22 @@ bool OutputFile::Create(const QString& finalPath, FileError* error) {
   return false;
 }
 
+bool OutputFile::Write(const void* data, size_t bytes, FileError* error) {
+  const char* p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::write(m_fd, p, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      SetError(error, n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    p += n;
+    bytes -= static_cast<size_t>(n);
+    Written(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 bool OutputFile::Close(FileError* error) {
   if (m_fd < 0) return true;
   const int rc = ::close(m_fd);
@@ -124,6 +140,12 @@ void OutputFile::Discard() {
   m_pending = false;
   if (::unlink(m_tempPath.toUtf8().constData()) != 0 && errno != ENOENT)
     qCWarning(lcRipping) << "cannot remove" << m_tempPath << std::strerror(errno);
+}
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, FileError* error) {
+  OutputFile file;  // removes the temporary file on every failure
+  return file.Create(path, error) && file.Write(bytes.constData(), size_t(bytes.size()), error) &&
+         file.Commit(error);
 }
 
 }  // namespace qm::ripping

@@ -3,7 +3,9 @@
 // under the final name, nor replaces an older file of that name.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 namespace qm::ripping {
@@ -28,6 +30,9 @@ class OutputFile {
   bool Create(const QString& finalPath, FileError* error);
   // The open descriptor for writers that write themselves; -1 once closed.
   int Fd() const { return m_fd; }
+  // Writes all of `data` to the temporary file (and counts it, see Written); a short write that
+  // stores nothing is reported as a full disk.
+  bool Write(const void* data, size_t bytes, FileError* error);
   // For writers that open the file by name (and truncate it): the temporary name.
   const QString& TempPath() const { return m_tempPath; }
   const QString& FinalPath() const { return m_finalPath; }
@@ -53,5 +58,10 @@ class OutputFile {
   bool m_pending = false;     // the temporary file exists and is not yet in place
   uint64_t m_notStarted = 0;  // bytes written since the system was last asked to store them
 };
+
+// Writes `bytes` as the whole of the file at `path`, as every file of a rip is written: under a
+// temporary name, stored on disk, then renamed into place; a failure leaves an older file as it
+// was.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, FileError* error);
 
 }  // namespace qm::ripping

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cdtext.h"
+#include "outputfile.h"
 #include "rippinglog.h"
 
 namespace qm::ripping {
@@ -163,8 +164,15 @@ QString RipProof::WriteFiles(QStringList* notWritten) {
     qCWarning(lcRipping).noquote() << problem;
     if (notWritten) notWritten->append(problem);
   };
-  if (!verify::WriteTextFile(cue, verify::CueSheetText(m_report), &error)) failed("cue sheet");
-  if (!verify::WriteTextFile(log, verify::RipLogText(m_report), &error)) {
+  // Written as the tracks are; the error names the file and the system's reason.
+  auto write = [&error](const QString& path, const QString& text) {
+    FileError why;
+    if (WriteWholeFile(path, text.toUtf8(), &why)) return true;
+    error = QStringLiteral("%1: %2").arg(path, why.description);
+    return false;
+  };
+  if (!write(cue, verify::CueSheetText(m_report))) failed("cue sheet");
+  if (!write(log, verify::RipLogText(m_report))) {
     failed("rip log");
     return {};
   }

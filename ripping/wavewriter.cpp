@@ -97,23 +97,7 @@ bool WaveFile::Flush(FileError* error) {
 }
 
 bool WaveFile::WriteAll(const void* data, size_t bytes, FileError* error) {
-  const char* p = static_cast<const char*>(data);
-  while (bytes > 0) {
-    const ssize_t n = ::write(m_file.Fd(), p, bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      SetError(error, errno);
-      return false;
-    }
-    if (n == 0) {
-      SetError(error, ENOSPC);
-      return false;
-    }
-    p += n;
-    bytes -= static_cast<size_t>(n);
-    m_file.Written(static_cast<size_t>(n));
-  }
-  return true;
+  return m_file.Write(data, bytes, error);
 }
 
 bool WaveFile::WriteAt(const void* data, size_t bytes, int64_t offset, FileError* error) {

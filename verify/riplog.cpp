@@ -1,12 +1,6 @@
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "logchecksum.h"
@@ -132,62 +126,6 @@ QString RipLogText(const RipReport& report) {
   for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(report, t);
   out += QLatin1Char('\n') + RipSummary(report) + QLatin1Char('\n');
   return WithLogChecksum(out);
-}
-
-namespace {
-
-// Writes all of `data` to `fd`; false with errno set.
-bool WriteAll(int fd, const QByteArray& data) {
-  const char* next = data.constData();
-  qsizetype left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, next, size_t(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    next += n;
-    left -= n;
-  }
-  return true;
-}
-
-}  // namespace
-
-// As the tracks are written: under a hidden temporary name beside the file (".<name>.part-..."),
-// stored on disk, then renamed into place; any failure leaves the older file as it was.
-bool WriteTextFile(const QString& path, const QString& text, QString* error) {
-  const QFileInfo info(path);
-  QByteArray temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part-") +
-            QString::number(QRandomGenerator::global()->generate64(), 36))
-               .toUtf8();
-    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  int number = 0;
-  if (fd < 0) {
-    number = errno;
-  } else {
-    bool ok = WriteAll(fd, text.toUtf8()) && ::fsync(fd) == 0;
-    if (!ok) number = errno;
-    // Linux closes the descriptor even when close() fails; EINTR is no loss of data.
-    if (::close(fd) != 0 && errno != EINTR && ok) {
-      ok = false;
-      number = errno;
-    }
-    if (ok && ::rename(temp.constData(), path.toUtf8().constData()) != 0) {
-      ok = false;
-      number = errno;
-    }
-    if (!ok) ::unlink(temp.constData());
-  }
-  if (number == 0) return true;
-  *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(number)));
-  return false;
 }
 
 }  // namespace qm::verify

@@ -54,8 +54,4 @@ QString CueSheetText(const RipReport& report);
 QString SectorsText(uint32_t sectors);
 QString Hex32(uint32_t value);
 
-// Writes text as UTF-8 to `path` atomically, stored on disk before it replaces an older file;
-// false with a reason ("<path>: <error>"), the older file kept.
-bool WriteTextFile(const QString& path, const QString& text, QString* error);
-
 }  // namespace qm::verify

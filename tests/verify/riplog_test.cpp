@@ -178,11 +178,16 @@ TEST_F(RipLogFiles, CueSheetCarriesTheDiscTexts) {
   EXPECT_TRUE(cue.contains(index00)) << cue.toStdString();
 }
 
+// The sheet as a file, for the engine to open.
+bool WriteText(const QString& path, const QString& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
 TEST_F(RipLogFiles, CueSheetOpensAsADiscWithTheSameTracks) {
   const QString path = Folder() + "/" + QString::fromUtf8(qm::verify::kCueSheetName);
-  QString error;
-  ASSERT_TRUE(qm::verify::WriteTextFile(path, qm::verify::CueSheetText(m_report), &error))
-      << error.toStdString();
+  ASSERT_TRUE(WriteText(path, qm::verify::CueSheetText(m_report)));
   const DWORD drive = BASS_CD_AddImage(path.toUtf8().constData());
   ASSERT_NE(drive, DWORD(-1)) << BASS_ErrorGetCode();
   ASSERT_EQ(BASS_CD_GetTracks(drive), 3u);
@@ -200,9 +205,7 @@ TEST_F(RipLogFiles, CueSheetTextsComeBackAsTheyWere) {
     m_report.disc.album = Cd(text);
     m_report.disc.albumArtist = Cd(text);
     m_report.disc.tracks[0].title = Cd(text);
-    QString error;
-    ASSERT_TRUE(qm::verify::WriteTextFile(path, qm::verify::CueSheetText(m_report), &error))
-        << error.toStdString();
+    ASSERT_TRUE(WriteText(path, qm::verify::CueSheetText(m_report)));
     BASS_CD_ResetDrives();
     const DWORD drive = BASS_CD_AddImage(path.toUtf8().constData());
     ASSERT_NE(drive, DWORD(-1)) << BASS_ErrorGetCode();
