@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
+#include <optional>
 
 #include "applog.h"
 #include "defaults.h"
@@ -24,13 +26,12 @@
 #include "quillmere_version.h"
 #include "skinengine.h"
 #include "startupstep.h"
+#include "windowplace.h"
 #include "windowsystemwatch.h"
 
 namespace qm {
 namespace {
 
-constexpr int kWindowWidth = 700;
-constexpr int kWindowHeight = 603;
 constexpr int kPollMs = 50;
 constexpr int kSleepingPollMs = 1000;
 
@@ -117,9 +118,11 @@ bool frmMain::Create() {
 }
 
 void frmMain::ShowCentred() {
-  if (const QScreen* s = screen()) {
-    const QRect area = s->availableGeometry();
-    move(area.center() - QPoint(kWindowWidth / 2, kWindowHeight / 2));
+  if (!MoveToSavedPlace()) {
+    if (const QScreen* s = screen()) {
+      const QRect area = s->availableGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
   }
   show();
   m_flash->setFocus();
@@ -191,6 +194,19 @@ void frmMain::UpdateMovieSleep() {
                                                                           : kPollMs);
 }
 
+bool frmMain::MoveToSavedPlace() {
+  const std::optional<QRect> saved = desktop::ReadWindowPlace();
+  if (!saved) return false;
+  QList<QRect> screens;
+  for (const QScreen* s : QGuiApplication::screens()) screens.append(s->availableGeometry());
+  const std::optional<QRect> place =
+      desktop::PlaceOnScreens(*saved, minimumSize(), maximumSize(), screens);
+  if (!place) return false;
+  resize(place->size());
+  move(place->topLeft());
+  return true;
+}
+
 void frmMain::ShowHelpWindow(const QUrl& page) {
   if (!m_helpWindow) {
     auto* browser = new QTextBrowser(this);
@@ -213,6 +229,11 @@ void frmMain::RunShutdownSequence() {
     const QString failure = CatchFailure(run);
     if (!failure.isEmpty()) qCWarning(lcApp) << "shut-down:" << what << "failed:" << failure;
   };
+  // Where the window is, for the next start.
+  step("window place", [this] {
+    if (isVisible() && !desktop::SaveWindowPlace(geometry()))
+      qCWarning(lcApp) << "the window's place was not saved";
+  });
   step("timers", [this] {
     m_controls.tmrPlaybackPosition->stop();
     m_parts->Shutdown();

@@ -90,6 +90,8 @@ class frmMain : public QWidget {
   void FillWmaTagNames();
   void RunShutdownSequence();
   void UpdateMovieSleep();
+  // Puts the window where it was when it last closed, if that is on a screen now.
+  bool MoveToSavedPlace();
   // Asks, as the ripping dialog's Stop does, whether to cancel the running job; true on Yes.
   bool ConfirmCancelOfJob();
 

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "applog.h"
+#include "desktopsession.h"
 #include "disclookupview.h"
 #include "drivechooser.h"
 #include "drivepanel.h"
@@ -19,6 +20,7 @@
 #include "mainstate.h"
 #include "modsettings.h"
 #include "movie.h"
+#include "moviehost.h"
 #include "nowplaying.h"
 #include "optionspanel.h"
 #include "player.h"
@@ -50,7 +52,13 @@ class SubsystemParts : public WindowParts {
                   controls.Flash},
                  state),
         m_settings(m_format, m_options, m_chooser, controls.frmMain),
-        m_lookup(m_trackList, m_options, state, controls.frmMain) {
+        m_lookup(m_trackList, m_options, state, controls.frmMain),
+        m_desktop({controls.frmMain, m_player, m_nowPlaying, m_trackList, state,
+                   controls.SliderVolume, [&controls](const char* command) {
+                     // The desktop's commands are the skin's: the same dispatcher runs them.
+                     if (auto* movie = qobject_cast<skin::MovieHost*>(controls.Flash))
+                       movie->fsCommand(QString::fromLatin1(command), QString());
+                   }}) {
     QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup,
                      &cd::DiscLookupView::DiscListed);
     QObject::connect(&m_player, &playback::Player::trackStarted, &m_player,
@@ -137,6 +145,7 @@ class SubsystemParts : public WindowParts {
   ripping::RipJob m_ripJob;
   settings::ModSettings m_settings;
   cd::DiscLookupView m_lookup;
+  desktop::DesktopSession m_desktop;
 };
 
 }  // namespace

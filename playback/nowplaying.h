@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
 
 #include "bass.h"
@@ -48,6 +49,13 @@ class NowPlaying {
   void Refresh();
   // The track the current stream plays (engine index), -1 when none.
   int PlayingTrack() const;
+  // What Refresh shows, read from the engine now: the play state's name, and the position and
+  // length of the stream heard, in seconds (0 while stopped).
+  QString PlayState() const;
+  double PositionSeconds() const;
+  double LengthSeconds() const;
+  // Called at the end of every Refresh, after the variables are written; may be empty.
+  void SetRefreshed(std::function<void()> refreshed) { m_refreshed = std::move(refreshed); }
 
  private:
   void Write(const char* name, const QString& value);
@@ -58,6 +66,7 @@ class NowPlaying {
   DWORD m_channel = 0;
   int m_track = -1;
   std::map<QString, QString> m_written;
+  std::function<void()> m_refreshed;
 };
 
 }  // namespace qm::playback

@@ -12,6 +12,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest
   pulseaudio xvfb xauth fonts-dejavu-core libxcb1-dev openbox xdotool wmctrl scrot
   dpkg-dev lintian appstream desktop-file-utils man-db clang-format
+  dbus-daemon dbus-bin playerctl
 )
 missing=()
 for p in "${PKGS[@]}"; do
