@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "discmetadatareader.h"
 #include "mainstate.h"
 #include "nowplaying.h"
 #include "player.h"
@@ -53,11 +54,20 @@ MprisTrack WindowPlayer::Track(PlayStatus status) const {
   if (track < 0) return t;
   t.number = track + 1;
   t.title = m_p.tracks.TrackTitle(track);
-  t.artist = m_p.state.ListedDisc.TrackArtist(t.number).value;
+  t.artist = Disc().TrackArtist(t.number).value;
   if (t.artist.isEmpty()) t.artist = m_p.tracks.Artist();
   t.album = m_p.tracks.Album();
   t.lengthUs = Microseconds(m_p.nowPlaying.LengthSeconds());
   return t;
+}
+
+const metadata::DiscMetadata& WindowPlayer::Disc() const {
+  if (m_discChannel != m_p.state.CurrentChannel) {
+    m_discChannel = m_p.state.CurrentChannel;
+    m_disc = cd::ReadDiscMetadata(DWORD(m_p.state.CurrentDrive));
+    metadata::FillMissing(m_disc, m_p.state.ListedDisc);
+  }
+  return m_disc;
 }
 
 qint64 WindowPlayer::PositionUs() const {

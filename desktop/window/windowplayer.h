@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "bass.h"
+#include "discmetadata.h"
 #include "mprisplayer.h"
 
 class QSlider;
@@ -52,8 +54,12 @@ class WindowPlayer : public MprisPlayer {
 
  private:
   MprisTrack Track(PlayStatus status) const;
+  // The disc's texts as a rip tags them (a track's own performer included), read once a stream.
+  const metadata::DiscMetadata& Disc() const;
 
   WindowPlayerParts m_p;
+  mutable DWORD m_discChannel = 0;
+  mutable metadata::DiscMetadata m_disc;
 };
 
 }  // namespace qm::desktop
