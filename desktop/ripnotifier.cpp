@@ -24,7 +24,7 @@ QString TracksText(int count) {
 
 QString NotificationSummary(const RipEnd& end) {
   if (end.cancelled) return QStringLiteral("Ripping cancelled");
-  if (end.failed > 0) return QStringLiteral("Ripping failed");
+  if (end.failed > 0 || !end.notWritten.isEmpty()) return QStringLiteral("Ripping failed");
   return QStringLiteral("Ripping completed");
 }
 
@@ -35,6 +35,7 @@ QString NotificationBody(const RipEnd& end) {
   if (end.failed > 0) count += QStringLiteral(", %1 failed").arg(end.failed);
   lines << count;
   if (!end.accurateRip.isEmpty()) lines << end.accurateRip;
+  lines << end.notWritten;
   return lines.join(QLatin1Char('\n'));
 }
 

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -14,7 +15,8 @@ namespace qm::desktop {
 struct RipEnd {
   QString album;  // empty when the disc names none
   int ripped = 0;
-  int failed = 0;  // tracks that failed, and the rip log or cue sheet not written
+  int failed = 0;          // tracks that failed
+  QStringList notWritten;  // the rip log or cue sheet not written: "rip log not written: <why>"
   bool cancelled = false;
   QString accurateRip;  // the AccurateRip summary of the job
   QString folder;
@@ -22,7 +24,8 @@ struct RipEnd {
 
 // "Ripping completed", "Ripping cancelled" or "Ripping failed".
 QString NotificationSummary(const RipEnd& end);
-// The album, the count of tracks and the AccurateRip summary, one a line.
+// The album, the count of tracks and the AccurateRip summary, one a line, then what was not
+// written.
 QString NotificationBody(const RipEnd& end);
 
 class RipNotifier : public QObject {

@@ -22,23 +22,27 @@ TEST(RipNotification, SaysHowTheJobEnded) {
   const QString ar = QStringLiteral("All tracks accurately ripped");
   for (const Case& c : {
            Case{"completed",
-                {"Tidewater Songs", 3, 0, false, ar, "/music"},
+                {"Tidewater Songs", 3, 0, {}, false, ar, "/music"},
                 "Ripping completed",
                 "Tidewater Songs\n3 tracks ripped\nAll tracks accurately ripped"},
            Case{"one track, no album",
-                {"", 1, 0, false, ar, "/music"},
+                {"", 1, 0, {}, false, ar, "/music"},
                 "Ripping completed",
                 "1 track ripped\nAll tracks accurately ripped"},
            Case{"cancelled after one",
-                {"A", 1, 0, true, ar, "/m"},
+                {"A", 1, 0, {}, true, ar, "/m"},
                 "Ripping cancelled",
                 "A\n1 track ripped\nAll tracks accurately ripped"},
            Case{"failed tracks",
-                {"A", 1, 2, false, "", "/m"},
+                {"A", 1, 2, {}, false, "", "/m"},
                 "Ripping failed",
                 "A\n1 track ripped, 2 failed"},
+           Case{"every track, but no rip log",
+                {"A", 2, 0, {"rip log not written: full"}, false, ar, "/m"},
+                "Ripping failed",
+                "A\n2 tracks ripped\nAll tracks accurately ripped\nrip log not written: full"},
            Case{"cancelled wins over failed",
-                {"A", 0, 1, true, "", "/m"},
+                {"A", 0, 1, {}, true, "", "/m"},
                 "Ripping cancelled",
                 "A\n0 tracks ripped, 1 failed"},
        }) {
@@ -55,8 +59,8 @@ TEST(RipNotification, IsSentWithAnActionThatOpensTheFolder) {
   QStringList opened;
   RipNotifier notifier(bus.Connect(QStringLiteral("program")),
                        [&](const QString& folder) { opened << folder; });
-  notifier.Notify({"First", 2, 0, false, "ok", "/music/first"});
-  notifier.Notify({"Second", 1, 0, false, "ok", "/music/second"});
+  notifier.Notify({"First", 2, 0, {}, false, "ok", "/music/first"});
+  notifier.Notify({"Second", 1, 0, {}, false, "ok", "/music/second"});
   ASSERT_TRUE(
       test::WaitWithEvents([&] { return server.notes.size() == 2; }, std::chrono::seconds(10)));
   const test::FakeNotifications::Note& note = server.notes.front();
