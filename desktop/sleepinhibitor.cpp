@@ -131,7 +131,7 @@ SleepInhibitor InhibitSleepForRip(bool skip) {
   SleepInhibitor lock = SleepInhibitor::Take(QStringLiteral("Ripping a CD"));
   if (lock.Held() == SleepInhibitor::Via::None)
     std::fputs(
-        "note: nothing keeps the machine from sleeping during this rip (no inhibitor on "
+        "warning: nothing keeps the machine from sleeping during this rip (no inhibitor on "
         "the D-Bus system or session bus)\n",
         stderr);
   return lock;

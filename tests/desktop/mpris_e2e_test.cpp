@@ -187,6 +187,19 @@ TEST_F(Mpris, ChangesAreAnnouncedWhicheverWayTheyCame) {
   EXPECT_EQ(log.changes.size(), before);
 }
 
+TEST_F(Mpris, RaiseBringsBackAMinimisedWindow) {
+  OpenWindow();
+  window->ShowCentred();
+  Command("IDC_FS_Minimize");
+  ASSERT_TRUE(window->windowState() & Qt::WindowMinimized);
+  const QDBusMessage reply =
+      CallAndWait(client, QString::fromLatin1(desktop::kMprisService),
+                  QString::fromLatin1(desktop::kMprisPath), "org.mpris.MediaPlayer2", "Raise");
+  EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+  EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(Mpris, QuitClosesTheWindowAsItsCloseButtonDoes) {
   OpenWindow();
   const QDBusMessage reply =
