@@ -4,6 +4,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <cstdio>
+#include <utility>
 
 #include "desktopbuses.h"
 #include "desktoplog.h"

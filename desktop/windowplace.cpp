@@ -1,5 +1,6 @@
 #include "windowplace.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cregister.h"

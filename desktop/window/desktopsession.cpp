@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 #include "desktoplog.h"
 #include "mprisservice.h"

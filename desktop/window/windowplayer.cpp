@@ -101,7 +101,7 @@ void WindowPlayer::Raise() {
 }
 
 void WindowPlayer::Quit() {
-  m_p.command("IDC_FS_Close");
+  if (m_p.command) m_p.command("IDC_FS_Close");
 }
 
 }  // namespace qm::desktop
