@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -26,7 +27,9 @@
 #include "player.h"
 #include "positionpoller.h"
 #include "ripjob.h"
+#include "ripreport.h"
 #include "tracklist.h"
+#include "trackloop.h"
 #include "windowparts.h"
 #include "wmarates.h"
 
@@ -48,9 +51,12 @@ class SubsystemParts : public WindowParts {
         m_poller(
             controls, state, m_drives, m_trackList, [this] { m_trackList.RefreshTrackList(); },
             [this] { EmptyTrackList(); }),
-        m_ripJob({controls.frmMain, m_format, m_options, m_trackList, [this] { return RipNotes(); },
-                  controls.Flash},
-                 state),
+        m_ripJob(
+            {controls.frmMain, m_format, m_options, m_trackList, [this] { return RipNotes(); },
+             controls.Flash, [this] { m_desktop.RipStarted(); },
+             [this](const ripping::JobSummary& summary, const verify::RipReport& report,
+                    bool cancelled) { m_desktop.RipEnded(RipEndOf(summary, report, cancelled)); }},
+            state),
         m_settings(m_format, m_options, m_chooser, controls.frmMain),
         m_lookup(m_trackList, m_options, state, controls.frmMain),
         m_desktop({controls.frmMain, m_player, m_nowPlaying, m_trackList, state,
@@ -83,7 +89,11 @@ class SubsystemParts : public WindowParts {
   bool SaveSettings(QString* error) override { return m_settings.SaveSettings(error); }
   void ToggleDoorLock() override { m_drives.ToggleDoorLock(); }
   void ToggleDoor() override { m_drives.ToggleDoor(); }
-  void ExtractCommand() override { m_ripJob.ExtractCommand(); }
+  void ExtractCommand() override {
+    // However the job ended, thrown out included, the machine may sleep again.
+    const auto over = qScopeGuard([this] { m_desktop.RipOver(); });
+    m_ripJob.ExtractCommand();
+  }
   void Play() override {
     // With no row selected, Play starts from the first track rather than doing nothing.
     if (BASS_ChannelIsActive(m_state.CurrentChannel) != BASS_ACTIVE_PAUSED &&
@@ -126,6 +136,13 @@ class SubsystemParts : public WindowParts {
         unsaved.join(QStringLiteral(", "));
     qCInfo(lcApp).noquote() << "rip with" << note;
     return {note};
+  }
+
+  desktop::RipEnd RipEndOf(const ripping::JobSummary& summary, const verify::RipReport& report,
+                           bool cancelled) const {
+    return {report.disc.album.value,  summary.ripped, summary.failed,
+            summary.notWritten,       cancelled,      verify::RipSummary(report),
+            m_options.ExtractFolder()};
   }
 
   // The door opened under a listed disc: forget its rows so that closing the door lists the disc

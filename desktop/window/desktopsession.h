@@ -28,6 +28,8 @@ class DesktopSession : public QObject {
   // The job has ended, completely or not: the lock goes, and the user hears of it unless the
   // window is the one in front.
   void RipEnded(const RipEnd& end);
+  // The rip command has returned, however it ended: nothing keeps the machine awake any more.
+  void RipOver() { m_inhibitor.Release(); }
 
   MprisService* Mpris() const { return m_mpris.get(); }
   SleepInhibitor::Via Inhibiting() const { return m_inhibitor.Held(); }

@@ -118,6 +118,7 @@ static int DriveOffset(DWORD drive) {
 }
 
 void frmRipp::RipCheckedTracks() {
+  if (m_window.jobStarted) m_window.jobStarted();
   WindowRipContext context(m_window, m_state, *this);
   const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
   BASS_CD_SetOffset(drive, DriveOffset(drive));
@@ -144,6 +145,7 @@ void frmRipp::RipCheckedTracks() {
       locked == FolderLock::Result::GaveUp ? JobSummary{} : RunTrackLoop(context);
   // The last track's progress ends full before the job says it is complete.
   if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
+  if (m_window.jobEnded) m_window.jobEnded(summary, proof.Report(), CancelRequested);
   QString details = proof.Summary();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
   for (const QString& problem : summary.notWritten) details += QLatin1Char('\n') + problem;

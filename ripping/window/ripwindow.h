@@ -15,7 +15,13 @@ namespace qm::cd {
 class TrackList;
 }
 
+namespace qm::verify {
+struct RipReport;
+}
+
 namespace qm::ripping {
+
+struct JobSummary;
 
 struct RipWindow {
   QWidget* window;  // disabled while a track is read; the parent of the job's dialogs
@@ -27,6 +33,10 @@ struct RipWindow {
   // The part of the window that stays live during a job, for the window's own buttons (close,
   // minimise, move); may be null.
   QWidget* live = nullptr;
+  // Told when the job starts reading, and when it has ended (cancelled: the user stopped it);
+  // may be empty.
+  std::function<void()> jobStarted = {};
+  std::function<void(const JobSummary&, const verify::RipReport&, bool cancelled)> jobEnded = {};
 };
 
 }  // namespace qm::ripping
