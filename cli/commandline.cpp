@@ -108,6 +108,8 @@ void CommandLine::AddRip() {
   m_rip->add_flag("--no-wait", m_values.noWait,
                   "While another rip is writing into the folder, exit with status 2 instead of "
                   "waiting for it to end");
+  m_rip->add_flag("--no-inhibit", m_values.noInhibit,
+                  "Let the machine sleep or idle during the rip (it is kept awake by default)");
   AddRipProofAndJobOptions();
   AddLookupOptions(m_rip);
   m_rip->footer(
@@ -211,6 +213,7 @@ RipOptions CommandLine::Rip() const {
   options.jobs = v.jobs;
   options.bufferMb = v.bufferMb;
   options.noWait = v.noWait;
+  options.noInhibit = v.noInhibit;
   return options;
 }
 

@@ -23,7 +23,7 @@ struct CommandValues {
   std::string ripDrive, tracks = "all", format, folder, fileNames;
   int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64;
   bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false,
-       noWait = false;
+       noWait = false, noInhibit = false;
 
   std::vector<std::string> logFiles;
 };

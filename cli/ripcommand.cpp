@@ -17,6 +17,7 @@
 #include "readoffsets.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
+#include "sleepinhibitor.h"
 #include "storedsettings.h"
 #include "trackloop.h"
 #include "trackspec.h"
@@ -228,6 +229,7 @@ int RunRipCommand(const RipOptions& options) {
   context.SetLookedUp(disc.metadata);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
   context.proof = &proof;
+  const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
   std::optional<ripping::JobSummary> parallel;
   if (options.jobs > 1)
     parallel = RunParallelRip(context, options.jobs, size_t(options.bufferMb) << 20);

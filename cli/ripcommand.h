@@ -24,6 +24,7 @@ struct RipOptions {
   int jobs = 1;               // tracks encoded at once; 1 rips one track after another
   int bufferMb = 64;          // PCM read ahead of the encoders, at most
   bool noWait = false;        // another rip into the folder: exit 2 instead of waiting
+  bool noInhibit = false;     // let the machine sleep during the rip
   LookupRequest lookup;       // the tags and file names take what the lookup finds
 };
 
