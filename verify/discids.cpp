@@ -38,6 +38,12 @@ int DiscToc::AudioTrackCount() const {
   return count;
 }
 
+int DiscToc::FirstAudioNumber() const {
+  for (const TocTrack& t : tracks)
+    if (!t.data) return t.number;
+  return 0;
+}
+
 int DiscToc::LastAudioNumber() const {
   for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
     if (!it->data) return it->number;

@@ -22,6 +22,8 @@ struct DiscToc {
   // followed by a data track of a later session ends 11400 sectors before it.
   uint32_t TrackSectors(size_t index) const;
   int AudioTrackCount() const;
+  // The audio track that comes first on the disc, or 0.
+  int FirstAudioNumber() const;
   // The audio track that comes last on the disc, or 0.
   int LastAudioNumber() const;
 };
