@@ -46,6 +46,22 @@ CommandLine::CommandLine()
   AddInfo();
   AddRip();
   AddCheckLog();
+  AddVerify();
+}
+
+void CommandLine::AddVerify() {
+  m_verify = m_app.add_subcommand(
+      "verify", "Check an existing rip, the files a cue sheet names, against AccurateRip");
+  m_verify->add_option("CUESHEET", m_values.verifySheet, "The rip's cue sheet")->required();
+  m_verify->add_flag("--json", m_values.verifyJson,
+                     "Print the JSON report a rip prints with --json (its log is null)");
+  m_verify->add_flag("--no-lookup", m_values.noLookup,
+                     "Send nothing: the database is not asked and no track is verified");
+  m_verify->footer(
+      "WAV, FLAC and raw images, one file per track or one for the disc. Nothing is written.\n"
+      "Exit status 0 when every track is accurately ripped, 1 otherwise, 2 when the sheet or\n"
+      "its files cannot be read.\n"
+      "Example: quillmere-rip verify ~/Music/Album/\"Quillmere rip.cue\"");
 }
 
 void CommandLine::AddCheckLog() {
@@ -190,6 +206,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
 Command CommandLine::Chosen() const {
   if (*m_drives) return Command::Drives;
   if (*m_checkLog) return Command::CheckLog;
+  if (*m_verify) return Command::Verify;
   return *m_info ? Command::Info : Command::Rip;
 }
 

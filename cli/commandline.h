@@ -11,7 +11,7 @@
 
 namespace qm::cli {
 
-enum class Command { Drives, Info, Rip, CheckLog };
+enum class Command { Drives, Info, Rip, CheckLog, Verify };
 
 // What the command line asked for, filled in by the parser that CommandLine builds.
 struct CommandValues {
@@ -26,6 +26,9 @@ struct CommandValues {
        noWait = false;
 
   std::vector<std::string> logFiles;
+
+  std::string verifySheet;
+  bool verifyJson = false;
 };
 
 class CommandLine {
@@ -45,6 +48,7 @@ class CommandLine {
  private:
   void AddInfo();
   void AddCheckLog();
+  void AddVerify();
   void AddLookupOptions(CLI::App* command);
   void AddRip();
   void AddRipFormatOptions();
@@ -55,6 +59,7 @@ class CommandLine {
   CLI::App* m_info = nullptr;
   CLI::App* m_rip = nullptr;
   CLI::App* m_checkLog = nullptr;
+  CLI::App* m_verify = nullptr;
   CommandValues m_values;
 };
 

@@ -10,6 +10,7 @@
 #include "homefolder.h"
 #include "infocommand.h"
 #include "stderrdialogs.h"
+#include "verifycommand.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ int RunCommand(const qm::cli::CommandLine& line) {
                                      line.Values().infoJson,
                                      line.Lookup(qm::cli::LookupSettingOn()));
     case qm::cli::Command::CheckLog: return qm::cli::RunCheckLogCommand(line.Values().logFiles);
+    case qm::cli::Command::Verify:
+      return qm::cli::RunVerifyCommand(QString::fromStdString(line.Values().verifySheet),
+                                       line.Values().verifyJson,
+                                       line.Lookup(qm::cli::LookupSettingOn()).enabled);
     case qm::cli::Command::Rip: break;
   }
   qm::cli::RipOptions options = line.Rip();
