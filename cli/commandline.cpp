@@ -47,6 +47,28 @@ CommandLine::CommandLine()
   AddRip();
   AddCheckLog();
   AddVerify();
+  AddOffsetFind();
+}
+
+void CommandLine::AddOffsetFind() {
+  CLI::App* offset = m_app.add_subcommand("offset", "The drive's read offset");
+  offset->require_subcommand(1);
+  m_offsetFind = offset->add_subcommand(
+      "find",
+      "Find the drive's read offset: read up to three tracks of a disc the AccurateRip database "
+      "knows and search +-2939 samples for the shift that matches it");
+  AddDriveOption(m_offsetFind, &m_values.offsetDrive);
+  m_offsetFind
+      ->add_option("--offset", m_values.offsetStart,
+                   "Read at this offset while searching (the drive's own error stands in for it)")
+      ->type_name("N");
+  m_offsetFind->add_flag("--save", m_values.offsetSave,
+                         "Save the offset found as the drive model's read offset");
+  m_offsetFind->add_flag("--no-lookup", m_values.noLookup, "Send nothing (and find nothing)");
+  m_offsetFind->footer(
+      "Exit status 0 when found, 1 when nothing matches or the disc is not in the database, 2\n"
+      "when the drive or disc cannot be read.\n"
+      "Example: quillmere-rip offset find -d /dev/sr0 --save");
 }
 
 void CommandLine::AddVerify() {
@@ -207,6 +229,7 @@ Command CommandLine::Chosen() const {
   if (*m_drives) return Command::Drives;
   if (*m_checkLog) return Command::CheckLog;
   if (*m_verify) return Command::Verify;
+  if (*m_offsetFind) return Command::OffsetFind;
   return *m_info ? Command::Info : Command::Rip;
 }
 
@@ -228,6 +251,14 @@ RipOptions CommandLine::Rip() const {
   options.jobs = v.jobs;
   options.bufferMb = v.bufferMb;
   options.noWait = v.noWait;
+  return options;
+}
+
+OffsetFindOptions CommandLine::OffsetFind() const {
+  OffsetFindOptions options;
+  options.drive = QString::fromStdString(m_values.offsetDrive);
+  options.startOffset = m_values.offsetStart;
+  options.save = m_values.offsetSave;
   return options;
 }
 

@@ -10,6 +10,7 @@
 #include "bass.h"
 #include "cuefilenames.h"
 #include "drives.h"
+#include "drivetracksums.h"
 #include "ripreportjson.h"
 #include "verification.h"
 #include "versiontext.h"
@@ -20,67 +21,13 @@ namespace {
 
 // A cue sheet is a few kilobytes; anything far larger is not one.
 constexpr qint64 kMaxSheetBytes = 1024 * 1024;
-constexpr DWORD kReadBytes = 64 * 1024;
 
 int Unusable(const QString& why) {
   std::fprintf(stderr, "quillmere-rip: %s\n", why.toLocal8Bit().constData());
   return 2;
 }
 
-QString EngineError(const char* what) {
-  return QStringLiteral("%1 (code %2)").arg(QLatin1String(what)).arg(BASS_ErrorGetCode());
-}
-
-class DecodeStream {
- public:
-  DecodeStream(DWORD drive, DWORD track)
-      : m_stream(BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE)) {}
-  ~DecodeStream() {
-    if (m_stream) BASS_StreamFree(m_stream);
-  }
-  DecodeStream(const DecodeStream&) = delete;
-  DecodeStream& operator=(const DecodeStream&) = delete;
-  HSTREAM get() const { return m_stream; }
-
- private:
-  HSTREAM m_stream;
-};
-
-// Sums one track's PCM as the engine reads it from the sheet's files; false with the reason when
-// a file cannot be read to the track's end.
-bool SumTrack(DWORD drive, const verify::DiscToc& toc, int number, verify::ChecksumValues* sums,
-              QString* why) {
-  const DWORD length = BASS_CD_GetTrackLength(drive, DWORD(number - 1));
-  if (length == DWORD(-1)) {
-    *why = EngineError("the track's length is unknown");
-    return false;
-  }
-  verify::TrackChecksums summing = verify::SumsForTrack(toc, number, length / 4);
-  DecodeStream stream(drive, DWORD(number - 1));
-  if (!stream.get()) {
-    *why = EngineError("the track cannot be opened");
-    return false;
-  }
-  std::vector<char> buffer(kReadBytes);
-  uint64_t read = 0;
-  while (BASS_ChannelIsActive(stream.get()) != BASS_ACTIVE_STOPPED) {
-    const DWORD got = BASS_ChannelGetData(stream.get(), buffer.data(), kReadBytes);
-    if (got == DWORD(-1)) {
-      *why = EngineError("the track's file cannot be read");
-      return false;
-    }
-    summing.Add(buffer.data(), got);
-    read += got;
-  }
-  if (read < length) {
-    *why = QStringLiteral("the track's file ends %1 bytes early").arg(length - read);
-    return false;
-  }
-  *sums = summing.Values();
-  return true;
-}
-
-void PrintTrack(const verify::RippedTrack& t) {
+void PrintTrackResult(const verify::RippedTrack& t) {
   std::fprintf(stderr, "Track %d CRC32 %s, AccurateRip v1 %s v2 %s: %s\n", t.number,
                verify::Hex32(t.sums.crc32).toUpper().toUtf8().constData(),
                verify::Hex32(t.sums.arV1).toUtf8().constData(),
@@ -130,10 +77,10 @@ int RunVerifyCommand(const QString& cueSheet, bool json, bool online) {
     track.file = files.value(track.number);
     track.sectors = toc.TrackSectors(i);
     QString why;
-    if (!SumTrack(*drive, toc, track.number, &track.sums, &why))
+    if (!SumDriveTrack(*drive, toc, track.number, &track.sums, &why))
       return Unusable(QStringLiteral("track %1 (%2): %3").arg(track.number).arg(track.file, why));
     track.accurateRip = answer.Judge(track.number, track.sums);
-    PrintTrack(track);
+    PrintTrackResult(track);
     report.tracks.push_back(track);
   }
   const QString summary = verify::RipSummary(report);

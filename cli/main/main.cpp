@@ -9,6 +9,7 @@
 #include "dialogservice.h"
 #include "homefolder.h"
 #include "infocommand.h"
+#include "offsetfindcommand.h"
 #include "stderrdialogs.h"
 #include "verifycommand.h"
 
@@ -26,6 +27,11 @@ int RunCommand(const qm::cli::CommandLine& line) {
       return qm::cli::RunVerifyCommand(QString::fromStdString(line.Values().verifySheet),
                                        line.Values().verifyJson,
                                        line.Lookup(qm::cli::LookupSettingOn()).enabled);
+    case qm::cli::Command::OffsetFind: {
+      qm::cli::OffsetFindOptions options = line.OffsetFind();
+      options.online = line.Lookup(qm::cli::LookupSettingOn()).enabled;
+      return qm::cli::RunOffsetFindCommand(options);
+    }
     case qm::cli::Command::Rip: break;
   }
   qm::cli::RipOptions options = line.Rip();

@@ -270,6 +270,88 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
   }
 }
 
+// An entry for every track of the disc as a drive reading `offset` samples late would have
+// summed it: the image's samples shifted, silence beyond the disc's ends.
+std::vector<qm::test::DbTrack> ShiftedEntry(const FixtureDisc& disc, int offset,
+                                            uint8_t confidence) {
+  std::vector<uint8_t> pcm;
+  std::vector<size_t> starts;
+  for (size_t t = 0; t < disc.tracks.size(); ++t) {
+    starts.push_back(pcm.size());
+    const auto track = qm::test::ExpectedTrackPcm(disc, t);
+    pcm.insert(pcm.end(), track.begin(), track.end());
+  }
+  std::vector<qm::test::DbTrack> entry;
+  for (size_t t = 0; t < starts.size(); ++t) {
+    const size_t end = t + 1 < starts.size() ? starts[t + 1] : pcm.size();
+    std::vector<uint8_t> shifted(end - starts[t], 0);
+    for (size_t b = 0; b < shifted.size(); ++b) {
+      const int64_t at = int64_t(starts[t] + b) + int64_t(offset) * 4;
+      if (at >= 0 && at < int64_t(pcm.size())) shifted[b] = pcm[size_t(at)];
+    }
+    const auto sums = qm::test::ComputeReference(shifted, t == 0, t + 1 == starts.size());
+    entry.push_back({confidence, sums.v2, sums.frame450});
+  }
+  return entry;
+}
+
+// offset find on an image read at --offset, standing in for a drive whose reads are that far
+// off: the database's rips were read `drive` samples later than the image, so the offset found is
+// `drive` whatever the search starts at, and a rip at it matches as read.
+struct OffsetFindCase {
+  const char* name;
+  int start, drive;
+  friend void PrintTo(const OffsetFindCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CliOffsetFind : public CliVerify, public ::testing::WithParamInterface<OffsetFindCase> {};
+
+TEST_P(CliOffsetFind, FindsTheOffsetAtWhichTheDatabaseMatches) {
+  const OffsetFindCase& c = GetParam();
+  const QString cue = Image("disc", AudioDisc({7, 6.5, 7}));
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  m_server.Answer("/db/" + ids.ArPath(),
+                  {200, qm::test::DbEntry(ids, ShiftedEntry(m_disc, c.drive, 11))});
+  const ToolRun found =
+      Exec({"offset", "find", "-d", cue, "--offset", QString::number(c.start), "--save"});
+  ASSERT_EQ(found.status, 0) << found.err.toStdString();
+  const QString sign = c.drive > 0 ? "+" : "";
+  EXPECT_EQ(found.out, QStringLiteral("Read offset: %1%2 samples (confidence 11; tracks 1, 2, 3)\n")
+                           .arg(sign)
+                           .arg(c.drive));
+  EXPECT_TRUE(found.err.contains("a disc image has no drive model; the offset is not saved"));
+
+  const ToolRun rip = Rip(cue, {"--offset", QString::number(c.drive)});
+  ASSERT_EQ(rip.status, 0) << rip.err.toStdString();
+  EXPECT_EQ(rip.json["summary"].toString(), "All tracks accurately ripped");
+  for (const QJsonValue& t : rip.json["tracks"].toArray())
+    EXPECT_EQ(t.toObject()["accuraterip"].toObject()["pressing_offset"].toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, CliOffsetFind,
+                         ::testing::Values(OffsetFindCase{"late_drive", 0, 30},
+                                           OffsetFindCase{"early_drive", 0, -588},
+                                           OffsetFindCase{"started_elsewhere", -20, 667},
+                                           OffsetFindCase{"already_right", 102, 102}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A disc the database does not know, or no entry at any shift: nothing is found, exit status 1.
+TEST_F(CliVerify, OffsetFindSaysWhenNothingMatches) {
+  const QString cue = Image("disc", AudioDisc({7, 7}));
+  ToolRun run = Exec({"offset", "find", "-d", cue});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("disc not in database")) << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty());
+
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  auto entry = ShiftedEntry(m_disc, 4000, 9);  // beyond the search
+  m_server.Answer("/db/" + ids.ArPath(), {200, qm::test::DbEntry(ids, entry)});
+  run = Exec({"offset", "find", "-d", cue});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("no read offset within")) << run.err.toStdString();
+  EXPECT_EQ(Exec({"offset", "find", "-d", cue, "--no-lookup"}).status, 2);
+}
+
 TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
   using Endless = qm::test::HttpResponse::Endless;
   qm::test::ArServer elsewhere;
