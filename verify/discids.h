@@ -12,6 +12,7 @@ struct TocTrack {
   int number = 0;    // 1-based track number
   uint32_t lba = 0;  // start, sector 0 being the first after the 2-second lead-in
   bool data = false;
+  bool preEmphasis = false;  // the audio was mastered with pre-emphasis (the control bit)
 };
 
 struct DiscToc {
