@@ -37,6 +37,11 @@ RipReport Merged(const RipReport& fresh, const ReadRipLog& old) {
   return report;
 }
 
+bool IsRipLog(const QByteArray& bytes) {
+  const QByteArray first = bytes.left(bytes.indexOf('\n'));
+  return first.startsWith("Quillmere ") && first.endsWith(" rip log");
+}
+
 }  // namespace
 
 RipFilesPlan PlanRipFiles(
@@ -52,6 +57,9 @@ RipFilesPlan PlanRipFiles(
       if (!readFile(plan.cueName)) return plan;  // a free name
       continue;  // a cue sheet without its log belongs to no rip this program can tell
     }
+    // What is no rip log of this program (a folder, another program's file) is replaced as
+    // before, or the write fails and says so; a log is another rip's unless it merges.
+    if (!IsRipLog(*bytes)) return plan;
     const std::optional<ReadRipLog> old = ReadRipLogText(*bytes);
     if (old && fresh.haveIds && old->arDiscId == fresh.ids.ArDiscId()) {
       plan.report = Merged(fresh, *old);

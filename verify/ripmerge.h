@@ -1,7 +1,7 @@
 // Where a rip's log and cue sheet go in a folder that may hold an older rip's: a rip of some
 // tracks of the same disc (the same AccurateRip disc id) updates those tracks' entries and keeps
-// the others; another disc's log is never overwritten, the new files take the next free
-// " (2)", " (3)"... name instead.
+// the others; another disc's log (or one changed since its rip) is never overwritten, the new
+// files take the next free " (2)", " (3)"... name instead. Anything else at the name is no rip's.
 #pragma once
 
 #include <QByteArray>

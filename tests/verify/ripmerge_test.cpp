@@ -167,6 +167,11 @@ TEST(RipMerge, AnotherDiscsLogIsNeverOverwritten) {
   EXPECT_FALSE(plan.merged);
   EXPECT_EQ(plan.logName, "Quillmere rip (4).log");
 
+  // A file at the name that is no rip log is no rip's: the name is used.
+  Folder notes;
+  notes.files["Quillmere rip.log"] = "my own notes\n";
+  EXPECT_EQ(notes.Plan(mine).logName, "Quillmere rip.log");
+
   // With every name taken by other rips, nothing is to be written.
   Folder full;
   full.Put("Quillmere rip", other);
