@@ -819,6 +819,40 @@ TEST_F(CliVerify, VerifyReadsAHandWrittenSheetOfOneFlacImage) {
   EXPECT_EQ(tracks[1].toObject()["crc32"].toString(), QString::asprintf("%08X", want[1].crc));
 }
 
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Ripping one track again into the album's folder updates its entries in the log and cue sheet
+// and keeps the others; another disc ripped into the folder leaves the album's files as they were.
+TEST_F(CliVerify, APartialReRipMergesAndAnotherDiscGetsItsOwnFiles) {
+  const QString cue = Image("album", AudioDisc({1, 1.5, 1}));
+  ASSERT_EQ(Rip(cue).status, 0);
+  const QString log = m_out + "/Quillmere rip.log", sheet = m_out + "/Quillmere rip.cue";
+  const QByteArray first = FileBytes(log);
+  const ToolRun again = Rip(cue, {"-t", "2"});
+  ASSERT_EQ(again.status, 0) << again.err.toStdString();
+  const QString merged = QString::fromUtf8(FileBytes(log));
+  for (const char* track : {"\nTrack 01\n", "\nTrack 02\n", "\nTrack 03\n"})
+    EXPECT_TRUE(merged.contains(track)) << track << merged.toStdString();
+  EXPECT_EQ(merged.count("  Re-ripped:"), 1) << merged.toStdString();
+  EXPECT_TRUE(merged.contains(": track 2; the other tracks are from the earlier rip"));
+  EXPECT_EQ(QString::fromUtf8(FileBytes(sheet)).count("FILE "), 3);
+  // Tracks 1 and 3 keep their entries as the first rip wrote them.
+  const QString before = QString::fromUtf8(first);
+  const QString track3 = before.mid(before.indexOf("\nTrack 03\n"));
+  EXPECT_TRUE(merged.contains(track3.left(track3.indexOf("\n\n")))) << merged.toStdString();
+  EXPECT_EQ(Exec({"check-log", log}).status, 0);
+
+  const QByteArray album = FileBytes(log), albumSheet = FileBytes(sheet);
+  ASSERT_EQ(Rip(Image("single", AudioDisc({2}))).status, 0);
+  EXPECT_EQ(FileBytes(log), album);
+  EXPECT_EQ(FileBytes(sheet), albumSheet);
+  EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip (2).log"));
+  EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip (2).cue"));
+}
+
 TEST_F(CliVerify, CueSheetTextsWithQuotesAndBackslashesOpenAgain) {
   FixtureDisc disc = AudioDisc({1, 0.8});
   disc.title = R"(Album\)";
