@@ -10,6 +10,7 @@
 #include "disc.h"
 #include "driveoffsets.h"
 #include "drives.h"
+#include "encoderdescription.h"
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "folderlock.h"
@@ -239,6 +240,7 @@ int RunRipCommand(const RipOptions& options) {
   context.SetLookedUp(disc.metadata);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
   for (const QString& line : std::as_const(offsetLines)) proof.AddNote(line);
+  proof.SetEncoder(DescribeEncoder(format));
   context.proof = &proof;
   std::optional<ripping::JobSummary> parallel;
   if (options.jobs > 1)

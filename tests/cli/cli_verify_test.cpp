@@ -853,6 +853,29 @@ TEST_F(CliVerify, APartialReRipMergesAndAnotherDiscGetsItsOwnFiles) {
   EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip (2).cue"));
 }
 
+// The log names what wrote the files, its version and its settings.
+TEST_F(CliVerify, TheLogNamesTheEncoderItsVersionAndSettings) {
+  struct Case {
+    QStringList args;
+    QRegularExpression line;
+  } cases[] = {
+      {{"-f", "wav"}, QRegularExpression("\nEncoder: +WAV \\(no encoder\\)\n")},
+      {{"-f", "flac", "--flac-level", "8"},
+       QRegularExpression("\nEncoder: +FLAC: libFLAC [0-9][0-9.]*, level 8\n")},
+      {{"-f", "mp3", "--cbr", "-b", "192"},
+       QRegularExpression("\nEncoder: +MP3: lame [^\n]*192[^\n]* \\(the installed lame\\)\n")},
+  };
+  const QString cue = Image("disc", AudioDisc({1}));
+  for (const Case& c : cases) {
+    const ToolRun run = Exec(QStringList{"rip", "-d", cue, "-o", m_out, "--no-lookup"} + c.args);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString log = QString::fromUtf8(FileBytes(m_out + "/Quillmere rip.log"));
+    EXPECT_TRUE(c.line.match(log).hasMatch()) << c.args.join(' ').toStdString() << "\n"
+                                              << log.toStdString();
+    QDir(m_out).removeRecursively();
+  }
+}
+
 TEST_F(CliVerify, CueSheetTextsWithQuotesAndBackslashesOpenAgain) {
   FixtureDisc disc = AudioDisc({1, 0.8});
   disc.title = R"(Album\)";
