@@ -46,6 +46,44 @@ CommandLine::CommandLine()
   AddInfo();
   AddRip();
   AddCheckLog();
+  AddVerify();
+  AddOffsetFind();
+}
+
+void CommandLine::AddOffsetFind() {
+  CLI::App* offset = m_app.add_subcommand("offset", "The drive's read offset");
+  offset->require_subcommand(1);
+  m_offsetFind = offset->add_subcommand(
+      "find",
+      "Find the drive's read offset: read up to three tracks of a disc the AccurateRip database "
+      "knows and search +-2939 samples for the shift that matches it");
+  AddDriveOption(m_offsetFind, &m_values.offsetDrive);
+  m_offsetFind
+      ->add_option("--offset", m_values.offsetStart,
+                   "Read at this offset while searching (the drive's own error stands in for it)")
+      ->type_name("N");
+  m_offsetFind->add_flag("--save", m_values.offsetSave,
+                         "Save the offset found as the drive model's read offset");
+  m_offsetFind->add_flag("--no-lookup", m_values.noLookup, "Send nothing (and find nothing)");
+  m_offsetFind->footer(
+      "Exit status 0 when found, 1 when nothing matches or the disc is not in the database, 2\n"
+      "when the drive or disc cannot be read.\n"
+      "Example: quillmere-rip offset find -d /dev/sr0 --save");
+}
+
+void CommandLine::AddVerify() {
+  m_verify = m_app.add_subcommand(
+      "verify", "Check an existing rip, the files a cue sheet names, against AccurateRip");
+  m_verify->add_option("CUESHEET", m_values.verifySheet, "The rip's cue sheet")->required();
+  m_verify->add_flag("--json", m_values.verifyJson,
+                     "Print the JSON report a rip prints with --json (its log is null)");
+  m_verify->add_flag("--no-lookup", m_values.noLookup,
+                     "Send nothing: the database is not asked and no track is verified");
+  m_verify->footer(
+      "WAV, FLAC and raw images, one file per track or one for the disc. Nothing is written.\n"
+      "Exit status 0 when every track is accurately ripped, 1 otherwise, 2 when the sheet or\n"
+      "its files cannot be read.\n"
+      "Example: quillmere-rip verify ~/Music/Album/\"Quillmere rip.cue\"");
 }
 
 void CommandLine::AddCheckLog() {
@@ -192,6 +230,8 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
 Command CommandLine::Chosen() const {
   if (*m_drives) return Command::Drives;
   if (*m_checkLog) return Command::CheckLog;
+  if (*m_verify) return Command::Verify;
+  if (*m_offsetFind) return Command::OffsetFind;
   return *m_info ? Command::Info : Command::Rip;
 }
 
@@ -214,6 +254,14 @@ RipOptions CommandLine::Rip() const {
   options.bufferMb = v.bufferMb;
   options.noWait = v.noWait;
   options.noInhibit = v.noInhibit;
+  return options;
+}
+
+OffsetFindOptions CommandLine::OffsetFind() const {
+  OffsetFindOptions options;
+  options.drive = QString::fromStdString(m_values.offsetDrive);
+  options.startOffset = m_values.offsetStart;
+  options.save = m_values.offsetSave;
   return options;
 }
 

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "disclookup.h"
+#include "offsetfindcommand.h"
 #include "ripcommand.h"
 
 namespace qm::cli {
 
-enum class Command { Drives, Info, Rip, CheckLog };
+enum class Command { Drives, Info, Rip, CheckLog, Verify, OffsetFind };
 
 // What the command line asked for, filled in by the parser that CommandLine builds.
 struct CommandValues {
@@ -26,6 +27,13 @@ struct CommandValues {
        noWait = false, noInhibit = false;
 
   std::vector<std::string> logFiles;
+
+  std::string verifySheet;
+  bool verifyJson = false;
+
+  std::string offsetDrive;
+  int offsetStart = 0;
+  bool offsetSave = false;
 };
 
 class CommandLine {
@@ -39,12 +47,15 @@ class CommandLine {
   const CommandValues& Values() const { return m_values; }
   // The rip command's options: the values given, the rest left to the saved settings.
   RipOptions Rip() const;
+  OffsetFindOptions OffsetFind() const;
   // The lookup of info and rip: on unless --no-lookup or the saved setting turns it off.
   LookupRequest Lookup(bool settingOn) const;
 
  private:
   void AddInfo();
   void AddCheckLog();
+  void AddVerify();
+  void AddOffsetFind();
   void AddLookupOptions(CLI::App* command);
   void AddRip();
   void AddRipFormatOptions();
@@ -55,6 +66,8 @@ class CommandLine {
   CLI::App* m_info = nullptr;
   CLI::App* m_rip = nullptr;
   CLI::App* m_checkLog = nullptr;
+  CLI::App* m_verify = nullptr;
+  CLI::App* m_offsetFind = nullptr;
   CommandValues m_values;
 };
 

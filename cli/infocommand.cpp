@@ -66,9 +66,8 @@ int RunInfoCommand(const QString& driveSpec, bool json, const LookupRequest& loo
     if (verify::ReadDiscToc(*drive, &toc)) {
       const verify::DiscIds ids = verify::ComputeDiscIds(toc);
       root.insert("accuraterip_disc_id", ids.ArDiscId());
-      // The lookup's id when it has one: the two differ only for a disc with a data track after
-      // its audio, where the lookup's leaves the data track out.
-      if (!root.contains("cddb_id")) root.insert("cddb_id", ids.CddbText());
+      // The same id as the lookup's: both count every track of the disc.
+      root.insert("cddb_id", ids.CddbText());
     }
     std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
     return 0;

@@ -8,7 +8,9 @@
 
 #include "cliripcontext.h"
 #include "disc.h"
+#include "driveoffsets.h"
 #include "drives.h"
+#include "encoderdescription.h"
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "folderlock.h"
@@ -101,14 +103,23 @@ bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& enco
 }
 
 // Sets the drive's read offset for this run: --offset, else the saved offset of a physical
-// drive's model; disc images read at 0 unless told.
-bool ApplyReadOffset(DWORD drive, const RipOptions& options, QString* why) {
+// drive's model, else the AccurateRip drive list's, else 0 with a warning; disc images read at 0
+// unless told. The rip log's lines about it go to `logLines`.
+bool ApplyReadOffset(DWORD drive, const RipOptions& options, QStringList* logLines, QString* why) {
   const QString model = QString::fromUtf8(BASS_CD_GetDriveDescription(drive));
   const bool physical =
       QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"));
-  const int offset = options.offset ? *options.offset
-                     : physical     ? settings::DriveReadOffset(model)
-                                    : 0;
+  int offset = options.offset.value_or(0);
+  if (physical && !options.offset) {
+    const verify::ReadOffsetChoice choice = verify::ChooseReadOffset(
+        model, settings::SavedDriveReadOffset(model), options.lookup.enabled);
+    offset = choice.offset;
+    *logLines << choice.note;
+    if (!choice.warning.isEmpty()) {
+      std::fprintf(stderr, "warning: %s\n", choice.warning.toLocal8Bit().constData());
+      *logLines << QStringLiteral("Warning: ") + choice.warning;
+    }
+  }
   if (!BASS_CD_SetOffset(drive, offset)) {
     *why =
         QStringLiteral("the read offset must lie within -%1 to %1 samples").arg(BASS_CD_OFFSET_MAX);
@@ -196,7 +207,8 @@ int RunRipCommand(const RipOptions& options) {
     std::fprintf(stderr, "warning: cannot create the folder %s\n",
                  folder.toLocal8Bit().constData());
 
-  if (!ApplyReadOffset(*drive, options, &why)) return Usage(why);
+  QStringList offsetLines;
+  if (!ApplyReadOffset(*drive, options, &offsetLines, &why)) return Usage(why);
 
   CliRipContext::InstallInterruptHandler();
   ripping::FolderLock lock;
@@ -228,6 +240,8 @@ int RunRipCommand(const RipOptions& options) {
   context.SetNameTemplate(fileNames);
   context.SetLookedUp(disc.metadata);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
+  for (const QString& line : std::as_const(offsetLines)) proof.AddNote(line);
+  proof.SetEncoder(DescribeEncoder(format));
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
   std::optional<ripping::JobSummary> parallel;

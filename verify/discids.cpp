@@ -9,6 +9,8 @@ namespace {
 // The gap between the last audio track of the first session and a data track after it.
 constexpr uint32_t kSessionGapSectors = 11400;
 constexpr uint32_t kLeadInSectors = 150;
+// The control field's bit for pre-emphasis, beside BASS_CD_TOC_CON_DATA.
+constexpr uint8_t kControlPreEmphasis = 0x01;
 
 int DigitSum(uint32_t n) {
   int sum = 0;
@@ -36,6 +38,12 @@ int DiscToc::AudioTrackCount() const {
   int count = 0;
   for (const TocTrack& t : tracks) count += t.data ? 0 : 1;
   return count;
+}
+
+int DiscToc::FirstAudioNumber() const {
+  for (const TocTrack& t : tracks)
+    if (!t.data) return t.number;
+  return 0;
 }
 
 int DiscToc::LastAudioNumber() const {
@@ -91,7 +99,8 @@ bool ReadDiscToc(uint32_t drive, DiscToc* toc) {
   toc->tracks.clear();
   for (int i = 0; i < count; ++i)
     toc->tracks.push_back({raw.tracks[i].track, raw.tracks[i].lba,
-                           (raw.tracks[i].adrcon & BASS_CD_TOC_CON_DATA) != 0});
+                           (raw.tracks[i].adrcon & BASS_CD_TOC_CON_DATA) != 0,
+                           (raw.tracks[i].adrcon & kControlPreEmphasis) != 0});
   toc->leadOut = raw.tracks[count].lba;
   return true;
 }

@@ -12,6 +12,7 @@ struct TocTrack {
   int number = 0;    // 1-based track number
   uint32_t lba = 0;  // start, sector 0 being the first after the 2-second lead-in
   bool data = false;
+  bool preEmphasis = false;  // the audio was mastered with pre-emphasis (the control bit)
 };
 
 struct DiscToc {
@@ -22,6 +23,8 @@ struct DiscToc {
   // followed by a data track of a later session ends 11400 sectors before it.
   uint32_t TrackSectors(size_t index) const;
   int AudioTrackCount() const;
+  // The audio track that comes first on the disc, or 0.
+  int FirstAudioNumber() const;
   // The audio track that comes last on the disc, or 0.
   int LastAudioNumber() const;
 };

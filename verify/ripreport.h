@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "ardatabase.h"
@@ -28,14 +29,22 @@ struct RippedTrack {
   int suspicious = 0;   // positions the drive's error correction repaired or skipped
   bool written = true;  // false: the file is missing, damaged or cut short
   QString problem;      // why it was not written completely
+  // The CRC32 of a first (test) read when the track was read twice; sums.crc32 is the copy's.
+  std::optional<uint32_t> testCrc32;
+  QString reRipped;  // when the track was ripped again into an older rip's folder: the date
 };
 
 struct RipReport {
   QString program;  // "Quillmere 1.0.0.0"
   QDateTime date;
-  QString drive;       // description and device, or the image's path
-  int readOffset = 0;  // samples
-  QString readMode;    // "secure (paranoia)", "disc image"
+  QString drive;               // description and device, or the image's path
+  int readOffset = 0;          // samples
+  QString readMode;            // "secure (paranoia)", "disc image"
+  QString readSpeed;           // "8x"; empty when the drive does not say
+  std::optional<int> retries;  // the re-reads allowed per sector, when the read mode has them
+  QString encoder;             // "flac 1.4.2 (level 5)", "WAVE (no encoder)"; empty: not known
+  QString musicBrainzId;       // the disc's MusicBrainz id; empty when not known
+  DiscToc toc;                 // the disc's table of contents (haveIds)
   qm::metadata::DiscMetadata disc;
   bool haveIds = false;
   DiscIds ids;

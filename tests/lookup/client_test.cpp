@@ -76,6 +76,37 @@ TEST_F(LookupTest, ADiscMusicBrainzDoesNotKnowIsReadFromGnuDb) {
   EXPECT_TRUE(reads[0].Query().startsWith("cmd=cddb+read+rock+" + m_ids.cddb.toLatin1() + "&"));
 }
 
+// GnuDB files an enhanced CD under the whole disc: its id, its eleven offsets and its real
+// length, and an entry that names the data track too; the release keeps the audio tracks.
+TEST_F(LookupTest, AnEnhancedCdIsAskedOfGnuDbAsTheWholeDisc) {
+  DiscToc toc;
+  const int starts[] = {0,      12617,  40337,  63075,  93260, 117965,
+                        151715, 184190, 215110, 247305, 281585};
+  for (int i = 0; i < 11; ++i) toc.tracks.append({i + 1, starts[i], i == 10});
+  toc.leadOutLba = 333651;
+  const auto ids = ComputeDiscIds(toc, nullptr);
+  ASSERT_TRUE(ids);
+  QList<QByteArray> titles;
+  for (int i = 1; i <= 10; ++i) titles << "Song " + QByteArray::number(i);
+  titles << "Data";
+  m_script.gnuQuery = {200, "200 rock 9e11600b Recoil / Liquid\r\n", "text/plain"};
+  m_script.gnuRead = {200, CddbEntry("rock", "9e11600b", "Recoil / Liquid", titles), "text/plain"};
+  const LookupResult result = Run(*ids, Options());
+  ASSERT_EQ(result.status, LookupStatus::Found) << result.message.toStdString();
+  ASSERT_EQ(result.releases.size(), 1);
+  const auto& tracks = result.releases[0].metadata.tracks;
+  ASSERT_EQ(tracks.size(), 10);
+  EXPECT_EQ(tracks.back().title.value, "Song 10");
+
+  const auto queries = RequestsWhere(IsGnuQuery);
+  ASSERT_EQ(queries.size(), 1);
+  QStringList offsets;
+  for (int start : starts) offsets << QString::number(start + 150);
+  const QString expected =
+      QString("cmd=cddb+query+9e11600b+11+%1+%2&").arg(offsets.join('+')).arg(333801 / 75);
+  EXPECT_TRUE(queries[0].Query().startsWith(expected.toLatin1())) << queries[0].Query().constData();
+}
+
 TEST_F(LookupTest, ALatin1GnuDbEntryIsDecoded) {
   m_script.gnuQuery = {200, "200 misc " + m_ids.cddb.toLatin1() + " x\r\n", "text/plain"};
   m_script.gnuRead = {200,

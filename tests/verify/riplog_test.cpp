@@ -163,6 +163,47 @@ TEST_F(RipLogFiles, LogNamesEverythingAndSumsUp) {
   EXPECT_TRUE(SummaryLine(failed).endsWith(QStringLiteral("track 3 (read error)")));
 }
 
+// What careful readers check: the table of contents (a hidden track before track 1 and a data
+// track after the audio included), pregaps, pre-emphasis, the MusicBrainz id, the encoder, two
+// reads' CRCs, and both versions' confidences; fields the read does not know say so.
+TEST_F(RipLogFiles, LogCarriesTheTocPregapsIdsEncoderAndReads) {
+  m_report.toc.tracks = {{1, 33, false, false},
+                         {2, 33 + 190, false, false},
+                         {3, 33 + 450, false, true},
+                         {4, 33 + 600 + 11400, true, false}};
+  m_report.toc.leadOut = 33 + 600 + 11400 + 3000;
+  m_report.musicBrainzId = QStringLiteral("9AQWqQ0eCCwktwPPrIUIYkUw2Uo-");
+  m_report.encoder = QStringLiteral("flac 1.4.2 (level 8)");
+  m_report.tracks[0].testCrc32 = m_report.tracks[0].sums.crc32;
+  m_report.tracks[1].testCrc32 = 0x12345678;
+  m_report.tracks[0].accurateRip.confidenceV1 = 3;
+  m_report.tracks[0].accurateRip.confidenceV2 = 12;
+  const QString log = qm::verify::RipLogText(m_report);
+  const char* lines[] = {
+      "TOC\n  Track  Start      Length     Start sector  End sector\n",
+      "\n      1  0:00.33    0:02.40              33         222\n",
+      "\n      2  0:02.73    0:03.35             223         482\n",
+      "\n      3  0:06.33    0:02.00             483         632\n",
+      "\n      4  2:40.33    0:40.00           12033       15032  data\n",
+      "\n  Lead-out                               15033\n",
+      "\n  Hidden audio before track 1: 0:00.33 (not ripped)\n",
+      "\nMusicBrainz disc id: 9AQWqQ0eCCwktwPPrIUIYkUw2Uo-\n",
+      "\nEncoder:             flac 1.4.2 (level 8)\n",
+      "\nRead speed:          not known\n",
+      "\nRetries:             not known\n",
+      "\n  Pregap:          0:00.40\n",
+      "\n  Pre-emphasis:    yes\n",
+      "\n  Test CRC32:      DEADBEEF\n  Copy CRC32:      DEADBEEF (the reads agree)\n",
+      "\n  Test CRC32:      12345678\n  Copy CRC32:      DEADBEEE (the reads differ)\n",
+      "\n  Confidence:      v1 3, v2 12\n",
+  };
+  for (const char* expected : lines)
+    EXPECT_TRUE(log.contains(QString::fromUtf8(expected))) << expected << "\n" << log.toStdString();
+  EXPECT_EQ(log.count("Pre-emphasis:"), 1);
+  EXPECT_EQ(log.count("Pregap:"), 1);
+  EXPECT_EQ(qm::verify::CheckLogChecksum(log.toUtf8()), qm::verify::LogChecksum::Holds);
+}
+
 TEST_F(RipLogFiles, CueSheetCarriesTheDiscTexts) {
   const QString cue = qm::verify::CueSheetText(m_report);
   for (const char* expected :
