@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 
 #include "defaults.h"
+#include "drivecombobox.h"
+#include "elidedlineedit.h"
 
 namespace qm {
 namespace {
@@ -34,7 +36,7 @@ QGroupBox* Panel(QWidget* window, const char* name, const QString& caption, int 
 void BuildCdInfo(MainControls& c) {
   QWidget* p = c.frCDInfo;
   Label(p, QStringLiteral("Select CD Drive : "), 225, 330, 1290, 225);
-  c.cmbCDDrives = MakeControl<QComboBox>(p, "cmbCDDrives", 1560, 255, 5865, 315);
+  c.cmbCDDrives = MakeControl<DriveComboBox>(p, "cmbCDDrives", 1560, 255, 5865, 315);
   c.Frame1 = MakeControl<QFrame>(p, "Frame1", 105, 600, 7380, 3975);
   c.Frame1->setEnabled(false);
   static const char* const kCaptions[15] = {"Drive can read CD-R media",
@@ -75,10 +77,10 @@ void BuildCdInfo(MainControls& c) {
 void BuildTrackPanel(MainControls& c) {
   QWidget* p = c.frMain;
   Label(p, QStringLiteral("Artist"), 225, 210, 810, 195);
-  c.txtCDArtist = MakeControl<QLineEdit>(p, "txtCDArtist", 210, 480, 3045, 285);
+  c.txtCDArtist = MakeControl<ElidedLineEdit>(p, "txtCDArtist", 210, 480, 3045, 285);
   c.txtCDArtist->setReadOnly(true);
   Label(p, QStringLiteral("Album"), 210, 840, 750, 210);
-  c.txtCDAlbum = MakeControl<QLineEdit>(p, "txtCDAlbum", 210, 1080, 3045, 285);
+  c.txtCDAlbum = MakeControl<ElidedLineEdit>(p, "txtCDAlbum", 210, 1080, 3045, 285);
   c.txtCDAlbum->setReadOnly(true);
   Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
         1575, 7230, 225);
