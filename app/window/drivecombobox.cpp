@@ -3,11 +3,27 @@
 #include <QFontMetrics>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace qm {
 namespace {
 
 const QString kEllipsis = QStringLiteral("\u2026");
+
+// The open list's entries, shortened as the closed box's.
+class DriveEntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The item's text keeps a few pixels from each side of its row.
+    constexpr int kMargins = 12;
+    option->text =
+        ElideDriveEntry(option->text, option->fontMetrics, option->rect.width() - kMargins);
+  }
+};
 
 }  // namespace
 
@@ -25,7 +41,9 @@ QString ElideDriveEntry(const QString& text, const QFontMetrics& metrics, int wi
   return metrics.elidedText(lead + rest, Qt::ElideRight, width);
 }
 
-DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {}
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
+  setItemDelegate(new DriveEntryDelegate(this));
+}
 
 int DriveComboBox::FieldWidth() const {
   QStyleOptionComboBox option;
