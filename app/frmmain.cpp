@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 
 #include "applog.h"
@@ -24,6 +26,7 @@
 #include "modhook.h"
 #include "moviehost.h"
 #include "quillmere_version.h"
+#include "screenfit.h"
 #include "skinengine.h"
 #include "startupstep.h"
 #include "windowplace.h"
@@ -32,14 +35,18 @@
 namespace qm {
 namespace {
 
+constexpr int kWindowHeight = 603;
 constexpr int kPollMs = 50;
 constexpr int kSleepingPollMs = 1000;
+constexpr QSize kHelpWindowSize(640, 560);
 
 }  // namespace
 
 FrmMainOptions::FrmMainOptions()
     : createSkinEngine([] { return std::make_unique<skin::SkinEngine>(); }),
       startSystemMove([](QWindow* window) { return window && window->startSystemMove(); }),
+      startSystemResize(
+          [](QWindow* window) { return window && window->startSystemResize(Qt::BottomEdge); }),
       quit([] { QCoreApplication::quit(); }),
       versionMajor(QUILLMERE_VERSION_MAJOR),
       versionMinor(QUILLMERE_VERSION_MINOR),
@@ -174,6 +181,12 @@ void frmMain::WindowLost() {
   if (m_options.quit) m_options.quit();
 }
 
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_flash->resize(size());
+  FitMainControlsToHeight(m_controls, std::max(0, height() - kWindowHeight));
+}
+
 void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) UpdateMovieSleep();
@@ -214,8 +227,11 @@ void frmMain::ShowHelpWindow(const QUrl& page) {
     browser->setObjectName(QStringLiteral("helpWindow"));
     browser->setWindowTitle(kAppTitle + QStringLiteral(" Help"));
     browser->setOpenExternalLinks(true);
-    browser->resize(640, 560);
     m_helpWindow = browser;
+    // Over the main window, and whole on its screen however small the screen is.
+    const QScreen* screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 560);
+    browser->setGeometry(FitOnScreen(kHelpWindowSize, frameGeometry().center(), area));
   }
   static_cast<QTextBrowser*>(m_helpWindow)->setSource(page);
   m_helpWindow->show();

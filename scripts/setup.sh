@@ -10,7 +10,7 @@ PKGS=(
   libflac-dev libopusenc-dev libtag1-dev flac opus-tools
   lame vorbis-tools libcli11-dev libdiscid-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
-  pulseaudio xvfb xauth fonts-dejavu-core libxcb1-dev openbox xdotool wmctrl scrot
+  pulseaudio xvfb xauth fonts-dejavu-core adwaita-icon-theme libxcb1-dev openbox xdotool wmctrl scrot
   dpkg-dev lintian appstream desktop-file-utils man-db clang-format
   dbus-daemon dbus-bin playerctl
 )

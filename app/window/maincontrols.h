@@ -98,4 +98,8 @@ struct MainControls {
 // caption, place and initial value. Behaviour is connected by the subsystems.
 MainControls BuildMainControls(QWidget* window);
 
+// Gives the panels `extra` pixels of height beyond the design's, for a taller window: the track
+// list grows and the lines under it move down; every panel keeps its place and width.
+void FitMainControlsToHeight(MainControls& controls, int extra);
+
 }  // namespace qm
