@@ -8,6 +8,7 @@
 
 #include "fakeservices.h"
 #include "privatebus.h"
+#include "waiting.h"
 
 namespace qm::desktop {
 namespace {
@@ -16,6 +17,12 @@ using test::FakeLogind;
 using test::FakePortal;
 using test::FakeScreenSaver;
 using Via = SleepInhibitor::Via;
+
+// The fake's own copy of the lock's descriptor, in the reply it sent, is let go by the bus
+// connection's thread a moment after the reply arrives; the lock is released once both are closed.
+bool ReleasedSoon(const FakeLogind& logind) {
+  return test::WaitUntil([&] { return !logind.Held(0); }, std::chrono::seconds(2));
+}
 
 class Inhibitor : public ::testing::Test {
  protected:
@@ -78,7 +85,7 @@ TEST_F(Inhibitor, TakesTheFirstServiceThereIsAndReleasesItWhenItGoes) {
       }
     }
     if (c.via == Via::Logind) {
-      EXPECT_FALSE(logind->Held(0));
+      EXPECT_TRUE(ReleasedSoon(*logind));
     }
     if (c.via == Via::Portal) {
       EXPECT_EQ(portal->requests.front()->closed, 1);
@@ -101,7 +108,7 @@ TEST_F(Inhibitor, AMovedLockIsReleasedOnceByItsLastHolder) {
   EXPECT_EQ(kept.Held(), Via::Logind);
   EXPECT_TRUE(logind.Held(0));
   kept.Release();
-  EXPECT_FALSE(logind.Held(0));
+  EXPECT_TRUE(ReleasedSoon(logind));
   kept.Release();  // twice is harmless
   EXPECT_EQ(logind.calls.size(), 1u);
 }
