@@ -1,0 +1,61 @@
+// The integrated loudness and true peak of CD audio (16-bit little-endian stereo at 44100 Hz),
+// measured as the blocks of a track go by, so a rip needs no second pass over its audio.
+#pragma once
+
+#include <ebur128.h>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace qm::loudness {
+
+struct Measurement {
+  double integratedLufs = 0;  // gated integrated loudness (LUFS)
+  double truePeak = 0;        // linear: 1.0 is full scale; a true peak may go above it
+};
+
+// One track's meter. Not thread-safe: one reader feeds it; it may move to another thread after.
+class TrackMeter {
+ public:
+  TrackMeter();
+  ~TrackMeter();
+  TrackMeter(TrackMeter&&) noexcept;
+  TrackMeter& operator=(TrackMeter&&) noexcept;
+
+  // False when the meter could not be made (out of memory); Feed and Result then do nothing.
+  bool Valid() const { return m_state != nullptr; }
+  // Any byte count: a frame cut between two calls is completed by the next.
+  void Feed(const void* pcm, size_t bytes);
+  // The track's figures, or nullopt when it has none: silence, or audio too short or too quiet
+  // for the gate (no gain can be drawn from it).
+  std::optional<Measurement> Result() const;
+
+ private:
+  friend class AlbumMeter;
+  struct StateDeleter {
+    void operator()(ebur128_state* state) const;
+  };
+  std::unique_ptr<ebur128_state, StateDeleter> m_state;
+  unsigned char m_pending[4] = {};
+  size_t m_pendingBytes = 0;
+  std::vector<short> m_samples;
+};
+
+// The album's figures over every track added: loudness gated over all their blocks together (as
+// one long track would be), the highest true peak. Add may be called from any thread.
+class AlbumMeter {
+ public:
+  // Keeps the finished track's meter (its blocks are needed for the album's gate).
+  void Add(TrackMeter&& track);
+  int TrackCount() const;
+  std::optional<Measurement> Result() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<TrackMeter> m_tracks;
+};
+
+}  // namespace qm::loudness
