@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <atomic>
 
+#include "albumcover.h"
 #include "covercache.h"
 #include "covercheck.h"
 #include "coverfetcher.h"
@@ -248,6 +250,43 @@ TEST_F(CoverArtTest, AFetchedCoverIsEmbeddedByteForByte) {
   QFile picture(out);
   ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
   EXPECT_EQ(picture.readAll(), bytes);
+}
+
+TEST(AlbumCover, IsSavedBesideTheTracksAndAUsersCoverIsKept) {
+  const tagging::CoverImage jpeg{ImageBytes("JPEG"), "image/jpeg", 50, 40};
+  const tagging::CoverImage png{ImageBytes("PNG"), "image/png", 50, 40};
+  const struct {
+    const char* name;
+    const tagging::CoverImage* cover;
+    const char* file;
+    QByteArray before;  // the file's bytes before; null: no file
+    AlbumCoverSaved saved;
+  } cases[] = {
+      {"jpeg", &jpeg, "cover.jpg", {}, AlbumCoverSaved::Written},
+      {"png", &png, "cover.png", {}, AlbumCoverSaved::Written},
+      {"the same again", &jpeg, "cover.jpg", jpeg.bytes, AlbumCoverSaved::AlreadyThere},
+      {"the user's own", &jpeg, "cover.jpg", "my scan", AlbumCoverSaved::KeptUsers},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qm::test::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    const QString path = folder + "/" + c.file;
+    if (!c.before.isNull()) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.before);
+    }
+    QString error;
+    EXPECT_EQ(SaveAlbumCover(folder, *c.cover, &error), c.saved) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), c.before.isNull() ? c.cover->bytes : c.before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{c.file});
+  }
+  QString error;
+  EXPECT_EQ(SaveAlbumCover("/nonexistent/folder", jpeg, &error), AlbumCoverSaved::Failed);
+  EXPECT_TRUE(error.contains("cover.jpg")) << error.toStdString();
 }
 
 }  // namespace

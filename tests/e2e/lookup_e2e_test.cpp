@@ -109,7 +109,7 @@ TEST_F(LookupWindowTest, ARipNamesAndTagsItsFilesWithWhatTheLookupFound) {
   EXPECT_EQ(tags["title"], "Lantern");
   EXPECT_EQ(tags["artist"], "The Quays");
   EXPECT_EQ(tags["album"], "Harbour Lights");
-  EXPECT_EQ(tags["date"], "2004");
+  EXPECT_EQ(tags["date"], "2004-06-01");  // the release's full date
 }
 
 TEST_F(LookupWindowTest, SeveralReleasesWaitBehindALinkAndTheChoiceIsRemembered) {
