@@ -87,11 +87,18 @@ int AlbumMeter::TrackCount() const {
 
 std::optional<Measurement> AlbumMeter::Result() const {
   const std::lock_guard lock(m_mutex);
+  std::vector<const TrackMeter*> tracks;
+  for (const TrackMeter& t : m_tracks) tracks.push_back(&t);
+  return AlbumResult(tracks);
+}
+
+std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks) {
   std::vector<ebur128_state*> states;
   double peak = 0;
-  for (const TrackMeter& t : m_tracks) {
-    states.push_back(t.m_state.get());
-    peak = std::max(peak, TruePeak(t.m_state.get()));
+  for (const TrackMeter* t : tracks) {
+    if (!t->Valid()) continue;
+    states.push_back(t->m_state.get());
+    peak = std::max(peak, TruePeak(t->m_state.get()));
   }
   if (states.empty()) return std::nullopt;
   double lufs = 0;

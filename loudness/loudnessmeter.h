@@ -34,7 +34,7 @@ class TrackMeter {
   std::optional<Measurement> Result() const;
 
  private:
-  friend class AlbumMeter;
+  friend std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks);
   struct StateDeleter {
     void operator()(ebur128_state* state) const;
   };
@@ -43,6 +43,10 @@ class TrackMeter {
   size_t m_pendingBytes = 0;
   std::vector<short> m_samples;
 };
+
+// The album's figures over the tracks' meters (none null): loudness gated over all their blocks
+// together, as one long track would be, and the highest true peak.
+std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks);
 
 // The album's figures over every track added: loudness gated over all their blocks together (as
 // one long track would be), the highest true peak. Add may be called from any thread.
