@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The loudness meter's cost beside the FLAC encoder's: one generated 10-minute track (the music-like
-# audio of bench/encoders.sh) metered in the ripping session's block size, and encoded with
-# flac -5, from the page cache; prints both times and their ratio. A rip that meters every block
-# on the thread that encodes it spends (1 + ratio) times the encoder's CPU on it.
+# The loudness meter's cost beside the FLAC encoder's, on one generated 10-minute track (the
+# music-like audio of bench/encoders.sh) from the page cache, in the ripping session's block size:
+# the meter alone against flac -5 (its CPU cost), and the program's FLAC encoder on a thread of its
+# own without and with the meter on another thread beside it (what a rip's time becomes).
+# Target: with the meter, at most 1.05 times the time without.
 # Usage: bench/loudness.sh [build folder]   (default: build/bench next to this script)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -31,10 +32,15 @@ seconds() {  # the wall-clock seconds of a command, best of $runs runs
   echo "$best"
 }
 
+bench="$build/bench/quillmere-bench-loudness"
 cat "$raw" >/dev/null
-meter=$(seconds "$build/bench/quillmere-bench-loudness" "$raw")
+meter=$(seconds "$bench" meter "$raw")
+alone=$(seconds "$bench" flac "$raw" "$work/alone.flac")
+both=$(seconds "$bench" both "$raw" "$work/both.flac")
 flac=$(seconds flac -5 -f -s --force-raw-format --endian=little --sign=signed --channels=2 \
   --bps=16 --sample-rate=44100 -o "$work/direct.flac" "$raw")
-printf 'track:        %s minutes (%s)\n' "$minutes" "$("$build/bench/quillmere-bench-loudness" "$raw")"
-printf 'meter:        %.2f s   flac -5: %.2f s   ratio %.3f\n' "$meter" "$flac" \
+printf 'track:        %s minutes (%s)\n' "$minutes" "$("$bench" meter "$raw")"
+printf 'meter alone:  %.2f s   flac -5: %.2f s   ratio %.3f\n' "$meter" "$flac" \
   "$(echo "$meter / $flac" | bc -l)"
+printf 'FLAC encoder: %.2f s   with the meter beside it: %.2f s   ratio %.3f (target at most 1.05)\n' \
+  "$alone" "$both" "$(echo "$both / $alone" | bc -l)"

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <optional>
 
+#include "backgroundencoder.h"
 #include "encodertesting.h"
 #include "gains.h"
 #include "loudnessmeter.h"
+#include "metersink.h"
 
 namespace qm::loudness {
 namespace {
@@ -173,6 +175,25 @@ TEST(AlbumLoudness, OfSilenceOrNothingHasNoMeasurement) {
   AlbumMeter silent;
   silent.Add(Measure(SilentPcm()));
   EXPECT_FALSE(silent.Result().has_value());
+}
+
+// On a thread of its own beside the encoder, the meter reads the same as on the reading thread.
+TEST(MeterSink, OnItsOwnThreadMeasuresWhatTheReaderFed) {
+  const std::vector<uint8_t> pcm = LoudPcm();
+  auto owned = std::make_unique<MeterSink>();
+  MeterSink* sink = owned.get();
+  encoders::BackgroundEncoder background(std::move(owned), 64 * 1024);
+  QString error;
+  constexpr size_t kPiece = 2352 * 27 + 1;
+  for (size_t at = 0; at < pcm.size(); at += kPiece)
+    ASSERT_TRUE(background.Write(pcm.data() + at, std::min(kPiece, pcm.size() - at), &error));
+  ASSERT_TRUE(background.Finish(&error)) << error.toStdString();
+  const std::optional<Measurement> there = sink->Take().Result();
+  const std::optional<Measurement> here = Measure(pcm).Result();
+  ASSERT_TRUE(there && here);
+  EXPECT_DOUBLE_EQ(there->integratedLufs, here->integratedLufs);
+  EXPECT_DOUBLE_EQ(there->truePeak, here->truePeak);
+  EXPECT_FALSE(sink->Take().Result().has_value());  // taken once
 }
 
 struct GainCase {
