@@ -3,7 +3,7 @@
 // Usage:
 //   quillmere-bench-loudness meter <file.raw>              the meter alone, on this thread
 //   quillmere-bench-loudness flac <file.raw> <out.flac>    the encoder on a thread of its own
-//   quillmere-bench-loudness both <file.raw> <out.flac>    and the meter on another, beside it
+//   quillmere-bench-loudness both <file.raw> <out.flac>    and the meter's parts beside it
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -41,9 +41,7 @@ int Encode(const char* raw, const char* out, bool withMeter) {
   auto flac = qm::encoders::FlacEncoder::Create(QString::fromLocal8Bit(out), 5, &error);
   if (!flac) return 1;
   BackgroundEncoder encoder(std::move(flac));
-  auto sink = std::make_unique<qm::loudness::MeterSink>();
-  qm::loudness::MeterSink* meter = sink.get();
-  BackgroundEncoder metering(std::move(sink));
+  qm::loudness::MeterSink metering;
   const bool read = ReadInto(raw, [&](const char* data, size_t bytes) {
     return encoder.Write(data, bytes, &error) &&
            (!withMeter || metering.Write(data, bytes, &error));
@@ -52,7 +50,7 @@ int Encode(const char* raw, const char* out, bool withMeter) {
     std::fprintf(stderr, "failed: %s\n", error.toLocal8Bit().constData());
     return 1;
   }
-  if (withMeter) Print(meter->Take());
+  if (withMeter) Print(metering.Take());
   return 0;
 }
 

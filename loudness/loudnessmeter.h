@@ -4,6 +4,7 @@
 
 #include <ebur128.h>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,13 @@ struct Measurement {
   double truePeak = 0;        // linear: 1.0 is full scale; a true peak may go above it
 };
 
-// One track's meter. Not thread-safe: one reader feeds it; it may move to another thread after.
+// The meter's three parts, each fed the same bytes and free to run on a thread of its own: the
+// loudness of both channels, and the true peak of each channel (the 4x oversampling behind a
+// true peak costs three times what the loudness does).
+enum class MeterPart { Loudness, PeakLeft, PeakRight };
+constexpr int kMeterParts = 3;
+
+// One track's meter. Not thread-safe, except that each part may be fed on a thread of its own.
 class TrackMeter {
  public:
   TrackMeter();
@@ -26,9 +33,10 @@ class TrackMeter {
   TrackMeter& operator=(TrackMeter&&) noexcept;
 
   // False when the meter could not be made (out of memory); Feed and Result then do nothing.
-  bool Valid() const { return m_state != nullptr; }
+  bool Valid() const;
   // Any byte count: a frame cut between two calls is completed by the next.
   void Feed(const void* pcm, size_t bytes);
+  void FeedPart(MeterPart part, const void* pcm, size_t bytes);
   // The track's figures, or nullopt when it has none: silence, or audio too short or too quiet
   // for the gate (no gain can be drawn from it).
   std::optional<Measurement> Result() const;
@@ -38,18 +46,23 @@ class TrackMeter {
   struct StateDeleter {
     void operator()(ebur128_state* state) const;
   };
-  std::unique_ptr<ebur128_state, StateDeleter> m_state;
-  unsigned char m_pending[4] = {};
-  size_t m_pendingBytes = 0;
-  std::vector<short> m_samples;
+  struct Part {
+    std::unique_ptr<ebur128_state, StateDeleter> state;
+    unsigned char pending[4] = {};
+    size_t pendingBytes = 0;
+    std::vector<short> samples;
+  };
+  double TruePeak() const;
+
+  std::array<Part, kMeterParts> m_parts;
 };
 
 // The album's figures over the tracks' meters (none null): loudness gated over all their blocks
 // together, as one long track would be, and the highest true peak.
 std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks);
 
-// The album's figures over every track added: loudness gated over all their blocks together (as
-// one long track would be), the highest true peak. Add may be called from any thread.
+// The album's figures over every track added, as AlbumResult gives them. Add may be called from
+// any thread.
 class AlbumMeter {
  public:
   // Keeps the finished track's meter (its blocks are needed for the album's gate).

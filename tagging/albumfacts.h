@@ -23,9 +23,9 @@ class AlbumFacts {
   void SetDiscId(const QString& discId);
   void SetCover(std::shared_ptr<const CoverImage> cover);
 
-  // A track's meter is fed every block of the track on the thread that reads or encodes it, and
-  // handed back here when the track is done. Any thread; a track done twice (a retry) counts its
-  // last reading only.
+  // A track's meter (a loudness::MeterSink's, fed every block of the track beside its encoder)
+  // handed over when the track is done. Any thread; a track done twice (a retry) counts its last
+  // reading only.
   void TrackDone(int number, loudness::TrackMeter&& meter);
   void SetAccurateRip(int number, const QString& result);
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <optional>
 
-#include "backgroundencoder.h"
 #include "encodertesting.h"
 #include "gains.h"
 #include "loudnessmeter.h"
@@ -177,23 +176,22 @@ TEST(AlbumLoudness, OfSilenceOrNothingHasNoMeasurement) {
   EXPECT_FALSE(silent.Result().has_value());
 }
 
-// On a thread of its own beside the encoder, the meter reads the same as on the reading thread.
-TEST(MeterSink, OnItsOwnThreadMeasuresWhatTheReaderFed) {
+// On the threads of its parts, the meter reads the same as on the reading thread.
+TEST(MeterSink, OnThreadsOfItsOwnMeasuresWhatTheReaderFed) {
   const std::vector<uint8_t> pcm = LoudPcm();
-  auto owned = std::make_unique<MeterSink>();
-  MeterSink* sink = owned.get();
-  encoders::BackgroundEncoder background(std::move(owned), 64 * 1024);
+  MeterSink sink;
   QString error;
   constexpr size_t kPiece = 2352 * 27 + 1;
   for (size_t at = 0; at < pcm.size(); at += kPiece)
-    ASSERT_TRUE(background.Write(pcm.data() + at, std::min(kPiece, pcm.size() - at), &error));
-  ASSERT_TRUE(background.Finish(&error)) << error.toStdString();
-  const std::optional<Measurement> there = sink->Take().Result();
+    ASSERT_TRUE(sink.Write(pcm.data() + at, std::min(kPiece, pcm.size() - at), &error));
+  ASSERT_TRUE(sink.Finish(&error)) << error.toStdString();
+  EXPECT_FALSE(sink.Write(pcm.data(), 4, &error));  // nothing after the end
+  const std::optional<Measurement> there = sink.Take().Result();
   const std::optional<Measurement> here = Measure(pcm).Result();
   ASSERT_TRUE(there && here);
   EXPECT_DOUBLE_EQ(there->integratedLufs, here->integratedLufs);
   EXPECT_DOUBLE_EQ(there->truePeak, here->truePeak);
-  EXPECT_FALSE(sink->Take().Result().has_value());  // taken once
+  EXPECT_FALSE(sink.Take().Result().has_value());  // taken once
 }
 
 struct GainCase {
