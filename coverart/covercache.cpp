@@ -54,10 +54,12 @@ CoverCache::Entry CoverCache::Load(const QString& releaseId) const {
   return {};
 }
 
-bool CoverCache::StoreCover(const QString& releaseId, const tagging::CoverImage& image) const {
+bool CoverCache::StoreCover(const QString& releaseId, const tagging::CoverImage& image,
+                            QString* path) const {
   const char* suffix = image.mimeType == QLatin1String("image/png") ? ".png" : ".jpg";
   if (!Write(releaseId, suffix, image.bytes)) return false;
   QFile::remove(FileFor(releaseId, ".none"));
+  if (path) *path = FileFor(releaseId, suffix);
   return true;
 }
 

@@ -23,7 +23,9 @@ class CoverCache {
   // again, and one that fails is Unknown (asked for again).
   Entry Load(const QString& releaseId) const;
   // Written to a temporary name and renamed; false with a warning logged on failure.
-  bool StoreCover(const QString& releaseId, const tagging::CoverImage& image) const;
+  // `path`, when given, is set to the file written.
+  bool StoreCover(const QString& releaseId, const tagging::CoverImage& image,
+                  QString* path = nullptr) const;
   bool StoreNoCover(const QString& releaseId) const;
 
  private:

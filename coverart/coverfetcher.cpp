@@ -17,7 +17,7 @@ namespace {
 
 CoverResult NoCover(const QString& message, const QString& source) {
   qCInfo(lcCoverArt).noquote() << message << source;
-  return {nullptr, message, source, false};
+  return {nullptr, message, source, false, {}};
 }
 
 }  // namespace
@@ -33,13 +33,17 @@ CoverFetcher::CoverFetcher(CoverOptions options, QObject* parent)
 }
 
 CoverFetcher::~CoverFetcher() {
+  Cancel();
+}
+
+void CoverFetcher::Cancel() {
   ++m_generation;
+  m_deadline.stop();
   if (m_reply) m_reply->abort();
 }
 
 void CoverFetcher::Start(const QString& releaseId) {
-  ++m_generation;
-  if (m_reply) m_reply->abort();
+  Cancel();
   m_releaseId = releaseId;
   m_url = FrontCoverUrl(m_options.archiveUrl, releaseId).toString();
   const quint64 generation = m_generation;
@@ -54,7 +58,8 @@ void CoverFetcher::Start(const QString& releaseId) {
                          releaseId));
   const CoverCache::Entry cached = CoverCache(m_options.cacheFolder).Load(releaseId);
   if (cached.state == CoverCache::State::Cover)
-    return later({std::make_shared<tagging::CoverImage>(cached.image), {}, cached.path, true});
+    return later(
+        {std::make_shared<tagging::CoverImage>(cached.image), {}, cached.path, true, cached.path});
   if (cached.state == CoverCache::State::NoCover) {
     CoverResult none = NoCover(QStringLiteral("No cover art for this release"), cached.path);
     none.fromCache = true;
@@ -99,14 +104,13 @@ void CoverFetcher::OnReply(QNetworkReply* reply) {
   QString why;
   std::optional<tagging::CoverImage> image = CheckCover(net::GuardedBody(reply), &why);
   if (!image) return Finish(NoCover(QStringLiteral("Cover art refused: ") + why, m_url));
-  cache.StoreCover(m_releaseId, *image);
-  Finish({std::make_shared<tagging::CoverImage>(std::move(*image)), {}, m_url, false});
+  QString file;
+  cache.StoreCover(m_releaseId, *image, &file);
+  Finish({std::make_shared<tagging::CoverImage>(std::move(*image)), {}, m_url, false, file});
 }
 
 void CoverFetcher::Finish(CoverResult result) {
-  ++m_generation;
-  m_deadline.stop();
-  if (m_reply) m_reply->abort();
+  Cancel();
   emit Finished(result);
 }
 

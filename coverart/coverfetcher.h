@@ -22,6 +22,7 @@ struct CoverResult {
   QString message;  // one quiet line when there is no cover; empty when there is
   QString source;   // the URL asked, or the cache file the cover came from
   bool fromCache = false;
+  QString file;  // the cache file that holds the image; empty without a cache
 };
 
 class CoverFetcher : public QObject {
@@ -33,6 +34,8 @@ class CoverFetcher : public QObject {
   // Finished follows exactly once per Start (at once from the cache, or for an id that is not a
   // MusicBrainz release's). A fetch still running is abandoned without a Finished.
   void Start(const QString& releaseId);
+  // Abandons the running fetch; no Finished follows.
+  void Cancel();
 
  signals:
   void Finished(const qm::coverart::CoverResult& result);

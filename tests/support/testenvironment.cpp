@@ -20,6 +20,7 @@ void SetTestEnvironment() {
   SetUnlessSet("QUILLMERE_ACCURATERIP_URL", kClosedPort);
   SetUnlessSet("QUILLMERE_MUSICBRAINZ_URL", kClosedPort);
   SetUnlessSet("QUILLMERE_GNUDB_URL", kClosedPort);
+  SetUnlessSet("QUILLMERE_COVERART_URL", kClosedPort);
 }
 
 }  // namespace qm::test
