@@ -67,6 +67,12 @@ class SubsystemParts : public WindowParts {
                    }}) {
     QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup,
                      &cd::DiscLookupView::DiscListed);
+    // The Now Playing strip shows the release's cover in place of the disc while there is one.
+    QObject::connect(
+        &m_lookup, &cd::DiscLookupView::CoverChanged, &m_lookup, [&movie](const QString& file) {
+          movie.SetVariable(QString::fromLatin1(kCoverVariable),
+                            file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString());
+        });
     QObject::connect(&m_player, &playback::Player::trackStarted, &m_player,
                      [this](quint32 channel, int track) { m_nowPlaying.Started(channel, track); });
     m_poller.SetNowPlaying(&m_nowPlaying);

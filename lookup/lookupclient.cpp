@@ -72,9 +72,11 @@ void LookupClient::Cancel() {
 }
 
 void LookupClient::AskMusicBrainz() {
-  const QUrl url(Joined(m_options.musicBrainzUrl, QStringLiteral("/ws/2/discid/")) +
-                 m_ids.musicBrainz + QStringLiteral("?toc=") + m_ids.Toc('+') +
-                 QStringLiteral("&cdstubs=no&inc=recordings+artist-credits+labels&fmt=json"));
+  const QUrl url(
+      Joined(m_options.musicBrainzUrl, QStringLiteral("/ws/2/discid/")) + m_ids.musicBrainz +
+      QStringLiteral("?toc=") + m_ids.Toc('+') +
+      QStringLiteral(
+          "&cdstubs=no&inc=recordings+artist-credits+labels+release-groups+isrcs&fmt=json"));
   const quint64 generation = m_generation;
   QTimer::singleShot(ReserveMusicBrainzSlot(), this, [this, url, generation] {
     if (generation == m_generation) Get(url, [this](QNetworkReply* r) { OnMusicBrainz(r); });

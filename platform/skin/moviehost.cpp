@@ -26,7 +26,7 @@ const char* const kKnownVariables[] = {
     "BeginEnabled", "EndEnabled", "StopEnabled", "PauseEnabled", "ChangeStatus",
     // What the player does and what the window shows, beside the variables above.
     "PlayState", "TrackNumber", "TrackTitle", "PositionText", "LengthText", "Artist", "Album",
-    "LevelLeft", "LevelRight", "PanelShown", "Unsaved", "TracksTicked", "Door", "Busy"};
+    "LevelLeft", "LevelRight", "PanelShown", "Unsaved", "TracksTicked", "Door", "Busy", "Cover"};
 
 QString KeyOf(const QString& name) {
   static const QString kPrefix = QStringLiteral("_root.");

@@ -28,7 +28,7 @@ TEST_F(LookupTest, OneMusicBrainzReleaseIsFoundByDiscIdWithTheTocForAFuzzyMatch)
   EXPECT_EQ(r.Path(), "/ws/2/discid/" + m_ids.musicBrainz.toLatin1());
   const QUrlQuery query(QString::fromLatin1(r.Query()));
   EXPECT_EQ(query.queryItemValue("toc", QUrl::FullyDecoded), m_ids.Toc(' ').replace(' ', '+'));
-  EXPECT_EQ(query.queryItemValue("inc"), "recordings+artist-credits+labels");
+  EXPECT_EQ(query.queryItemValue("inc"), "recordings+artist-credits+labels+release-groups+isrcs");
   EXPECT_EQ(query.queryItemValue("fmt"), "json");
   const QString agent = QString::fromLatin1(r.headers.value("user-agent"));
   EXPECT_EQ(agent, UserAgent());
@@ -258,6 +258,36 @@ TEST(LookupCacheTest, LivesUnderTheUsersCacheFolderAndRefusesDamagedFiles) {
   file.write("{\"format\":1,\"releases\":[{\"tracks\":");
   file.close();
   EXPECT_FALSE(cache.Load(ids.musicBrainz, 3));
+}
+
+TEST(LookupCacheTest, KeepsTheReleasesIdsAndIsrcs) {
+  TempDir dir;
+  LookupCache cache(QString::fromStdString(dir.File("discs")));
+  const DiscIds ids = ThreeTrackIds();
+  Release r = CachedRelease("a");
+  r.metadata.release = {.releaseId = "0b3a6e1c-0000-4000-8000-000000000001",
+                        .releaseGroupId = "group",
+                        .albumArtistIds = {"artist 1", "artist 2"},
+                        .date = "2004-06-01",
+                        .label = "Tidewater",
+                        .catalogNumber = "TIDE 7"};
+  r.metadata.tracks[1].recordingId = "recording 2";
+  r.metadata.tracks[1].releaseTrackId = "track 2";
+  r.metadata.tracks[2].isrc = {"GBAYE0400003", Source::MusicBrainz};
+  ASSERT_TRUE(cache.Store(ids.musicBrainz, {r}));
+  const auto loaded = cache.Load(ids.musicBrainz, 3);
+  ASSERT_TRUE(loaded && loaded->size() == 1);
+  const qm::metadata::DiscMetadata& m = loaded->first().metadata;
+  EXPECT_EQ(m.release.releaseId, r.metadata.release.releaseId);
+  EXPECT_EQ(m.release.releaseGroupId, "group");
+  EXPECT_EQ(m.release.albumArtistIds, (QStringList{"artist 1", "artist 2"}));
+  EXPECT_EQ(m.release.date, "2004-06-01");
+  EXPECT_EQ(m.release.label, "Tidewater");
+  EXPECT_EQ(m.release.catalogNumber, "TIDE 7");
+  EXPECT_EQ(m.Track(2)->recordingId, "recording 2");
+  EXPECT_EQ(m.Track(2)->releaseTrackId, "track 2");
+  EXPECT_EQ(m.Track(3)->isrc.value, "GBAYE0400003");
+  EXPECT_TRUE(m.Track(1)->recordingId.isEmpty());
 }
 
 TEST(LookupCacheTest, RemembersTheChosenReleaseWhileAnAnswerStillHoldsIt) {
