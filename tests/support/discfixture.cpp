@@ -154,6 +154,7 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name,
     cue += header;
     AppendCdText(cue, "    ", t.title, t.performer);
     if (!t.isrc.empty()) cue += "    ISRC " + t.isrc + "\n";
+    if (!t.flags.empty()) cue += "    FLAGS " + t.flags + "\n";
     const bool bigEndian = disc.layout == FixtureLayout::MotorolaBin;
     if (t.pregapSectors && !perTrack) {
       cue += "    INDEX 00 " + Msf(start) + "\n";

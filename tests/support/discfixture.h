@@ -29,6 +29,7 @@ struct FixtureTrack {
   std::string title;
   std::string performer;
   std::string isrc;
+  std::string flags;  // the FLAGS line's words ("PRE DCP"), none when empty
 };
 
 enum class FixtureLayout { SingleBin, MotorolaBin, WavePerTrack };

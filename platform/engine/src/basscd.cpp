@@ -119,7 +119,8 @@ BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc) {
   toc->size = static_cast<WORD>(4 + sizeof(BASS_CD_TOC_TRACK) * (count + 1));
   for (BYTE i = 0; i < count; ++i) {
     toc->tracks[i].track = static_cast<BYTE>(i + 1);
-    toc->tracks[i].adrcon = static_cast<BYTE>(0x10 | (tracks[i].audio ? 0 : BASS_CD_TOC_CON_DATA));
+    const BYTE data = tracks[i].audio ? 0 : BASS_CD_TOC_CON_DATA;
+    toc->tracks[i].adrcon = static_cast<BYTE>(0x10 | (tracks[i].control & 0x0F) | data);
     toc->tracks[i].lba = static_cast<DWORD>(tracks[i].firstLsn);
   }
   const TrackEntry& last = tracks.back();
@@ -152,6 +153,39 @@ const char* BASS_CD_GetID(DWORD drive, DWORD id) {
   }
   if (block.empty()) return Fail(BASS_ERROR_NOTAVAIL, nullptr);
   return KeepIdBlock(drive, std::move(block));
+}
+
+BOOL BASS_CD_SetReadMode(DWORD drive, DWORD mode) {
+  CdDrive* d = DriveOrFail(drive);
+  int error = BASS_ERROR_UNKNOWN;
+  if (!d) return FALSE;
+  return d->SetReadMode(mode, &error) ? TRUE : Fail(error, FALSE);
+}
+
+BOOL BASS_CD_HoldDrive(DWORD drive, BOOL hold) {
+  CdDrive* d = DriveOrFail(drive);
+  int error = BASS_ERROR_UNKNOWN;
+  if (!d) return FALSE;
+  return d->Hold(hold != FALSE, &error) ? TRUE : Fail(error, FALSE);
+}
+
+BOOL BASS_CD_ColdStart(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  if (!d) return FALSE;
+  d->ColdStart();
+  return TRUE;
+}
+
+BOOL BASS_CD_SetSpeed(DWORD drive, DWORD speed) {
+  CdDrive* d = DriveOrFail(drive);
+  int error = BASS_ERROR_UNKNOWN;
+  if (!d) return FALSE;
+  return d->SetSpeed(speed, &error) ? TRUE : Fail(error, FALSE);
+}
+
+DWORD BASS_CD_GetSpeed(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  return d ? d->Speed() : 0;
 }
 
 DWORD BASS_CD_AddImage(const char* path) {

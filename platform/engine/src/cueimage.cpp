@@ -182,9 +182,10 @@ bool CueImage::BuildTracks(const CueSheet& sheet, const std::map<std::string, si
       return false;
     }
     m_spans.push_back({file, start});
-    m_tracks.push_back({static_cast<int32_t>(fileBase[file] + start),
-                        static_cast<uint32_t>(end - start), track.audio,
-                        Pregap(track, index, fileBase, fileBase[file] + start)});
+    m_tracks.push_back(
+        {static_cast<int32_t>(fileBase[file] + start), static_cast<uint32_t>(end - start),
+         track.audio, Pregap(track, index, fileBase, fileBase[file] + start),
+         static_cast<uint8_t>(track.control | (track.audio ? 0 : BASS_CD_TOC_CON_DATA))});
   }
   return true;
 }

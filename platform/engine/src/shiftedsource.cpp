@@ -37,10 +37,20 @@ class ShiftedSource : public SectorSource {
     return static_cast<int>(count);
   }
 
-  uint32_t Problems() const override {
-    uint32_t sum = 0;
-    for (const auto& [track, source] : m_sources) sum += source->Problems();
-    return sum;
+  // Each reader's issues, counted from this track's first sector.
+  std::vector<ReadIssue> Issues() const override {
+    std::vector<ReadIssue> all;
+    for (const auto& [track, source] : m_sources) {
+      const int32_t shift = m_toc[track].firstLsn - m_toc[m_track].firstLsn;
+      for (ReadIssue issue : source->Issues()) {
+        issue.sector += shift;
+        // A neighbour's issues count where this track's samples come from: from the sector
+        // before its first to the one after its last, as far as the offset reaches.
+        if (issue.sector >= -1 && issue.sector <= static_cast<int32_t>(m_toc[m_track].sectors))
+          all.push_back(issue);
+      }
+    }
+    return all;
   }
 
  private:
