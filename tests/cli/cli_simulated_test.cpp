@@ -1,0 +1,101 @@
+// quillmere-rip on the simulated drive: the physical drive's path (libcdio, libcdio-paranoia)
+// run on a generated image with the faults a real drive and disc have.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "clitest.h"
+
+namespace qm::test {
+namespace {
+
+constexpr size_t kSampleBytes = 4;
+
+class CliSimulated : public CliTest {
+ protected:
+  // Three tracks of 2, 1 and 2 seconds: sector 160 is the second track's sector 10.
+  void SetUp() override {
+    CliTest::SetUp();
+    m_cue = Image("disc", AudioDisc({2, 1, 2}));
+  }
+
+  RunResult Rip(const QString& faults, const QStringList& extra = {}) {
+    m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + faults);
+    return Exec(QStringList{"rip", "-d", "simulated:" + m_cue, "-f", "wav", "-o", m_out, "--json"} +
+                extra);
+  }
+
+  QString m_cue;
+};
+
+struct RipCase {
+  const char* name;
+  const char* faults;
+  QStringList extra;
+  int changed[3];  // -1: the track is the disc's; else how its file differs (see below)
+  bool suspicious[3];
+};
+
+// How a track's file may differ from the disc's samples.
+enum Change { kExact = -1, kDiffers = 0, kFirst30Silent = 1 };
+
+TEST_F(CliSimulated, EachFaultEndsInTheFilesAndReportAsOnARealDrive) {
+  const RipCase cases[] = {
+      {"no fault", "", {}, {kExact, kExact, kExact}, {}},
+      {"random bytes", ";random=0.02", {}, {kExact, kExact, kExact}, {}},
+      {"jitter is corrected and not suspicious", ";jitter=3", {}, {kExact, kExact, kExact}, {}},
+      {"a sticky sector changes the checksums", ";sticky=160", {}, {kExact, kDiffers, kExact}, {}},
+      {"a dead sector is suspicious",
+       ";dead=160",
+       {},
+       {kExact, kDiffers, kExact},
+       {false, true, false}},
+      {"the offset corrected",
+       ";offset=30",
+       {"--offset", "-30"},
+       {kFirst30Silent, kExact, kExact},
+       {}},
+      {"slow reads", ";slow=1", {}, {kExact, kExact, kExact}, {}},
+  };
+  for (const RipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(m_out).removeRecursively();
+    const RunResult run = Rip(c.faults, c.extra);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QJsonArray tracks = QJsonDocument::fromJson(run.out.toUtf8())["tracks"].toArray();
+    ASSERT_EQ(tracks.size(), 3) << run.out.toStdString();
+    for (int t = 0; t < 3; ++t) {
+      SCOPED_TRACE("track " + std::to_string(t + 1));
+      const std::vector<uint8_t> got = WaveData(Out(QStringLiteral("TRACK%1.WAV").arg(t + 1)));
+      std::vector<uint8_t> want = ExpectedTrackPcm(m_disc, size_t(t));
+      if (c.changed[t] == kFirst30Silent)
+        std::fill(want.begin(), want.begin() + 30 * kSampleBytes, 0);
+      ASSERT_EQ(got.size(), want.size());
+      EXPECT_EQ(got == want, c.changed[t] != kDiffers);
+      const QJsonObject track = tracks[t].toObject();
+      EXPECT_EQ(track["result"].toString(), "written");
+      EXPECT_EQ(track["suspicious_positions"].toInt() > 0, c.suspicious[t])
+          << track["suspicious_positions"].toInt();
+    }
+  }
+}
+
+TEST_F(CliSimulated, TheDrivesListAndInfoShowTheSimulatedDrive) {
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue);
+  const RunResult drives = Exec({"drives"});
+  ASSERT_EQ(drives.status, 0) << drives.err.toStdString();
+  EXPECT_TRUE(drives.out.contains("simulated:" + m_cue + "\tQUILLMRE SIMULATED"))
+      << drives.out.toStdString();
+  const RunResult info = Exec({"info", "-d", "simulated:" + m_cue});
+  ASSERT_EQ(info.status, 0) << info.err.toStdString();
+  EXPECT_TRUE(info.out.contains("Track 03\tAudio\t00:02")) << info.out.toStdString();
+
+  // An unusable spec is said, and the drive cannot be read.
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";wobble");
+  const RunResult bad = Exec({"info", "-d", "simulated:" + m_cue});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_TRUE(bad.err.contains("unknown fault \"wobble\"")) << bad.err.toStdString();
+}
+
+}  // namespace
+}  // namespace qm::test
