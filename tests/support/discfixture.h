@@ -67,6 +67,9 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name, const
 // little-endian stereo. Empty for a data track.
 std::vector<uint8_t> ExpectedTrackPcm(const FixtureDisc& disc, size_t index);
 
+// The PCM of track `index`'s pregap (INDEX 00 to INDEX 01): pregapSectors * 2352 bytes.
+std::vector<uint8_t> ExpectedPregapPcm(const FixtureDisc& disc, size_t index);
+
 // The 16-bit sample of a track at a frame and channel.
 int16_t FixtureSample(size_t trackIndex, uint64_t frame, int channel);
 

@@ -222,7 +222,12 @@ BOOL BASS_CD_IsReady(DWORD drive);
 // Number of tracks, (DWORD)-1 on error.
 DWORD BASS_CD_GetTracks(DWORD drive);
 // Bytes (sectors x 2352); (DWORD)-1 for a track that is not audio, or on error.
+// BASS_CD_TRACK_HIDDEN: the hidden audio before track 1 (track 1 starts after sector 0 and the
+// sectors before it are not all digital silence; they are read to tell): its bytes, or 0 with
+// BASS_ERROR_NOTAVAIL when there is none.
 DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track);
+// The sectors before track 1, as a track of their own for the track functions that take it.
+#define BASS_CD_TRACK_HIDDEN 0x10000
 // The track's pregap (INDEX 00 to INDEX 01) in bytes (sectors x 2352): the end of the track before
 // it, as a stream of that track delivers it. 0 when it has none or the drive cannot tell; data
 // tracks too. A CUE sheet's PREGAP line declares silence that the image does not hold and the
@@ -270,7 +275,8 @@ typedef struct BASS_CD_TOC {
 // mode: BASS_CD_TOC_LBA (the only one). FALSE with BASS_ERROR_NOCD when no disc can be read.
 BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc);
 // flags: BASS_STREAM_DECODE and/or BASS_STREAM_AUTOFREE (other bits ignored). The stream is
-// 16-bit stereo at 44100 Hz.
+// 16-bit stereo at 44100 Hz. track BASS_CD_TRACK_HIDDEN streams the sectors before track 1
+// (silent or not); BASS_ERROR_CDTRACK when track 1 starts at sector 0.
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
 
 // A drive's read offset in samples (stereo frames), for the streams created after it is set:

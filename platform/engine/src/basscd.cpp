@@ -1,4 +1,6 @@
 // The CD drive functions of the engine's C interface.
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "cddrive.h"
@@ -25,6 +27,27 @@ bool Toc(CdDrive* drive, std::vector<TrackEntry>* tracks) {
   if (drive->ReadToc(*tracks, &error)) return true;
   SetError(error);
   return false;
+}
+
+// The sectors of hidden audio before track 1: the whole area when any of its samples is not
+// zero, else 0; -1 with an error code when the area cannot be read.
+int HiddenAudioSectors(CdDrive& drive, const std::vector<TrackEntry>& tracks, int* error) {
+  TrackEntry area;
+  if (!HiddenArea(tracks, &area)) return 0;
+  std::unique_ptr<SectorSource> source = drive.OpenTrack(kHiddenTrack, error);
+  if (!source) return -1;
+  constexpr uint32_t kChunk = 25;
+  std::vector<uint8_t> buffer(size_t{kChunk} * kSectorBytes);
+  for (uint32_t at = 0; at < area.sectors;) {
+    const int got = source->Read(at, kChunk, buffer.data(), error);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    const auto end = buffer.begin() + got * kSectorBytes;
+    if (std::any_of(buffer.begin(), end, [](uint8_t b) { return b != 0; }))
+      return static_cast<int>(area.sectors);
+    at += static_cast<uint32_t>(got);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -92,6 +115,12 @@ DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track) {
   CdDrive* d = DriveOrFail(drive);
   std::vector<TrackEntry> tracks;
   if (!d || !Toc(d, &tracks)) return kNoValue;
+  if (track == kHiddenTrack) {
+    int error = BASS_ERROR_NOTAVAIL;
+    const int sectors = HiddenAudioSectors(*d, tracks, &error);
+    if (sectors < 0) return Fail(error, kNoValue);
+    return sectors ? sectors * kSectorBytes : Fail(BASS_ERROR_NOTAVAIL, DWORD{0});
+  }
   if (track >= tracks.size()) return Fail(BASS_ERROR_CDTRACK, kNoValue);
   if (!tracks[track].audio) return Fail(BASS_ERROR_NOTAUDIO, kNoValue);
   return tracks[track].sectors * kSectorBytes;

@@ -20,6 +20,32 @@ struct TrackEntry {
   uint8_t control = 0;  // the TOC's control bits (BASS_CD_TOC_CON_...), the data bit included
 };
 
+// The sectors before track 1 as a track (BASS_CD_TRACK_HIDDEN): where a disc may hide audio.
+constexpr uint32_t kHiddenTrack = BASS_CD_TRACK_HIDDEN;
+
+// The area before track 1 when there is one (track 1 is audio and starts after sector 0).
+inline bool HiddenArea(const std::vector<TrackEntry>& toc, TrackEntry* area) {
+  if (toc.empty() || !toc[0].audio || toc[0].firstLsn <= 0) return false;
+  *area = TrackEntry{0, static_cast<uint32_t>(toc[0].firstLsn), true, 0, toc[0].control};
+  return true;
+}
+
+// The track `track` of the TOC, or its hidden area; false with BASS_ERROR_CDTRACK when there is
+// no such track, BASS_ERROR_NOTAUDIO for a data track.
+inline bool AudioEntry(const std::vector<TrackEntry>& toc, uint32_t track, TrackEntry* entry,
+                       int* error) {
+  if (track == kHiddenTrack) {
+    if (HiddenArea(toc, entry)) return true;
+  } else if (track < toc.size()) {
+    *entry = toc[track];
+    if (entry->audio) return true;
+    *error = BASS_ERROR_NOTAUDIO;
+    return false;
+  }
+  *error = BASS_ERROR_CDTRACK;
+  return false;
+}
+
 // A read that error correction could not vouch for: a read error, a skipped position, or a
 // mismatch between reads it could not settle. Corrected jitter is not one.
 struct ReadIssue {
@@ -62,6 +88,7 @@ class CdDrive {
   // The disc's catalog number and a track's ISRC (`track` from 0), checked; "" when there is none.
   virtual std::string Catalog() { return {}; }
   virtual std::string Isrc(uint32_t /*track*/) { return {}; }
+  // A reader of an audio track, or of the hidden area (kHiddenTrack).
   virtual std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) = 0;
   // While held, the drive keeps one reader of its disc open between streams, so that every track
   // of a job, and the neighbours a read offset reaches into, share its cache. Images have none.

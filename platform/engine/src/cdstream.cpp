@@ -13,15 +13,9 @@ namespace {
 bool AudioTrackSectors(CdDrive& drive, DWORD track, std::vector<TrackEntry>& toc, uint32_t* sectors,
                        int* error) {
   if (!drive.ReadToc(toc, error)) return false;
-  if (track >= toc.size()) {
-    *error = BASS_ERROR_CDTRACK;
-    return false;
-  }
-  if (!toc[track].audio) {
-    *error = BASS_ERROR_NOTAUDIO;
-    return false;
-  }
-  *sectors = toc[track].sectors;
+  TrackEntry entry;
+  if (!AudioEntry(toc, track, &entry, error)) return false;
+  *sectors = entry.sectors;
   return true;
 }
 

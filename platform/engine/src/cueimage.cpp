@@ -87,13 +87,18 @@ class CueImage : public DiscImage {
   const DiscCodes& Codes() const override { return m_codes; }
 
   std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) const override {
-    const TrackSpan& span = m_spans.at(track);
+    const bool hidden = track == kHiddenTrack;
+    const TrackSpan& span = m_spans.at(hidden ? 0 : track);
     std::string why;
     auto file = OpenPcmFile(m_files[span.file].path, m_files[span.file].kind, &why);
     if (!file) {
       *error = BASS_ERROR_FILEOPEN;
       return nullptr;
     }
+    // The hidden area is the part of track 1's file before it (the disc's sectors start there).
+    if (hidden)
+      return std::make_unique<CueTrackSource>(std::move(file), span.start - m_tracks[0].firstLsn,
+                                              static_cast<uint32_t>(m_tracks[0].firstLsn));
     return std::make_unique<CueTrackSource>(std::move(file), span.start, m_tracks[track].sectors);
   }
 

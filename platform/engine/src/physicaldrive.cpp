@@ -193,22 +193,16 @@ std::string PhysicalDrive::Isrc(uint32_t track) {
 std::unique_ptr<SectorSource> PhysicalDrive::OpenTrack(uint32_t track, int* error) {
   std::vector<TrackEntry> tracks;
   if (!ReadToc(tracks, error)) return nullptr;
-  if (track >= tracks.size()) {
-    *error = BASS_ERROR_CDTRACK;
-    return nullptr;
-  }
-  // An audio read of a data track returns its raw bytes; refuse it here.
-  if (!tracks[track].audio) {
-    *error = BASS_ERROR_NOTAUDIO;
-    return nullptr;
-  }
+  // An audio read of a data track returns its raw bytes: AudioEntry refuses it.
+  TrackEntry entry;
+  if (!AudioEntry(tracks, track, &entry, error)) return nullptr;
   std::shared_ptr<DiscReader> reader = Reader();
   if (!reader) {
     *error = BASS_ERROR_NOCD;
     return nullptr;
   }
   std::lock_guard lock(m_readerMutex);
-  return OpenParanoiaSource(std::move(reader), tracks[track], m_mode);
+  return OpenParanoiaSource(std::move(reader), entry, m_mode);
 }
 
 std::shared_ptr<DiscReader> PhysicalDrive::Reader() {
