@@ -78,6 +78,8 @@ QString CueSheetText(const RipReport& r) {
       AddText(out, "    ", "PERFORMER", meta->artist.value);
       if (IsIsrc(meta->isrc.value)) out += QStringLiteral("    ISRC %1\n").arg(meta->isrc.value);
     }
+    if (const QStringList flags = CueFlags(t.control); !flags.isEmpty())
+      out += QStringLiteral("    FLAGS %1\n").arg(flags.join(u' '));
     if (gapInPrevious) {
       const RippedTrack& prev = written[i - 1];
       out += QStringLiteral("    INDEX 00 %1\n").arg(Msf(prev.sectors - t.pregapSectors));

@@ -97,5 +97,40 @@ TEST_F(CliSimulated, TheDrivesListAndInfoShowTheSimulatedDrive) {
   EXPECT_TRUE(bad.err.contains("unknown fault \"wobble\"")) << bad.err.toStdString();
 }
 
+// Hidden audio before track 1 and each track's flags, read from the image directly and through
+// the simulated drive.
+TEST_F(CliSimulated, InfoListsHiddenAudioAndTrackFlags) {
+  FixtureDisc disc = AudioDisc({2, 1});
+  disc.tracks[0].pregapSectors = 75;
+  disc.tracks[1].flags = "PRE DCP";
+  const QString cue = Image("hidden", disc);
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", cue);
+  for (const QString& drive : {cue, "simulated:" + cue}) {
+    SCOPED_TRACE(drive.toStdString());
+    const RunResult text = Exec({"info", "-d", drive, "--no-lookup"});
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_TRUE(
+        text.out.endsWith(QStringLiteral("Track 00\tHidden audio\t00:01\n"
+                                         "Track 01\tAudio\t00:02\n"
+                                         "Track 02\tAudio\t00:01\tpre-emphasis, copy "
+                                         "permitted\n")))
+        << text.out.toStdString();
+    const RunResult json = Exec({"info", "-d", drive, "--json", "--no-lookup"});
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(root["htoa"]["sectors"].toInt(), 75);
+    EXPECT_EQ(root["htoa"]["number"].toInt(), 0);
+    const QJsonArray tracks = root["tracks"].toArray();
+    ASSERT_EQ(tracks.size(), 2);
+    EXPECT_FALSE(tracks[0]["pre_emphasis"].toBool());
+    EXPECT_TRUE(tracks[1]["pre_emphasis"].toBool());
+    EXPECT_TRUE(tracks[1]["copy_permitted"].toBool());
+    EXPECT_FALSE(tracks[1]["four_channel"].toBool());
+  }
+  // Without audio before track 1 there is no hidden track.
+  const RunResult plain = Exec({"info", "-d", m_cue, "--json", "--no-lookup"});
+  EXPECT_FALSE(QJsonDocument::fromJson(plain.out.toUtf8()).object().contains("htoa"));
+}
+
 }  // namespace
 }  // namespace qm::test

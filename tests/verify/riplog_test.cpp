@@ -195,6 +195,40 @@ TEST_F(RipLogFiles, CueSheetOpensAsADiscWithTheSameTracks) {
     EXPECT_TRUE(DecodeTrack(drive, i) == TrackPcm(i)) << "track " << i + 1;
 }
 
+// Each track's control bits become its FLAGS line, and the sheet opens as a disc with them.
+TEST_F(RipLogFiles, CueSheetFlagsCarryEachTracksControlBits) {
+  struct Case {
+    uint8_t control;
+    const char* line;  // nullptr: no FLAGS line
+  } const cases[] = {
+      {0, nullptr},
+      {BASS_CD_TOC_CON_PRE, "FLAGS PRE"},
+      {BASS_CD_TOC_CON_COPY, "FLAGS DCP"},
+      {BASS_CD_TOC_CON_PRE | BASS_CD_TOC_CON_COPY | BASS_CD_TOC_CON_4CH, "FLAGS PRE DCP 4CH"}};
+  const QString path = Folder() + "/" + QString::fromUtf8(qm::verify::kCueSheetName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.control));
+    m_report.tracks[2].control = c.control;
+    const QString cue = qm::verify::CueSheetText(m_report);
+    EXPECT_EQ(cue.count(QStringLiteral("FLAGS")), c.line ? 1 : 0) << cue.toStdString();
+    if (c.line) {
+      // In track 3's block, before its INDEX 01.
+      const qsizetype track = cue.indexOf(QStringLiteral("TRACK 03"));
+      const qsizetype flags =
+          cue.indexOf(QStringLiteral("    ") + QString::fromUtf8(c.line) + "\n");
+      EXPECT_GT(flags, track) << cue.toStdString();
+      EXPECT_LT(flags, cue.indexOf(QStringLiteral("INDEX 01"), track));
+    }
+    ASSERT_TRUE(WriteText(path, cue));
+    BASS_CD_ResetDrives();
+    const DWORD drive = BASS_CD_AddImage(path.toUtf8().constData());
+    BASS_CD_TOC toc{};
+    ASSERT_TRUE(BASS_CD_GetTOC(drive, BASS_CD_TOC_LBA, &toc)) << BASS_CD_GetDriveError(drive);
+    EXPECT_EQ(toc.tracks[2].adrcon & 0x0F, c.control);
+    EXPECT_EQ(toc.tracks[0].adrcon & 0x0F, 0);
+  }
+}
+
 // Quotes and backslashes in the disc texts, one at a text's end included, are escaped so that the
 // sheet opens again and gives every text back as it was.
 TEST_F(RipLogFiles, CueSheetTextsComeBackAsTheyWere) {
