@@ -252,6 +252,22 @@ TEST_F(SimulatedDriveTest, AColdStartOrAnOpenedDoorEndsTheWarmReader) {
   EXPECT_EQ(engine::ParanoiaInstancesMade(), held + 2);  // the held one went with the disc
 }
 
+TEST_F(SimulatedDriveTest, AColdStartMakesTheDrivesCacheForgetTheTrack) {
+  // 2 and 16 seconds: the simulated drive's 2048 kB cache holds 892 sectors, less than the disc.
+  const FixtureDisc disc = AudioDisc({2, 16});
+  const DWORD drive = Simulate("", WriteFixture(m_dir.path(), "long", disc).cuePath);
+  auto* simulated = dynamic_cast<engine::SimulatedDrive*>(engine::GetDrive(drive));
+  ASSERT_NE(simulated, nullptr);
+  ASSERT_TRUE(BASS_CD_HoldDrive(drive, TRUE));
+  EXPECT_EQ(Decode(drive, 0).pcm, ExpectedTrackPcm(disc, 0));
+  ASSERT_TRUE(BASS_CD_ColdStart(drive));
+  // The cache's worth of sectors at the disc's other end were read last.
+  const auto [first, count] = simulated->LastRead();
+  EXPECT_EQ(first + count, 1350);
+  EXPECT_GT(first, 1350 - 892 - 1);
+  EXPECT_EQ(Decode(drive, 0).pcm, ExpectedTrackPcm(disc, 0));
+}
+
 TEST_F(SimulatedDriveTest, TheSpeedAskedForReachesTheDriveAndIsReported) {
   const DWORD drive = Simulate("");
   auto* simulated = dynamic_cast<engine::SimulatedDrive*>(engine::GetDrive(drive));

@@ -87,8 +87,21 @@ bool DiscReader::NewParanoia() {
   return true;
 }
 
-void DiscReader::ColdStart() {
+void DiscReader::ColdStart(uint32_t flushSectors) {
   std::lock_guard lock(m_mutex);
+  const lsn_t first = cdio_cddap_disc_firstsector(m_drive.get());
+  const lsn_t last = cdio_cddap_disc_lastsector(m_drive.get());
+  if (flushSectors && first >= 0 && last > first) {
+    // Away from where the reads were: the disc's end after its first half, else its start.
+    const lsn_t count = std::min<lsn_t>(static_cast<lsn_t>(flushSectors), last - first + 1);
+    const bool nearStart = m_lastLsn == INT32_MIN || m_lastLsn < first + (last - first) / 2;
+    const lsn_t from = nearStart ? last + 1 - count : first;
+    const auto run = std::max(1, m_drive->nsectors);
+    std::vector<uint8_t> scratch(size_t(run) * kSectorBytes);
+    // What cannot be read there changes nothing: the cache holds something else either way.
+    for (lsn_t at = from; at < from + count; at += run)
+      cdio_cddap_read(m_drive.get(), scratch.data(), at, std::min<lsn_t>(run, from + count - at));
+  }
   NewParanoia();
 }
 

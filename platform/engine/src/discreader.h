@@ -38,8 +38,10 @@ class DiscReader {
   int Read(int32_t lsn, uint32_t count, uint8_t* out, DWORD mode, int32_t base,
            std::vector<ReadIssue>* issues);
 
-  // Starts again from nothing: a fresh paranoia instance on the same drive.
-  void ColdStart();
+  // Starts again from nothing: a fresh paranoia instance on the same drive, after reading
+  // `flushSectors` at the other end of the disc so that the drive's own cache forgets the last
+  // reads too.
+  void ColdStart(uint32_t flushSectors);
   // Asks the drive for a read speed (0: its fastest); false when it refuses.
   bool SetSpeed(DWORD speed);
 

@@ -251,8 +251,11 @@ void PhysicalDrive::ColdStart() {
     std::lock_guard lock(m_readerMutex);
     reader = m_held ? m_held : m_live.lock();
   }
-  // Without a reader in use, the next one starts cold anyway.
-  if (reader) reader->ColdStart();
+  // Without a reader in use, the next one starts cold anyway. The drive's cache is flushed with
+  // as many sectors as it holds (a few megabytes when it does not say).
+  constexpr uint32_t kUnknownCacheKb = 4096;
+  const uint32_t cacheKb = m_info.cache ? m_info.cache : kUnknownCacheKb;
+  if (reader) reader->ColdStart(cacheKb * 1024 / kSectorBytes + 1);
 }
 
 bool PhysicalDrive::SetSpeed(DWORD speed, int* error) {

@@ -26,6 +26,10 @@ class SimulatedDrive : public PhysicalDrive {
   const std::string& LoadError() const override { return m_loadError; }
   // The speed the simulated mechanism was last asked for (-1: its fastest; 0: never).
   int SpeedAsked() const { return m_disc ? m_disc->SpeedAsked() : 0; }
+  // The last read the mechanism was asked for: its first sector and count.
+  std::pair<int32_t, int32_t> LastRead() const {
+    return m_disc ? m_disc->LastRead() : std::pair(0, 0);
+  }
 
  protected:
   CdioPtr OpenDisc() const override;

@@ -73,6 +73,11 @@ using ReadAudio = long (*)(cdrom_drive_t*, void*, lsn_t, long);
 
 FaultyDisc::FaultyDisc(SimulatedFaults faults) : m_faults(std::move(faults)), m_random(kSeed) {}
 
+std::pair<int32_t, int32_t> FaultyDisc::LastRead() {
+  std::lock_guard lock(m_mutex);
+  return m_lastRead;
+}
+
 int FaultyDisc::SpeedAsked() {
   std::lock_guard lock(m_mutex);
   return m_speed;
@@ -131,6 +136,7 @@ class FaultyReads : public ReadHook {
     // Counted per opening of the drive: paranoia takes the first read it makes as its anchor,
     // so that one is never late.
     const uint64_t reads = ++m_reads;
+    m_disc->m_lastRead = {begin, static_cast<int32_t>(sectors)};
     std::mt19937& random = m_disc->m_random;
     // The drive transfers the sectors before a dead one, and fails when that comes first.
     for (const int32_t dead : m_faults.dead)

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "discreader.h"
 
@@ -43,6 +44,8 @@ class FaultyDisc {
   const SimulatedFaults& Faults() const { return m_faults; }
   // The speed the drive was last asked for (-1: its fastest), 0 when it never was.
   int SpeedAsked();
+  // The sectors of the last read the drive was asked for: first and count.
+  std::pair<int32_t, int32_t> LastRead();
 
  private:
   friend class FaultyReads;
@@ -51,6 +54,7 @@ class FaultyDisc {
   std::mt19937 m_random;
   std::set<int32_t> m_flakyRead;
   int m_speed = 0;
+  std::pair<int32_t, int32_t> m_lastRead{0, 0};
 };
 
 // Replaces the paranoia drive's read function with one that injects the disc's faults, until the
