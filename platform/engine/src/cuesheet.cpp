@@ -377,6 +377,8 @@ void AddCdText(const Cdtext* text, unsigned number, bool standIns, CdTextBuilder
 void AddPregaps(const SheetLines& lines, CueSheet* sheet) {
   for (size_t i = 0; i < sheet->tracks.size() && i < lines.pregaps.size(); ++i) {
     sheet->tracks[i].index0File = lines.pregaps[i].index0File;
+    if (const auto kind = lines.kinds.find(lines.pregaps[i].index0File); kind != lines.kinds.end())
+      sheet->tracks[i].index0FileKind = kind->second;
     sheet->tracks[i].index0 = lines.pregaps[i].index0;
   }
 }

@@ -17,6 +17,7 @@ struct CueTrack {
   std::string isrc;     // checked; "" when the track has none or a malformed one
   // The file its INDEX 00 is in: this track's file or one before it; "" without an INDEX 00.
   std::string index0File;
+  PcmFileKind index0FileKind = PcmFileKind::RawLittleEndian;
   long index0 = -1;  // INDEX 00 in sectors from the start of index0File
 };
 
