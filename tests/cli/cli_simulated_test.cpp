@@ -10,6 +10,7 @@ namespace qm::test {
 namespace {
 
 constexpr size_t kSampleBytes = 4;
+const QString kSimulated = QStringLiteral("/dev/quillmere-simulated");
 
 class CliSimulated : public CliTest {
  protected:
@@ -21,8 +22,7 @@ class CliSimulated : public CliTest {
 
   RunResult Rip(const QString& faults, const QStringList& extra = {}) {
     m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + faults);
-    return Exec(QStringList{"rip", "-d", "simulated:" + m_cue, "-f", "wav", "-o", m_out, "--json"} +
-                extra);
+    return Exec(QStringList{"rip", "-d", kSimulated, "-f", "wav", "-o", m_out, "--json"} + extra);
   }
 
   QString m_cue;
@@ -80,19 +80,38 @@ TEST_F(CliSimulated, EachFaultEndsInTheFilesAndReportAsOnARealDrive) {
   }
 }
 
+// The drive is taken for the physical drive it stands for: its model's saved read offset applies,
+// and the log says how a physical drive is read.
+TEST_F(CliSimulated, TheDriveModelsSavedOffsetAppliesAndTheLogSaysSecure) {
+  const RunResult saving = Rip(";offset=30", {"--offset", "-30", "--save-offset"});
+  ASSERT_EQ(saving.status, 0) << saving.err.toStdString();
+  QDir(m_out).removeRecursively();
+  const RunResult run = Rip(";offset=30");
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  for (int t = 1; t < 3; ++t)
+    EXPECT_TRUE(WaveData(Out(QStringLiteral("TRACK%1.WAV").arg(t + 1))) ==
+                ExpectedTrackPcm(m_disc, size_t(t)))
+        << "track " << t + 1;
+  QFile log(Out("Quillmere rip.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(text.contains("QUILLMRE SIMULATED")) << text.toStdString();
+  EXPECT_TRUE(text.contains("secure (paranoia")) << text.toStdString();
+}
+
 TEST_F(CliSimulated, TheDrivesListAndInfoShowTheSimulatedDrive) {
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue);
   const RunResult drives = Exec({"drives"});
   ASSERT_EQ(drives.status, 0) << drives.err.toStdString();
-  EXPECT_TRUE(drives.out.contains("simulated:" + m_cue + "\tQUILLMRE SIMULATED"))
+  EXPECT_TRUE(drives.out.contains("/dev/quillmere-simulated\tQUILLMRE SIMULATED"))
       << drives.out.toStdString();
-  const RunResult info = Exec({"info", "-d", "simulated:" + m_cue});
+  const RunResult info = Exec({"info", "-d", kSimulated});
   ASSERT_EQ(info.status, 0) << info.err.toStdString();
   EXPECT_TRUE(info.out.contains("Track 03\tAudio\t00:02")) << info.out.toStdString();
 
   // An unusable spec is said, and the drive cannot be read.
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";wobble");
-  const RunResult bad = Exec({"info", "-d", "simulated:" + m_cue});
+  const RunResult bad = Exec({"info", "-d", kSimulated});
   EXPECT_NE(bad.status, 0);
   EXPECT_TRUE(bad.err.contains("unknown fault \"wobble\"")) << bad.err.toStdString();
 }
@@ -105,7 +124,7 @@ TEST_F(CliSimulated, InfoListsHiddenAudioAndTrackFlags) {
   disc.tracks[1].flags = "PRE DCP";
   const QString cue = Image("hidden", disc);
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", cue);
-  for (const QString& drive : {cue, "simulated:" + cue}) {
+  for (const QString& drive : {cue, kSimulated}) {
     SCOPED_TRACE(drive.toStdString());
     const RunResult text = Exec({"info", "-d", drive, "--no-lookup"});
     ASSERT_EQ(text.status, 0) << text.err.toStdString();

@@ -157,7 +157,7 @@ TEST_F(SimulatedDriveTest, ADeadSectorIsAReadIssueAtItsPlaceAndNowhereElse) {
 TEST_F(SimulatedDriveTest, IsListedAsADriveWithTheImagesDiscCodesAndFlags) {
   const DWORD drive = Simulate("");
   const DWORD image = Add(m_image);
-  EXPECT_STREQ(BASS_CD_GetDriveName(drive), ("simulated:" + m_image).c_str());
+  EXPECT_STREQ(BASS_CD_GetDriveName(drive), "/dev/quillmere-simulated");
   EXPECT_STREQ(BASS_CD_GetDriveError(drive), "");
   EXPECT_TRUE(BASS_CD_IsReady(drive));
   BASS_CD_INFO info{};

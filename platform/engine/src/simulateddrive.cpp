@@ -35,8 +35,7 @@ driver_id_t DriverFor(const std::string& image) {
 }  // namespace
 
 SimulatedDrive::SimulatedDrive(const std::string& spec)
-    : PhysicalDrive("simulated:" + spec.substr(0, spec.find(';')), "QUILLMRE SIMULATED",
-                    SimulatedInfo()) {
+    : PhysicalDrive(kSimulatedDriveName, "QUILLMRE SIMULATED", SimulatedInfo()) {
   std::string why;
   if (!ParseSimulatedDrive(spec, &m_spec, &why)) {
     m_loadError = "QUILLMERE_SIMULATED_DRIVE: " + why;

@@ -12,6 +12,10 @@
 
 namespace qm::engine {
 
+// Its name: a device path, so that the program treats it as the physical drive it stands for
+// (its model's settings, its log), though no such device exists.
+inline constexpr const char* kSimulatedDriveName = "/dev/quillmere-simulated";
+
 class SimulatedDrive : public PhysicalDrive {
  public:
   // `spec` is "IMAGE[;FAULT]..." (see ParseSimulatedDrive). A spec or image that cannot be used
