@@ -143,15 +143,22 @@ TEST_F(SimulatedDriveTest, FaultsShowAsTheyWouldOnARealDrive) {
 }
 
 TEST_F(SimulatedDriveTest, ADeadSectorIsAReadIssueAtItsPlaceAndNowhereElse) {
-  // Sector 160 never reads: paranoia gives up on it, and says where.
-  const DWORD drive = Simulate(";dead=160");
-  EXPECT_TRUE(Decode(drive, 0).issues.empty());
-  EXPECT_TRUE(Decode(drive, 2).issues.empty());
-  const Decoded second = Decode(drive, 1);
-  ASSERT_FALSE(second.issues.empty());
-  for (const BASS_CD_ISSUE& issue : second.issues) EXPECT_EQ(issue.sector, 10);
-  EXPECT_TRUE(IssueSet(second.issues).count({10, BASS_CD_ISSUE_READERROR}));
-  EXPECT_TRUE(WrongSectors(second.pcm, ExpectedTrackPcm(m_disc, 1)).count(10));
+  // Sector 160 never reads: paranoia gives up on it, and says where. On a held drive paranoia
+  // meets it while it reads ahead of track 1; the issue is still track 2's.
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "not held");
+    const DWORD drive = Simulate(";dead=160");
+    if (held) {
+      ASSERT_TRUE(BASS_CD_HoldDrive(drive, TRUE));
+    }
+    EXPECT_TRUE(Decode(drive, 0).issues.empty());
+    const Decoded second = Decode(drive, 1);
+    EXPECT_TRUE(Decode(drive, 2).issues.empty());
+    ASSERT_FALSE(second.issues.empty());
+    for (const BASS_CD_ISSUE& issue : second.issues) EXPECT_EQ(issue.sector, 10);
+    EXPECT_TRUE(IssueSet(second.issues).count({10, BASS_CD_ISSUE_READERROR}));
+    EXPECT_TRUE(WrongSectors(second.pcm, ExpectedTrackPcm(m_disc, 1)).count(10));
+  }
 }
 
 TEST_F(SimulatedDriveTest, IsListedAsADriveWithTheImagesDiscCodesAndFlags) {

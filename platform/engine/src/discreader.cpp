@@ -16,13 +16,14 @@ std::atomic<uint64_t> g_paranoiaInstances{0};
 // Where paranoia's callback, which carries no user data, records what it reports: set by the
 // reader for the length of one read, on the thread that reads.
 struct IssueSink {
-  int32_t base;
+  std::mutex* mutex;
   std::vector<ReadIssue>* issues;
 };
 thread_local IssueSink* t_sink = nullptr;
 
 void AddIssue(IssueSink& sink, int32_t lsn, DWORD kind) {
-  const ReadIssue issue{lsn - sink.base, kind};
+  const ReadIssue issue{lsn, kind};
+  std::lock_guard lock(*sink.mutex);
   if (std::find(sink.issues->begin(), sink.issues->end(), issue) == sink.issues->end())
     sink.issues->push_back(issue);
 }
@@ -87,8 +88,23 @@ bool DiscReader::NewParanoia() {
   return true;
 }
 
+std::vector<ReadIssue> DiscReader::Issues(int32_t first, uint32_t count) const {
+  std::vector<ReadIssue> found;
+  std::lock_guard lock(m_issuesMutex);
+  for (ReadIssue issue : m_issues) {
+    if (issue.sector < first || issue.sector - first >= static_cast<int64_t>(count)) continue;
+    issue.sector -= first;
+    found.push_back(issue);
+  }
+  return found;
+}
+
 void DiscReader::ColdStart(uint32_t flushSectors) {
   std::lock_guard lock(m_mutex);
+  {
+    std::lock_guard issuesLock(m_issuesMutex);
+    m_issues.clear();
+  }
   const lsn_t first = cdio_cddap_disc_firstsector(m_drive.get());
   const lsn_t last = cdio_cddap_disc_lastsector(m_drive.get());
   if (flushSectors && first >= 0 && last > first) {
@@ -110,11 +126,10 @@ bool DiscReader::SetSpeed(DWORD speed) {
   return cdio_cddap_speed_set(m_drive.get(), speed == 0 ? -1 : static_cast<int>(speed)) == 0;
 }
 
-int DiscReader::Read(int32_t lsn, uint32_t count, uint8_t* out, DWORD mode, int32_t base,
-                     std::vector<ReadIssue>* issues) {
+int DiscReader::Read(int32_t lsn, uint32_t count, uint8_t* out, DWORD mode) {
   std::lock_guard lock(m_mutex);
   if (!m_paranoia) return -1;
-  IssueSink sink{base, issues};
+  IssueSink sink{&m_issuesMutex, &m_issues};
   const SinkScope scope(&sink);
   return mode == BASS_CD_READ_BURST ? ReadBurst(lsn, count, out) : ReadSecure(lsn, count, out);
 }

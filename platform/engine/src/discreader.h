@@ -32,15 +32,18 @@ class DiscReader {
   DiscReader& operator=(const DiscReader&) = delete;
 
   // Reads `count` sectors from the disc's sector `lsn` into out, in `mode` (BASS_CD_READ_...).
-  // What error correction could not vouch for is added to *issues, each position and kind once,
-  // counted from the disc's sector `base`. Returns the sectors read, or -1 when the first of them
-  // cannot be read at all.
-  int Read(int32_t lsn, uint32_t count, uint8_t* out, DWORD mode, int32_t base,
-           std::vector<ReadIssue>* issues);
+  // Returns the sectors read, or -1 when the first of them cannot be read at all.
+  int Read(int32_t lsn, uint32_t count, uint8_t* out, DWORD mode);
+
+  // What error correction could not vouch for in the disc's sectors [first, first + count),
+  // counted from `first`, each position and kind once, in the order found. Paranoia reads ahead
+  // and behind the sectors asked for, so an issue is kept with its place on the disc: a track
+  // read later is told of what was found in it while its neighbour was read.
+  std::vector<ReadIssue> Issues(int32_t first, uint32_t count) const;
 
   // Starts again from nothing: a fresh paranoia instance on the same drive, after reading
   // `flushSectors` at the other end of the disc so that the drive's own cache forgets the last
-  // reads too.
+  // reads too. What was found before is forgotten with it.
   void ColdStart(uint32_t flushSectors);
   // Asks the drive for a read speed (0: its fastest); false when it refuses.
   bool SetSpeed(DWORD speed);
@@ -71,6 +74,9 @@ class DiscReader {
   // partial sector) without making paranoia seek.
   int32_t m_lastLsn = INT32_MIN;
   std::vector<uint8_t> m_lastSector;
+
+  mutable std::mutex m_issuesMutex;  // the issues, asked for while a read goes on
+  std::vector<ReadIssue> m_issues;   // sector: the disc's
 };
 
 // Paranoia instances made since the program started (a cold start makes one): how often the

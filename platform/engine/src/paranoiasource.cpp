@@ -1,7 +1,6 @@
 #include "paranoiasource.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace qm::engine {
 namespace {
@@ -18,37 +17,18 @@ class ParanoiaSource : public SectorSource {
   int Read(uint32_t first, uint32_t count, uint8_t* out, int* error) override {
     if (first >= m_sectors) return 0;
     count = std::min(count, m_sectors - first);
-    std::vector<ReadIssue> issues;
-    {
-      std::lock_guard lock(m_mutex);
-      issues = m_issues;
-    }
-    const int got = m_reader->Read(m_firstLsn + static_cast<int32_t>(first), count, out, m_mode,
-                                   m_firstLsn, &issues);
-    // Paranoia reads ahead of the track and behind it; what it found there is another track's.
-    std::erase_if(issues, [&](const ReadIssue& issue) {
-      return issue.sector < 0 || issue.sector >= static_cast<int32_t>(m_sectors);
-    });
-    {
-      std::lock_guard lock(m_mutex);
-      m_issues = std::move(issues);
-    }
+    const int got = m_reader->Read(m_firstLsn + static_cast<int32_t>(first), count, out, m_mode);
     if (got < 0) *error = BASS_ERROR_NOCD;
     return got;
   }
 
-  std::vector<ReadIssue> Issues() const override {
-    std::lock_guard lock(m_mutex);
-    return m_issues;
-  }
+  std::vector<ReadIssue> Issues() const override { return m_reader->Issues(m_firstLsn, m_sectors); }
 
  private:
   std::shared_ptr<DiscReader> m_reader;
   int32_t m_firstLsn;
   uint32_t m_sectors;
   DWORD m_mode;
-  mutable std::mutex m_mutex;  // the issues, which any thread may ask for
-  std::vector<ReadIssue> m_issues;
 };
 
 }  // namespace
