@@ -249,7 +249,7 @@ const char* BASS_CD_GetID(DWORD drive, DWORD id);
 // lead-out (track number BASS_CD_TOC_LEADOUT). adrcon's low four bits are the track's control
 // bits: BASS_CD_TOC_CON_DATA marks a data track, _PRE audio recorded with pre-emphasis, _COPY
 // digital copying permitted, _4CH four-channel audio (from the disc's TOC, or an image's FLAGS).
-// track. size is set to the bytes used: 4 + 8 * (count + 1).
+// size is set to the bytes used: 4 + 8 * (count + 1).
 typedef struct BASS_CD_TOC_TRACK {
   BYTE res1;
   BYTE adrcon;
@@ -322,8 +322,10 @@ BOOL BASS_CD_SetReadMode(DWORD drive, DWORD mode);
 // its cache stays warm from track to track. Released also by opening the door and by
 // BASS_CD_ResetDrives. A held drive cannot be ejected by other programs. No effect on images.
 BOOL BASS_CD_HoldDrive(DWORD drive, BOOL hold);
-// The next read of the drive starts cold: nothing earlier reads left in the reader is used
-// (for reading a track a second time as a test of the first).
+// The next read of the drive starts cold: nothing earlier reads left in the reader is used, and
+// a cache's worth of sectors at the disc's other end is read first so that the drive's own cache
+// forgets them too (for reading a track a second time as a test of the first). The issues found
+// before are forgotten with them.
 BOOL BASS_CD_ColdStart(DWORD drive);
 
 // Asks the drive to read at `speed` times 176.4 kB/s (0: as fast as it can), now and for the
