@@ -99,6 +99,25 @@ TEST_F(CliSimulated, TheDriveModelsSavedOffsetAppliesAndTheLogSaysSecure) {
   EXPECT_TRUE(text.contains("secure (paranoia")) << text.toStdString();
 }
 
+// A pre-emphasised track keeps its flag in the rip's cue sheet, from a drive and from an image.
+TEST_F(CliSimulated, TheRipsCueSheetCarriesTheTracksFlags) {
+  FixtureDisc disc = AudioDisc({1, 1});
+  disc.tracks[1].flags = "PRE";
+  const QString cue = Image("flags", disc);
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", cue);
+  for (const QString& drive : {cue, kSimulated}) {
+    SCOPED_TRACE(drive.toStdString());
+    QDir(m_out).removeRecursively();
+    const RunResult run = Exec({"rip", "-d", drive, "-f", "wav", "-o", m_out, "--no-lookup"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QFile sheet(Out("Quillmere rip.cue"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(sheet.readAll());
+    EXPECT_TRUE(text.contains("  TRACK 02 AUDIO\n    FLAGS PRE\n")) << text.toStdString();
+    EXPECT_EQ(text.count("FLAGS"), 1);
+  }
+}
+
 TEST_F(CliSimulated, TheDrivesListAndInfoShowTheSimulatedDrive) {
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue);
   const RunResult drives = Exec({"drives"});
