@@ -118,6 +118,35 @@ TEST_F(CliSimulated, TheRipsCueSheetCarriesTheTracksFlags) {
   }
 }
 
+// --speed reaches a drive that takes it and the log says the speed in effect; an image takes none.
+TEST_F(CliSimulated, TheReadSpeedAskedForIsLogged) {
+  struct Case {
+    const char* name;
+    QString drive;
+    QString speed;
+    const char* note;  // nullptr: no speed line
+    bool warned;
+  } const cases[] = {{"eight times", kSimulated, "8", "Read speed: 8x", false},
+                     {"the fastest", kSimulated, "0", "Read speed: 48x", false},
+                     {"an image", m_cue, "8", nullptr, true}};
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(m_out).removeRecursively();
+    const RunResult run =
+        Exec({"rip", "-d", c.drive, "-f", "wav", "-o", m_out, "--no-lookup", "--speed", c.speed});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QFile log(Out("Quillmere rip.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.contains("Read speed:"), c.note != nullptr) << text.toStdString();
+    if (c.note) {
+      EXPECT_TRUE(text.contains(c.note)) << text.toStdString();
+    }
+    EXPECT_EQ(run.err.contains("takes no read speed"), c.warned) << run.err.toStdString();
+  }
+}
+
 TEST_F(CliSimulated, TheDrivesListAndInfoShowTheSimulatedDrive) {
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue);
   const RunResult drives = Exec({"drives"});
