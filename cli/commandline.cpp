@@ -199,6 +199,12 @@ void CommandLine::AddRipProofAndJobOptions() {
                    "disc images")
       ->type_name("N");
   m_rip->add_flag("--save-offset", v.saveOffset, "Save --offset as the drive model's read offset");
+  m_rip
+      ->add_option("--speed", v.speed,
+                   "Read speed in multiples of 176.4 kB/s (0: as fast as the drive can), for "
+                   "drives that take one. Default: the drive's own")
+      ->type_name("N")
+      ->check(CLI::Range(0, 100));
   m_rip->add_flag("--json", v.ripJson,
                   "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
                   "checksums and result, and the disc's ids");
@@ -248,6 +254,7 @@ RipOptions CommandLine::Rip() const {
   options.folder = QString::fromStdString(v.folder);
   options.noTags = v.noTags;
   if (m_rip->count("--offset")) options.offset = v.offset;
+  if (m_rip->count("--speed")) options.speed = v.speed;
   options.saveOffset = v.saveOffset;
   options.json = v.ripJson;
   options.jobs = v.jobs;

@@ -102,6 +102,28 @@ bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& enco
   return std::find(list.begin(), list.end(), kbps) != list.end();
 }
 
+// Holds the drive's reader for the whole job, so that its tracks share one warm cache.
+class DriveHold {
+ public:
+  explicit DriveHold(DWORD drive) : m_drive(drive), m_held(BASS_CD_HoldDrive(drive, TRUE)) {}
+  ~DriveHold() {
+    if (m_held) BASS_CD_HoldDrive(m_drive, FALSE);
+  }
+  DriveHold(const DriveHold&) = delete;
+  DriveHold& operator=(const DriveHold&) = delete;
+
+ private:
+  DWORD m_drive;
+  bool m_held;
+};
+
+// Asks the drive for --speed; a drive that takes none is read at its own speed, with a warning.
+void ApplyReadSpeed(DWORD drive, const RipOptions& options) {
+  if (!options.speed) return;
+  if (!BASS_CD_SetSpeed(drive, DWORD(*options.speed)))
+    std::fprintf(stderr, "warning: the drive takes no read speed; it reads at its own\n");
+}
+
 // Sets the drive's read offset for this run: --offset, else the saved offset of a physical
 // drive's model, else the AccurateRip drive list's, else 0 with a warning; disc images read at 0
 // unless told. The rip log's lines about it go to `logLines`.
@@ -239,9 +261,13 @@ int RunRipCommand(const RipOptions& options) {
   context.folderLock = &lock;
   context.SetNameTemplate(fileNames);
   context.SetLookedUp(disc.metadata);
+  const DriveHold hold(*drive);
+  ApplyReadSpeed(*drive, options);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
   for (const QString& line : std::as_const(offsetLines)) proof.AddNote(line);
   proof.SetEncoder(DescribeEncoder(format));
+  if (const DWORD speed = BASS_CD_GetSpeed(*drive))
+    proof.AddNote(QStringLiteral("Read speed: %1x").arg(speed));
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
   std::optional<ripping::JobSummary> parallel;

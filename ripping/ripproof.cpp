@@ -136,6 +136,8 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   const DWORD pregap = BASS_CD_GetTrackPregap(m_drive, static_cast<DWORD>(number - 1));
   if (pregap != static_cast<DWORD>(-1))
     track.pregapSectors = pregap / (verify::kSamplesPerSector * 4);
+  for (const verify::TocTrack& t : m_toc.tracks)
+    if (t.number == number) track.control = t.control;
   track.sums = sums;
   track.suspicious = suspicious;
   track.written = outcome.result == TrackResult::Written;

@@ -9,8 +9,6 @@ namespace {
 // The gap between the last audio track of the first session and a data track after it.
 constexpr uint32_t kSessionGapSectors = 11400;
 constexpr uint32_t kLeadInSectors = 150;
-// The control field's bit for pre-emphasis, beside BASS_CD_TOC_CON_DATA.
-constexpr uint8_t kControlPreEmphasis = 0x01;
 
 int DigitSum(uint32_t n) {
   int sum = 0;
@@ -100,9 +98,17 @@ bool ReadDiscToc(uint32_t drive, DiscToc* toc) {
   for (int i = 0; i < count; ++i)
     toc->tracks.push_back({raw.tracks[i].track, raw.tracks[i].lba,
                            (raw.tracks[i].adrcon & BASS_CD_TOC_CON_DATA) != 0,
-                           (raw.tracks[i].adrcon & kControlPreEmphasis) != 0});
+                           static_cast<uint8_t>(raw.tracks[i].adrcon & 0x0F)});
   toc->leadOut = raw.tracks[count].lba;
   return true;
+}
+
+QStringList CueFlags(uint8_t control) {
+  QStringList flags;
+  if (control & BASS_CD_TOC_CON_PRE) flags << QStringLiteral("PRE");
+  if (control & BASS_CD_TOC_CON_COPY) flags << QStringLiteral("DCP");
+  if (control & BASS_CD_TOC_CON_4CH) flags << QStringLiteral("4CH");
+  return flags;
 }
 
 }  // namespace qm::verify

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bass.h"
 #include "logchecksum.h"
 #include "ripreport.h"
 
@@ -27,7 +28,7 @@ QString ProblemsText(const RippedTrack& t) {
 
 bool PreEmphasis(const RipReport& r, int number) {
   for (const TocTrack& t : r.toc.tracks)
-    if (t.number == number) return t.preEmphasis;
+    if (t.number == number) return (t.control & BASS_CD_TOC_CON_PRE) != 0;
   return false;
 }
 

@@ -20,10 +20,11 @@ inline constexpr char kCueSheetName[] = "Quillmere rip.cue";
 inline constexpr char kAllAccurate[] = "All tracks accurately ripped";
 
 struct RippedTrack {
-  int number = 0;              // 1-based disc track number
+  int number = 0;              // 1-based disc track number; 0: the audio hidden before track 1
   QString file;                // the file's name, relative to the rip's folder
   uint32_t sectors = 0;        // the track's length on the disc
   uint32_t pregapSectors = 0;  // INDEX 00 to INDEX 01, at the end of the previous track's file
+  uint8_t control = 0;         // the track's TOC control bits (BASS_CD_TOC_CON_...)
   ChecksumValues sums;
   ArTrackResult accurateRip;
   int suspicious = 0;   // positions the drive's error correction repaired or skipped

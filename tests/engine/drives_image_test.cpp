@@ -135,7 +135,7 @@ TEST_F(DriveImageTest, APregapBelongsToTheTrackBeforeIt) {
 
 TEST_F(DriveImageTest, ADataTrackHasNoAudioLength) {
   FixtureDisc disc = AudioDisc({2, 1});
-  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}, {}});
+  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}, {}, {}});
   const DWORD drive = AddDisc(disc);
   ASSERT_EQ(BASS_CD_GetTracks(drive), 3u);
   EXPECT_EQ(BASS_CD_GetTrackLength(drive, 0), kNone);
@@ -150,7 +150,7 @@ TEST_F(DriveImageTest, ADataTrackHasNoAudioLength) {
 
 TEST_F(DriveImageTest, TheTocGivesEachTrackStartAndTheLeadOut) {
   FixtureDisc disc = AudioDisc({2, 1});
-  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}, {}});
+  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}, {}, {}});
   disc.tracks[2].pregapSectors = 30;
   const DWORD drive = AddDisc(disc);
   BASS_CD_TOC toc{};

@@ -76,7 +76,7 @@ FixtureDisc WithPregaps() {
 
 FixtureDisc Enhanced() {
   FixtureDisc disc = qm::test::AudioDisc({2, 3});
-  disc.tracks.push_back(FixtureTrack{300, true, 0, {}, {}, {}});
+  disc.tracks.push_back(FixtureTrack{300, true, 0, {}, {}, {}, {}});
   return disc;
 }
 
