@@ -69,7 +69,9 @@ TEST_P(ArServed, TrackResultFromTheServedFile) {
   EXPECT_EQ(result.status, c.track1) << answer.Describe().toStdString();
   EXPECT_EQ(result.confidence, c.confidence);
   EXPECT_EQ(result.version, c.version);
-  if (c.track1 == ArStatus::NotVerified) EXPECT_FALSE(result.reason.isEmpty());
+  if (c.track1 == ArStatus::NotVerified) {
+    EXPECT_FALSE(result.reason.isEmpty());
+  }
   ASSERT_EQ(m_server.Requests().size(), 1);
 }
 
