@@ -108,10 +108,6 @@ TagList TrackTags(const metadata::DiscMetadata& disc, int number) {
   return tags;
 }
 
-bool TakesTags(const QString& path) {
-  return KindOf(path) != Kind::None;
-}
-
 bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int number,
                QString* error) {
   return WriteTags(path, path, disc, number, error);

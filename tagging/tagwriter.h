@@ -19,9 +19,6 @@ using TagList = QList<QPair<QString, QString>>;
 // list's stand-in texts, "Unknown Artist" and "Unknown Album", which describe no recording.
 TagList TrackTags(const metadata::DiscMetadata& disc, int number);
 
-// Whether WriteTags writes into a file of this name (by its extension, without regard to case).
-bool TakesTags(const QString& path);
-
 // Replaces the tags of the file at `path` with TrackTags(disc, number). True without touching
 // the file when it takes no tags; false with `error` set when it cannot be read or saved.
 bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int number, QString* error);

@@ -6,8 +6,6 @@ namespace qm::verify {
 
 namespace {
 
-// The gap between the last audio track of the first session and a data track after it.
-constexpr uint32_t kSessionGapSectors = 11400;
 constexpr uint32_t kLeadInSectors = 150;
 
 int DigitSum(uint32_t n) {
@@ -21,22 +19,6 @@ QString Hex8(uint32_t value) {
 }
 
 }  // namespace
-
-uint32_t DiscToc::TrackSectors(size_t index) const {
-  if (index >= tracks.size()) return 0;
-  const bool last = index + 1 == tracks.size();
-  uint32_t end = last ? leadOut : tracks[index + 1].lba;
-  if (!last && !tracks[index].data && tracks[index + 1].data && end >= kSessionGapSectors &&
-      end - kSessionGapSectors > tracks[index].lba && index + 2 == tracks.size())
-    end -= kSessionGapSectors;
-  return end > tracks[index].lba ? end - tracks[index].lba : 0;
-}
-
-int DiscToc::AudioTrackCount() const {
-  int count = 0;
-  for (const TocTrack& t : tracks) count += t.data ? 0 : 1;
-  return count;
-}
 
 int DiscToc::LastAudioNumber() const {
   for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)

@@ -18,10 +18,6 @@ struct DiscToc {
   std::vector<TocTrack> tracks;  // disc order
   uint32_t leadOut = 0;          // LBA of the lead-out
 
-  // Sectors of track `index` (0-based): to the next track, or to the lead-out. An audio track
-  // followed by a data track of a later session ends 11400 sectors before it.
-  uint32_t TrackSectors(size_t index) const;
-  int AudioTrackCount() const;
   // The audio track that comes last on the disc, or 0.
   int LastAudioNumber() const;
 };

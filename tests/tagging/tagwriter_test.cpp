@@ -178,9 +178,6 @@ TEST(TagWriter, StandInTextsAreNeverTags) {
 TEST(TagWriter, UntaggedAndUnreadableFiles) {
   qm::test::TempDir dir;
   QString error;
-  EXPECT_FALSE(TakesTags("TRACK1.WAV"));
-  EXPECT_FALSE(TakesTags("TRACK1.WMA"));
-  EXPECT_TRUE(TakesTags("TRACK1.FLAC"));
   EXPECT_TRUE(WriteTags(Path(dir, "none.WAV"), TextDisc(), 1, &error));
   QFile junk(Path(dir, "junk.flac"));
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
