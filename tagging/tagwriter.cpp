@@ -108,11 +108,6 @@ TagList TrackTags(const metadata::DiscMetadata& disc, int number) {
   return tags;
 }
 
-bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int number,
-               QString* error) {
-  return WriteTags(path, path, disc, number, error);
-}
-
 bool WriteTags(const QString& path, const QString& namedLike, const metadata::DiscMetadata& disc,
                int number, QString* error) {
   const Kind kind = KindOf(namedLike);
