@@ -74,8 +74,10 @@ echo "tidy: clang-tidy over ${#files[@]} file(s)"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
+# The build's compiler is GCC: a warning option clang does not know is no finding.
 printf '%s\0' "${files[@]}" |
-  xargs -0 -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1 || status=$?
+  xargs -0 -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option \
+    >"$log" 2>&1 || status=$?
 # clang's count of the warnings it hid (those of system headers) says nothing.
 grep -v -E '^[0-9]+ (warning|error)s? (and [0-9]+ errors? )?generated\.$' "$log" || true
 [ "$status" -eq 0 ] || { echo "tidy: clang-tidy found faults (see above)" >&2; exit 1; }
