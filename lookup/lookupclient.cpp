@@ -159,7 +159,7 @@ void LookupClient::OnGnuDbRead(QNetworkReply* reply) {
   ReadNextGnuDbMatch();
 }
 
-void LookupClient::Get(const QUrl& url, Handler handler) {
+void LookupClient::Get(const QUrl& url, const Handler& handler) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
   request.setRawHeader("Accept", "application/json, text/plain");

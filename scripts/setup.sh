@@ -11,7 +11,7 @@ PKGS=(
   lame vorbis-tools libcli11-dev libdiscid-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
   pulseaudio xvfb xauth fonts-dejavu-core adwaita-icon-theme libxcb1-dev openbox xdotool wmctrl scrot
-  dpkg-dev lintian appstream desktop-file-utils man-db clang-format
+  dpkg-dev lintian appstream desktop-file-utils man-db clang-format clang-tidy
   dbus-daemon dbus-bin playerctl
 )
 missing=()

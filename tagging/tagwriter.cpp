@@ -154,11 +154,6 @@ bool TakesTags(const QString& path) {
   return kind != Kind::None && kind != Kind::Wma;
 }
 
-bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int number,
-               QString* error) {
-  return WriteTags(path, path, disc, number, error);
-}
-
 bool WriteTags(const QString& path, const QString& namedLike, const metadata::DiscMetadata& disc,
                int number, QString* error) {
   return WriteTags(path, namedLike, disc, number, TrackFacts{}, error);

@@ -26,10 +26,9 @@ TagList TrackTags(const metadata::DiscMetadata& disc, int number);
 // regard to case). WMA files take only the library fields.
 bool TakesTags(const QString& path);
 
-// Replaces the tags of the file at `path` with TrackTags(disc, number). True without touching
-// the file when it takes no tags; false with `error` set when it cannot be read or saved.
-bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int number, QString* error);
-// The same for a file whose kind the name `namedLike` tells (a temporary file's does not).
+// Replaces the tags of the file at `path` with TrackTags(disc, number); the name `namedLike` tells
+// the file's kind (a temporary file's name does not). True without touching the file when it
+// takes no tags; false with `error` set when it cannot be read or saved.
 bool WriteTags(const QString& path, const QString& namedLike, const metadata::DiscMetadata& disc,
                int number, QString* error);
 // The same with the library fields of LibraryTags and the cover (the ripping session calls this

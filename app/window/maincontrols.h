@@ -1,7 +1,7 @@
 // The controls of the main window, as the window builds them. Each panel's own class picks its
 // controls from here: the drive panel and the track list (cd/window), the player and its poller
-// (playback), FormatPanel, OptionsPanel and DriveChooser (app/window). Other subsystems read and
-// change a panel through its class's functions, never through its controls.
+// (playback/window), FormatPanel, OptionsPanel and DriveChooser (app/window). Other subsystems read
+// and change a panel through its class's functions, never through its controls.
 #pragma once
 
 #include <array>

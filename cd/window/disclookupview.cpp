@@ -58,10 +58,6 @@ DiscLookupView::DiscLookupView(TrackList& tracks, const OptionsPanel& options, M
 
 DiscLookupView::~DiscLookupView() = default;
 
-bool DiscLookupView::Busy() const {
-  return m_service->Busy();
-}
-
 void DiscLookupView::DiscListed() {
   ++m_serial;
   m_service->Cancel();

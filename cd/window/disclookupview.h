@@ -51,7 +51,6 @@ class DiscLookupView : public QObject {
   void DiscListed();
   // What the window knows of the listed disc: its CD-TEXT merged with the chosen release.
   const metadata::DiscMetadata& Metadata() const { return m_metadata; }
-  bool Busy() const;
   // Offers the releases that match the listed disc; the one chosen fills the list and is
   // remembered for the disc, so that it is shown again without asking.
   void ChooseRelease();

@@ -165,7 +165,8 @@ bool MovieHost::focusNextPrevChild(bool next) {
   if (atEdge) {
     // Leaving: the movie keeps no focused control behind, so its keys stay the window's.
     if (QQuickItem* root = rootObject()) root->forceActiveFocus(Qt::OtherFocusReason);
-    return QWidget::focusNextPrevChild(next);
+    // Past QQuickWidget's own, which would keep the focus inside the scene.
+    return QWidget::focusNextPrevChild(next);  // NOLINT(bugprone-parent-virtual-call)
   }
   (*(next ? at + 1 : at - 1))->forceActiveFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;

@@ -100,7 +100,7 @@ class CliVerify : public ::testing::Test {
     return r;
   }
 
-  ToolRun Rip(const QString& cue, QStringList extra = {}) {
+  ToolRun Rip(const QString& cue, const QStringList& extra = {}) {
     return Exec(QStringList{"rip", "-d", cue, "-f", "wav", "-o", m_out, "--json"} + extra);
   }
 

@@ -328,7 +328,9 @@ const BrokenCase kBrokenCases[] = {
     {"BadCatalog",
      [](const FixtureImage& i) { WriteText(i.cuePath, "CATALOG 12345\n" + ReadText(i.cuePath)); }},
     {"NotASheet",
-     [](const FixtureImage& i) { WriteText(i.cuePath, std::string("\x01\x02\xFF garbage", 12)); }},
+     [](const FixtureImage& i) {
+       WriteText(i.cuePath, std::string("\x01\x02\xFF garbage\0", 12));
+     }},
     {"EmptySheet", [](const FixtureImage& i) { WriteText(i.cuePath, ""); }},
     {"NotAudioFile", [](const FixtureImage& i) { Replace(i, "BINARY", "WAVE"); }},
     {"SheetIsAFolder",

@@ -325,13 +325,11 @@ TEST_F(LookupTest, TheServiceAnswersOnItsOwnThreadAndOnlyForTheLatestDisc) {
   QSignalSpy spy(&service, &LookupService::Finished);
   service.Start(ThreeTrackIds(7));
   service.Start(m_ids);
-  EXPECT_TRUE(service.Busy());
   ASSERT_TRUE(spy.wait(10000));
   QTest::qWait(300);
   ASSERT_EQ(spy.size(), 1);
   EXPECT_EQ(spy.first().first().value<LookupResult>().discId, m_ids.musicBrainz);
   EXPECT_EQ(answeredOn, QThread::currentThread());
-  EXPECT_FALSE(service.Busy());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ using qm::metadata::Source;
 
 namespace {
 
-qm::metadata::TrackMetadata Track(int number, qm::metadata::Text title = {}) {
+qm::metadata::TrackMetadata Track(int number, const qm::metadata::Text& title = {}) {
   qm::metadata::TrackMetadata t;
   t.number = number;
   t.title = title;

@@ -75,7 +75,7 @@ TEST_P(ArServed, TrackResultFromTheServedFile) {
   ASSERT_EQ(m_server.Requests().size(), 1);
 }
 
-QByteArray File(std::vector<std::vector<qm::test::DbTrack>> entries) {
+QByteArray File(const std::vector<std::vector<qm::test::DbTrack>>& entries) {
   QByteArray out;
   for (const auto& e : entries) out += DbEntry(Ids(), e);
   return out;
