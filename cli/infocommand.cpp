@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <cstdio>
 
+#include "ctdbtoc.h"
 #include "disc.h"
 #include "discids.h"
 #include "drives.h"
@@ -69,6 +70,10 @@ int RunInfoCommand(const QString& driveSpec, bool json, const LookupRequest& loo
       // The lookup's id when it has one: the two differ only for a disc with a data track after
       // its audio, where the lookup's leaves the data track out.
       if (!root.contains("cddb_id")) root.insert("cddb_id", ids.CddbText());
+    }
+    if (const std::optional<lookup::DiscToc> ctdbToc = lookup::ReadToc(*drive, &error)) {
+      if (const std::optional<QString> id = lookup::CtdbTocId(*ctdbToc, &error))
+        root.insert("ctdb_id", *id);
     }
     std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
     return 0;
