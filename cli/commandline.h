@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "disclookup.h"
+#include "repaircommand.h"
 #include "ripcommand.h"
 
 namespace qm::cli {
 
-enum class Command { Drives, Info, Rip, CheckLog };
+enum class Command { Drives, Info, Rip, CheckLog, Repair };
 
 // What the command line asked for, filled in by the parser that CommandLine builds.
 struct CommandValues {
@@ -26,6 +27,8 @@ struct CommandValues {
        noWait = false;
 
   std::vector<std::string> logFiles;
+
+  std::string repairSheet, repairParity;
 };
 
 class CommandLine {
@@ -41,10 +44,13 @@ class CommandLine {
   RipOptions Rip() const;
   // The lookup of info and rip: on unless --no-lookup or the saved setting turns it off.
   LookupRequest Lookup(bool settingOn) const;
+  // The repair command's options; the lookup as Lookup gives it.
+  RepairOptions Repair(bool settingOn) const;
 
  private:
   void AddInfo();
   void AddCheckLog();
+  void AddRepair();
   void AddLookupOptions(CLI::App* command);
   void AddRip();
   void AddRipFormatOptions();
@@ -55,6 +61,7 @@ class CommandLine {
   CLI::App* m_info = nullptr;
   CLI::App* m_rip = nullptr;
   CLI::App* m_checkLog = nullptr;
+  CLI::App* m_repair = nullptr;
   CommandValues m_values;
 };
 

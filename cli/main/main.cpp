@@ -21,6 +21,8 @@ int RunCommand(const qm::cli::CommandLine& line) {
                                      line.Values().infoJson,
                                      line.Lookup(qm::cli::LookupSettingOn()));
     case qm::cli::Command::CheckLog: return qm::cli::RunCheckLogCommand(line.Values().logFiles);
+    case qm::cli::Command::Repair:
+      return qm::cli::RunRepairCommand(line.Repair(qm::cli::LookupSettingOn()));
     case qm::cli::Command::Rip: break;
   }
   qm::cli::RipOptions options = line.Rip();
