@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disccrc.h"
+#include "paritydecoder.h"
 #include "parityencoder.h"
 
 namespace {
@@ -57,6 +58,21 @@ double BestSeconds(const qm::ctdb::Layout& layout, const std::vector<uint8_t>& a
 
 }  // namespace
 
+// The decoder's worst case within its power: a 40-sector scratch gives every column four
+// damaged words.
+double RepairSeconds(const qm::ctdb::Layout& layout, std::vector<uint8_t> audio) {
+  qm::ctdb::ParityEncoder good(layout);
+  good.Add(audio.data(), audio.size());
+  for (size_t i = 0; i < 40 * 2352; ++i) audio[audio.size() / 2 + i] ^= 0x5a;
+  qm::ctdb::ParityEncoder damaged(layout);
+  damaged.Add(audio.data(), audio.size());
+  const auto start = std::chrono::steady_clock::now();
+  const qm::ctdb::RepairPlan plan = qm::ctdb::PlanRepair(layout, damaged.Words(), good.Words());
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  g_sink = g_sink ^ uint32_t(plan.fixes.size());
+  return plan.repairable ? took.count() : -1;
+}
+
 int main(int argc, char** argv) {
   const int minutes = argc > 1 ? std::atoi(argv[1]) : 20;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
@@ -70,5 +86,7 @@ int main(int argc, char** argv) {
   std::printf("ctdb parity  %d min  %.3f s  %.0fx real time\n", minutes, parity,
               audioSeconds / parity);
   std::printf("ctdb crc     %d min  %.3f s  %.0fx real time\n", minutes, crc, audioSeconds / crc);
+  std::printf("ctdb repair  %d min  %.3f s  for a 40-sector scratch\n", minutes,
+              RepairSeconds(*layout, audio));
   return 0;
 }

@@ -60,13 +60,22 @@ uint16_t Evaluate(const Galois16& f, const uint16_t* poly, int degree, uint16_t 
   return value;
 }
 
-// The degrees (positions in the codeword) of the roots' inverses, searched over the codeword.
+// The degrees (positions in the codeword) whose inverse powers are roots of sigma. Each term
+// sigma_i * 2^(-d * i) is kept as a logarithm that falls by i at each step; a polynomial of
+// degree L has at most L roots, so the search ends at the L-th.
 std::vector<uint32_t> ChienSearch(const Galois16& f, const Locator& sigma, int degree,
                                   uint32_t codewordLength) {
+  std::array<uint32_t, kMaxErrors + 1> logs{};
+  for (int i = 1; i <= degree; ++i) logs[i] = sigma[i] ? f.log[sigma[i]] : 0;
   std::vector<uint32_t> positions;
-  for (uint32_t d = 0; d < codewordLength && int(positions.size()) <= degree; ++d)
-    if (Evaluate(f, sigma.data(), degree, f.Pow2(kFieldOrder - d % kFieldOrder)) == 0)
-      positions.push_back(d);
+  for (uint32_t d = 0; d < codewordLength && int(positions.size()) < degree; ++d) {
+    uint16_t value = sigma[0];
+    for (int i = 1; i <= degree; ++i) {
+      if (sigma[i]) value ^= f.exp[logs[i]];
+      logs[i] = (logs[i] + kFieldOrder - i) % kFieldOrder;
+    }
+    if (value == 0) positions.push_back(d);
+  }
   return positions;
 }
 
