@@ -6,6 +6,8 @@
 
 #include "ctdbclient.h"
 #include "ctdbparity.h"
+#include "ctdbreference.h"
+#include "disccheck.h"
 #include "fakehttpserver.h"
 
 namespace {
@@ -156,5 +158,37 @@ INSTANTIATE_TEST_SUITE_P(
         ParityCase{"not_ctdb", Box("ftyp", "ABCD") + Box("CTDB", Box("DISC", Box("PAR ", kParity))),
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The session's whole check: the reader's blocks in, one lookup, and the verdict out.
+TEST_F(CtdbClient, DiscCheckVerifiesWhatTheReaderFed) {
+  qm::lookup::DiscToc toc;
+  toc.tracks = {{1, 0, false}, {2, 60, false}};
+  toc.leadOutLba = 130;
+  QString error;
+  std::unique_ptr<qm::ctdb::DiscCheck> check = qm::ctdb::DiscCheck::ForToc(toc, &error);
+  ASSERT_TRUE(check) << error.toStdString();
+  const qm::test::DiscAudio audio = qm::test::NoiseDisc(130 * 588, 17);
+  const std::vector<uint8_t> bytes = audio.Bytes();
+  for (size_t at = 0; at < bytes.size(); at += 2352 * 10)
+    check->Observer().Add(bytes.data() + at, std::min<size_t>(2352 * 10, bytes.size() - at));
+  m_response.body = QStringLiteral(
+                        "<ctdb><entry confidence=\"6\" crc32=\"%1\" npar=\"8\" stride=\"5880\" "
+                        "toc=\"0:60:130\"/></ctdb>")
+                        .arg(qm::test::ReferenceDiscCrc(audio, 0), 8, 16, QLatin1Char('0'))
+                        .toUtf8();
+  const qm::ctdb::CtdbVerdict verdict = check->Verify(true);
+  EXPECT_EQ(verdict.Text(), QStringLiteral("CTDB: accurately ripped (confidence 6)"));
+  EXPECT_EQ(check->TocId().size(), 28);
+  EXPECT_FALSE(check->KeptParityFile().isEmpty());
+  EXPECT_EQ(m_server.RequestCount(), 1);
+
+  toc.leadOutLba = 10;
+  EXPECT_FALSE(qm::ctdb::DiscCheck::ForToc(toc, &error));
+  EXPECT_NE(error.indexOf(QLatin1String("lead-out")), -1) << error.toStdString();
+}
 
 }  // namespace
