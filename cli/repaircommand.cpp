@@ -39,6 +39,19 @@ struct RipAudio {
   uint64_t samples = 0;
 };
 
+// A repair that was stopped leaves an original as NAME.damaged, with or without a repaired file
+// that was not yet verified under NAME: the original goes back, and this repair starts over.
+void RecoverInterrupted(const RipSheet& sheet) {
+  for (const SheetFile& f : sheet.files) {
+    const QString aside = f.path + QStringLiteral(".damaged");
+    if (!QFile::exists(aside)) continue;
+    if (QFile::exists(f.path)) QFile::remove(f.path);
+    if (QFile::rename(aside, f.path))
+      Say(stderr,
+          QStringLiteral("quillmere-rip: %1 is back from an interrupted repair").arg(f.path));
+  }
+}
+
 bool LoadRip(const RipSheet& sheet, RipAudio* rip, QString* error) {
   for (const SheetFile& f : sheet.files) {
     TrackAudio audio;
@@ -175,8 +188,10 @@ int Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::RepairPla
 int RunRepairCommand(const RepairOptions& options) {
   QString error;
   const std::optional<RipSheet> sheet = ReadRipSheet(options.cueSheet, &error);
+  if (!sheet) return Refuse(error);
+  RecoverInterrupted(*sheet);
   RipAudio rip;
-  if (!sheet || !LoadRip(*sheet, &rip, &error)) return Refuse(error);
+  if (!LoadRip(*sheet, &rip, &error)) return Refuse(error);
   const std::optional<ctdb::Layout> layout = ctdb::Layout::ForSamples(rip.samples, &error);
   if (!layout) return Refuse(error);
   ctdb::DiscCrc crc(*layout);

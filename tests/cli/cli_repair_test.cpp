@@ -260,6 +260,31 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"nothing_damaged", false, {}, 0, "Nothing to repair"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a repair stopped at any moment leaves: the original moved aside, alone or beside a
+// repaired file not yet verified. The next repair puts the original back and does it all.
+class CliRepairInterrupted : public CliRepair, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CliRepairInterrupted, TheNextRepairStartsFromTheOriginal) {
+  const std::vector<int16_t> damaged = Damaged(m_good, {{50000, 2000}});
+  WriteRip(damaged);
+  ASSERT_TRUE(QFile::rename(Track(1), Track(1) + ".damaged"));
+  if (GetParam()) {
+    const std::vector<int16_t> unverified = Damaged(m_good, {{41160, 41160}});
+    WriteTrack(Track(1), unverified.data() + 2 * 41160, kTrackSamples[1], false);
+  }
+  const ToolRun run = Exec({"repair", Cue()});
+  ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("is back from an interrupted repair")) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("Track 2: 2000 samples corrected")) << run.out.toStdString();
+  EXPECT_TRUE(RipWords() == m_good);
+  EXPECT_EQ(Leftovers(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CliRepairInterrupted, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "beside_a_repaired_file" : "aside");
+                         });
+
 TEST_F(CliRepair, WithoutAKeptParityTheDatabasesIsUsed) {
   WriteRip(Damaged(m_good, {{60000, 300}}), false);
   m_answer = QStringLiteral(
