@@ -12,6 +12,7 @@
 #include "ctdbreport.h"
 #include "ctdbverify.h"
 #include "parityfile.h"
+#include "parityshift.h"
 #include "repairaudio.h"
 #include "ripsheet.h"
 
@@ -135,12 +136,13 @@ void Restore(const QStringList& swapped) {
   }
 }
 
+// The repaired rip's parity, at the pressing's offset, must be the good copy's.
 bool VerifyRepaired(const RipAudio& rip, const ctdb::Layout& layout,
-                    const std::vector<uint16_t>& stored, QString* error) {
+                    const std::vector<uint16_t>& stored, int offset, QString* error) {
   ctdb::DiscCrc crc(layout);
   ctdb::ParityEncoder parity(layout);
   if (!SumRip(rip, &crc, &parity, error)) return false;
-  if (parity.Words() != stored) {
+  if (ctdb::ShiftedParity(parity, crc, offset) != stored) {
     *error = QStringLiteral("the repaired files do not agree with the parity");
     return false;
   }
@@ -158,7 +160,7 @@ void WriteRepairLog(const QString& folder, const QStringList& lines) {
 }
 
 int Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::RepairPlan& plan,
-          const std::vector<uint16_t>& stored, const QString& folder) {
+          const std::vector<uint16_t>& stored, int offset, const QString& folder) {
   std::vector<std::unique_ptr<ripping::OutputFile>> outs;
   QString error;
   for (size_t i = 0; i < rip.files.size(); ++i) {
@@ -172,7 +174,7 @@ int Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::RepairPla
       return Refuse(error, 1);
   }
   QStringList swapped;
-  if (!Swap(outs, &swapped, &error) || !VerifyRepaired(rip, layout, stored, &error)) {
+  if (!Swap(outs, &swapped, &error) || !VerifyRepaired(rip, layout, stored, offset, &error)) {
     Restore(swapped);
     return Refuse(error + QStringLiteral("; the original files are kept"), 1);
   }
@@ -204,6 +206,7 @@ int RunRepairCommand(const RepairOptions& options) {
     keptPath = QDir(folder).filePath(ctdb::kKeptParityName);
   std::vector<uint16_t> stored;
   ctdb::RepairPlan plan;
+  int offset = 0;  // a kept parity is this rip's own
   if (!keptPath.isEmpty()) {
     const std::optional<std::vector<uint16_t>> kept = KeptParity(keptPath, &error);
     if (!kept) return Refuse(error);
@@ -223,13 +226,14 @@ int RunRepairCommand(const RepairOptions& options) {
     if (verdict.status != ctdb::CtdbStatus::Repairable)
       return verdict.status == ctdb::CtdbStatus::Accurate ? 0 : 1;
     plan = verdict.plan;
+    offset = verdict.offset;
   }
   if (!plan.repairable) return Refuse(QStringLiteral("CTDB: differs, cannot be repaired"), 1);
   if (plan.fixes.empty()) {
     Say(stdout, QStringLiteral("Nothing to repair: the rip agrees with the parity"));
     return 0;
   }
-  return Apply(rip, *layout, plan, stored, folder);
+  return Apply(rip, *layout, plan, stored, offset, folder);
 }
 
 }  // namespace qm::cli

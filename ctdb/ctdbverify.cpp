@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ctdbtoc.h"
+#include "parityshift.h"
 
 namespace qm::ctdb {
 
@@ -45,7 +46,8 @@ CtdbVerdict Accurate(const lookup::CtdbAnswer& answer, const QVector<int>& usabl
 }
 
 CtdbVerdict FromParity(const lookup::CtdbAnswer& answer, const QVector<int>& usable,
-                       const ParityEncoder& parity, const ParityFetch& fetchParity) {
+                       const DiscCrc& crc, const ParityEncoder& parity,
+                       const ParityFetch& fetchParity) {
   CtdbVerdict verdict;
   verdict.status = CtdbStatus::Unrepairable;
   const auto withParity = std::find_if(
@@ -62,7 +64,11 @@ CtdbVerdict FromParity(const lookup::CtdbAnswer& answer, const QVector<int>& usa
     verdict.reason = reason.isEmpty() ? QStringLiteral("the parity could not be had") : reason;
     return verdict;
   }
-  verdict.plan = PlanRepair(parity.layout(), parity.Words(), stored);
+  // The start of the entry's parity tells another pressing's offset; without it, this one's.
+  const lookup::CtdbEntry& entry = answer.entries[*withParity];
+  verdict.offset = FindParityOffset(parity, crc, entry.parityHead).value_or(0);
+  verdict.plan = PlanRepair(parity.layout(), ShiftedParity(parity, crc, verdict.offset), stored);
+  ShiftFixes(verdict.offset, &verdict.plan);
   if (verdict.plan.repairable && !verdict.plan.fixes.empty()) {
     verdict.status = CtdbStatus::Repairable;
     verdict.differingSamples = verdict.plan.DifferingSamples();
@@ -123,8 +129,8 @@ CtdbVerdict VerifyDisc(const lookup::CtdbAnswer& answer, const DiscCrc& crc,
     std::vector<uint32_t> crcs;
     for (int i : usable) crcs.push_back(answer.entries[i].crc);
     const std::optional<OffsetMatch> match = crc.FindOffset(crcs);
-    verdict =
-        match ? Accurate(answer, usable, *match) : FromParity(answer, usable, parity, fetchParity);
+    verdict = match ? Accurate(answer, usable, *match)
+                    : FromParity(answer, usable, crc, parity, fetchParity);
   }
   verdict.entries = usable.size();
   return verdict;

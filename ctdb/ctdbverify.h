@@ -23,7 +23,7 @@ struct CtdbVerdict {
   int confidence = 0;             // Accurate: rips in the database with this CRC
   int entries = 0;                // entries of this disc in the answer
   uint64_t differingSamples = 0;  // Repairable
-  int offset = 0;                 // Accurate: the pressing's shift, in samples
+  int offset = 0;                 // the pressing's shift, in samples (Accurate, Repairable)
   int entry = -1;                 // index of the entry that decided, -1 none
   QString reason;                 // NotVerified; Unrepairable: why
   RepairPlan plan;                // Repairable: the fixes

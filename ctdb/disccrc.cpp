@@ -45,6 +45,15 @@ std::optional<uint32_t> DiscCrc::Crc(int offset) const {
   return uint32_t(crc32_combine64(crc, tail, z_off64_t(tailEnd)));
 }
 
+std::optional<uint16_t> DiscCrc::KeptWord(uint64_t index) const {
+  const uint64_t at = 2 * index;
+  if (at + 2 > m_bytes) return std::nullopt;
+  if (at + 2 <= m_coreBegin) return uint16_t(m_head[at] | (m_head[at + 1] << 8));
+  if (at >= m_coreEnd && at + 2 <= m_layout.Bytes())
+    return uint16_t(m_tail[at - m_coreEnd] | (m_tail[at - m_coreEnd + 1] << 8));
+  return std::nullopt;
+}
+
 std::optional<OffsetMatch> DiscCrc::FindOffset(const std::vector<uint32_t>& crcs,
                                                int maxOffset) const {
   if (!Complete() || crcs.empty()) return std::nullopt;

@@ -36,6 +36,10 @@ class DiscCrc {
   // |offset| > kMaxOffset.
   std::optional<uint32_t> Crc(int offset = 0) const;
 
+  // Word `index` of the disc when it lies in the kept lead-in rows (0 and 1) or lead-out (the
+  // last stride + lastStride words); nullopt otherwise or before it was added.
+  std::optional<uint16_t> KeptWord(uint64_t index) const;
+
   // The offset nearest 0 (within maxOffset either way) at which the CRC is one of `crcs`.
   std::optional<OffsetMatch> FindOffset(const std::vector<uint32_t>& crcs,
                                         int maxOffset = kMaxOffset) const;

@@ -112,6 +112,23 @@ TEST_F(Verify, DamageWithinTheParityIsRepairable) {
   EXPECT_EQ(m_fetches, 1);
 }
 
+TEST_F(Verify, ADamagedRipOfAnotherPressingIsRepairable) {
+  const DiscAudio wide = qm::test::NoiseDisc(kSamples + 200, 8);
+  DiscAudio pressing, rip;
+  pressing.words.assign(wide.words.begin() + 200, wide.words.begin() + 200 + 2 * kSamples);
+  rip.words.assign(wide.words.begin() + 200 - 2 * 30,
+                   wide.words.begin() + 200 + 2 * (kSamples - 30));
+  for (uint64_t w = 2 * 40000; w < 2 * 40007; ++w) rip.words[w] ^= 0x0440;
+  m_parity = ParityOf(pressing);
+  CtdbEntry entry = Entry(qm::test::ReferenceDiscCrc(pressing, 0), 2, QStringLiteral("/p/2"));
+  entry.parityHead = m_parity.left(16);
+  const CtdbVerdict v = Run(Found({entry}), rip);
+  EXPECT_EQ(v.Text(), QStringLiteral("CTDB: differs in 7 samples, can be repaired"));
+  EXPECT_EQ(v.offset, -30);
+  ASSERT_EQ(v.plan.fixes.size(), 14u);
+  EXPECT_EQ(v.plan.fixes.front().word, 2u * 40000);
+}
+
 TEST_F(Verify, DamageBeyondTheParityCannotBeRepaired) {
   DiscAudio damaged = m_good;
   for (uint64_t w = 2 * 20000; w < 2 * 50000; ++w) damaged.words[w] ^= 0x0101;
