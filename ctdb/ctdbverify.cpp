@@ -15,15 +15,13 @@ CtdbVerdict NotVerified(const QString& reason) {
   return verdict;
 }
 
-// The entries that describe a disc of this rip's length, with the scheme this program computes.
+// The entries that describe a disc of this rip's length: their CRCs hold whatever their parity.
 QVector<int> EntriesOfThisDisc(const lookup::CtdbAnswer& answer, const Layout& layout) {
   QVector<int> usable;
   for (int i = 0; i < answer.entries.size(); ++i) {
     const lookup::CtdbEntry& e = answer.entries[i];
     const std::optional<lookup::CtdbSpan> span = lookup::CtdbAudioSpan(e.toc, nullptr);
-    if (span && span->Samples(e.toc) == layout.Samples() && e.npar == kParityWords &&
-        e.stride == kStrideSamples)
-      usable.append(i);
+    if (span && span->Samples(e.toc) == layout.Samples()) usable.append(i);
   }
   // The most trusted first.
   std::stable_sort(usable.begin(), usable.end(), [&](int a, int b) {
@@ -50,8 +48,11 @@ CtdbVerdict FromParity(const lookup::CtdbAnswer& answer, const QVector<int>& usa
                        const ParityFetch& fetchParity) {
   CtdbVerdict verdict;
   verdict.status = CtdbStatus::Unrepairable;
-  const auto withParity = std::find_if(
-      usable.begin(), usable.end(), [&](int i) { return !answer.entries[i].parityUrl.isEmpty(); });
+  // Only parity of the size this program computes can repair.
+  const auto withParity = std::find_if(usable.begin(), usable.end(), [&](int i) {
+    const lookup::CtdbEntry& e = answer.entries[i];
+    return !e.parityUrl.isEmpty() && e.npar == kParityWords && e.stride == kStrideSamples;
+  });
   if (withParity == usable.end()) {
     verdict.reason = QStringLiteral("the database holds no parity for this disc");
     return verdict;

@@ -89,6 +89,18 @@ TEST_F(Verify, AnEntryWithTheRipsCrcMakesItAccurateWithTheConfidenceOfAllThatAgr
   EXPECT_EQ(m_fetches, 0);
 }
 
+TEST_F(Verify, AnEntryWithAnotherParitySizeStillConfirmsByItsCrcButCannotRepair) {
+  CtdbEntry wide = Entry(m_goodCrc, 8, QStringLiteral("/p/16"));
+  wide.npar = 16;
+  EXPECT_EQ(Run(Found({wide}), m_good).Text(),
+            QStringLiteral("CTDB: accurately ripped (confidence 8)"));
+  DiscAudio damaged = m_good;
+  damaged.words[2 * 30000] ^= 1;
+  m_parity = ParityOf(m_good);
+  EXPECT_EQ(Run(Found({wide}), damaged).status, CtdbStatus::Unrepairable);
+  EXPECT_EQ(m_fetches, 0);
+}
+
 TEST_F(Verify, APressingAtAnotherOffsetMatches) {
   const DiscAudio wide = qm::test::NoiseDisc(kSamples + 200, 8);
   DiscAudio pressing, rip;
