@@ -115,6 +115,17 @@ bool DecodeColumn(const Galois16& f, const Layout& layout, uint32_t column, cons
 
 }  // namespace
 
+int ColumnErrors(const Layout& layout, const uint16_t* delta, int maxErrors) {
+  if (std::all_of(delta, delta + kParityWords, [](uint16_t d) { return d == 0; })) return 0;
+  const Galois16& f = Galois16::Instance();
+  const Syndromes s = ComputeSyndromes(f, delta);
+  Locator sigma;
+  const int degree = FindLocator(f, s, &sigma);
+  if (degree <= 0 || degree > maxErrors) return -1;
+  const size_t roots = ChienSearch(f, sigma, degree, layout.strideCount + kParityWords).size();
+  return int(roots) == degree ? degree : -1;
+}
+
 uint64_t RepairPlan::DifferingSamples() const {
   uint64_t count = 0, last = UINT64_MAX;
   for (const WordFix& fix : fixes) {

@@ -29,6 +29,10 @@ struct RepairPlan {
   void Apply(uint64_t firstByte, uint8_t* pcm, size_t bytes) const;
 };
 
+// How many words of one column differ given the difference of its two parities (kParityWords
+// words), or -1 beyond the parity's power or beyond maxErrors.
+int ColumnErrors(const Layout& layout, const uint16_t* delta, int maxErrors = kParityWords / 2);
+
 // `computed` is the parity of the rip, `stored` that of the good copy (kParityWords per column).
 RepairPlan PlanRepair(const Layout& layout, const std::vector<uint16_t>& computed,
                       const std::vector<uint16_t>& stored);

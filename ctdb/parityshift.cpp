@@ -9,6 +9,7 @@ namespace qm::ctdb {
 
 namespace {
 
+constexpr int kMaxHeadErrors = 3;
 using Remainder = std::array<uint16_t, kParityWords>;  // x^7 first, as the parity registers
 
 // The generator's coefficients below its leading x^8, x^7 first: 2^log for the logs the encoder
@@ -100,15 +101,22 @@ std::optional<int> FindParityOffset(const ParityEncoder& parity, const DiscCrc& 
   for (int i = 0; i < kParityWords; ++i)
     want[i] = uint16_t(uint8_t(head[2 * i]) | (uint8_t(head[2 * i + 1]) << 8));
   const Shifter shifter(parity, crc);
-  for (int distance = 0; distance <= kMaxOffset; ++distance) {
+  std::optional<int> best;
+  int bestErrors = kMaxHeadErrors + 1;
+  for (int distance = 0; distance <= kMaxOffset && bestErrors > 0; ++distance) {
     for (int offset : {distance, -distance}) {
       // The rip's column that lands on the pressing's column 0.
-      const uint32_t c = Shifter::Target(0, -offset);
-      if (shifter.Column(c, offset) == want) return offset;
-      if (distance == 0) break;
+      Remainder delta = shifter.Column(Shifter::Target(0, -offset), offset);
+      for (int i = 0; i < kParityWords; ++i) delta[i] ^= want[i];
+      const int errors = ColumnErrors(parity.layout(), delta.data(), kMaxHeadErrors);
+      if (errors >= 0 && errors < bestErrors) {
+        best = offset;
+        bestErrors = errors;
+      }
+      if (distance == 0 || bestErrors == 0) break;
     }
   }
-  return std::nullopt;
+  return best;
 }
 
 void ShiftFixes(int offset, RepairPlan* plan) {

@@ -21,8 +21,9 @@ namespace qm::ctdb {
 // (|offset| <= kMaxOffset; the meaning of DiscCrc::Crc's). Both sums must be complete.
 std::vector<uint16_t> ShiftedParity(const ParityEncoder& parity, const DiscCrc& crc, int offset);
 
-// The offset nearest 0 at which column 0 of the shifted parity is `head` (the start of an entry's
-// parity: column 0's words as little-endian bytes), or nullopt.
+// The offset at which column 0 of the shifted parity is `head` (the start of an entry's parity:
+// column 0's words as little-endian bytes), the nearest 0; else the one where they differ in the
+// fewest words, three at most (a damaged rip); else nullopt. Four would let chance decide.
 std::optional<int> FindParityOffset(const ParityEncoder& parity, const DiscCrc& crc,
                                     const QByteArray& head);
 

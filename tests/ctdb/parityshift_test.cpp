@@ -64,7 +64,11 @@ TEST_P(ParityShift, RepairsADamagedRipOfThePressing) {
   // Damage in the rip's lead-in row too, which the pressing's parity covers when it is later.
   for (uint64_t w = 2 * 5000; w < 2 * 5100; ++w) damaged.words[w] ^= 0x1234;
   for (uint64_t w = 2 * 30000; w < 2 * 31000; ++w) damaged.words[w] ^= 0x0f0f;
+  // A whole row: every column, the one at the start of the parity too, has a damaged word.
+  for (uint64_t w = 2 * 15000; w < 2 * (15000 + 5880); ++w) damaged.words[w] ^= 0x7001;
   const Sums sums(damaged);
+  EXPECT_EQ(FindParityOffset(sums.parity, sums.crc, Head(qm::test::ReferenceParity(p.pressing))),
+            GetParam());
   RepairPlan plan = PlanRepair(sums.layout, ShiftedParity(sums.parity, sums.crc, GetParam()),
                                qm::test::ReferenceParity(p.pressing));
   ASSERT_TRUE(plan.repairable);
@@ -85,12 +89,15 @@ TEST_P(ParityShift, RepairsADamagedRipOfThePressing) {
 INSTANTIATE_TEST_SUITE_P(Offsets, ParityShift,
                          ::testing::Values(0, 1, -1, 667, -1176, 2939, -2939, 5879, -5879));
 
-TEST(ParityShift, NoOffsetForAHeadOfAnotherDisc) {
+TEST(ParityShift, AHeadOfAnotherDiscGivesNoOffset) {
   const Pressings p = Shifted(0);
   const Sums rip(p.rip);
-  std::vector<uint16_t> other = qm::test::ReferenceParity(p.pressing);
-  other[3] ^= 1;
-  EXPECT_FALSE(FindParityOffset(rip.parity, rip.crc, Head(other)).has_value());
+  std::vector<uint16_t> head = qm::test::ReferenceParity(p.pressing);
+  head[3] ^= 1;  // one word off: still this disc, its column 0 damaged
+  EXPECT_EQ(FindParityOffset(rip.parity, rip.crc, Head(head)), 0);
+  const DiscAudio other = qm::test::NoiseDisc(kSamples, 99);
+  EXPECT_FALSE(
+      FindParityOffset(rip.parity, rip.crc, Head(qm::test::ReferenceParity(other))).has_value());
   EXPECT_FALSE(FindParityOffset(rip.parity, rip.crc, QByteArray(4, 'x')).has_value());
 }
 
