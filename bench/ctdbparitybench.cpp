@@ -11,6 +11,7 @@
 #include "disccrc.h"
 #include "paritydecoder.h"
 #include "parityencoder.h"
+#include "parityshift.h"
 
 namespace {
 
@@ -73,6 +74,24 @@ double RepairSeconds(const qm::ctdb::Layout& layout, std::vector<uint8_t> audio)
   return plan.repairable ? took.count() : -1;
 }
 
+// The searches over every offset when nothing matches: the CRC's and the parity start's.
+std::pair<double, double> SearchSeconds(const qm::ctdb::Layout& layout,
+                                        const std::vector<uint8_t>& audio) {
+  qm::ctdb::DiscCrc crc(layout);
+  qm::ctdb::ParityEncoder parity(layout);
+  crc.Add(audio.data(), audio.size());
+  parity.Add(audio.data(), audio.size());
+  auto start = std::chrono::steady_clock::now();
+  g_sink = g_sink ^ uint32_t(crc.FindOffset({0x12345678}).has_value());
+  const std::chrono::duration<double> crcTook = std::chrono::steady_clock::now() - start;
+  start = std::chrono::steady_clock::now();
+  g_sink =
+      g_sink ^
+      uint32_t(qm::ctdb::FindParityOffset(parity, crc, QByteArray("0123456789abcdef")).has_value());
+  const std::chrono::duration<double> parityTook = std::chrono::steady_clock::now() - start;
+  return {crcTook.count(), parityTook.count()};
+}
+
 int main(int argc, char** argv) {
   const int minutes = argc > 1 ? std::atoi(argv[1]) : 20;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
@@ -88,5 +107,8 @@ int main(int argc, char** argv) {
   std::printf("ctdb crc     %d min  %.3f s  %.0fx real time\n", minutes, crc, audioSeconds / crc);
   std::printf("ctdb repair  %d min  %.3f s  for a 40-sector scratch\n", minutes,
               RepairSeconds(*layout, audio));
+  const auto [crcSearch, paritySearch] = SearchSeconds(*layout, audio);
+  std::printf("ctdb search  %d min  %.3f s  CRC at every offset, %.3f s  parity start\n", minutes,
+              crcSearch, paritySearch);
   return 0;
 }
