@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -185,6 +186,40 @@ int Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::RepairPla
   return 0;
 }
 
+// The good copy's parity and the plan against it: what the parity file kept beside the rip gives
+// (this rip's own alignment), else what the database has for the disc.
+struct Source {
+  std::vector<uint16_t> stored;
+  ctdb::RepairPlan plan;
+  int offset = 0;
+};
+
+// From the database: nullopt to go on with `source`, else the command's exit status.
+std::optional<int> FromDatabase(const RipAudio& rip, const ctdb::DiscCrc& crc,
+                                const ctdb::ParityEncoder& parity, bool lookupsOn, Source* source) {
+  const lookup::CtdbAnswer answer = lookup::LookUpCtdb(rip.toc, lookupsOn);
+  const ctdb::CtdbVerdict verdict =
+      ctdb::VerifyDisc(answer, crc, parity, [&](const lookup::CtdbEntry& entry, QString* why) {
+        const lookup::ParityDownload got =
+            lookup::FetchCtdbParity(entry, ctdb::kParityBytes, lookupsOn);
+        *why = got.reason;
+        source->stored = ctdb::ParityWordsFromBytes(got.parity);
+        return got.parity;
+      });
+  Say(stdout, verdict.Text());
+  if (verdict.status != ctdb::CtdbStatus::Repairable)
+    return verdict.status == ctdb::CtdbStatus::Accurate ? 0 : 1;
+  source->plan = verdict.plan;
+  source->offset = verdict.offset;
+  return std::nullopt;
+}
+
+QString KeptParityPath(const RepairOptions& options, const QString& folder) {
+  if (!options.parityFile.isEmpty()) return options.parityFile;
+  const QString beside = QDir(folder).filePath(ctdb::kKeptParityName);
+  return QFile::exists(beside) ? beside : QString();
+}
+
 }  // namespace
 
 int RunRepairCommand(const RepairOptions& options) {
@@ -201,39 +236,23 @@ int RunRepairCommand(const RepairOptions& options) {
   if (!SumRip(rip, &crc, &parity, &error)) return Refuse(error);
 
   const QString folder = QFileInfo(options.cueSheet).absolutePath();
-  QString keptPath = options.parityFile;
-  if (keptPath.isEmpty() && QFile::exists(QDir(folder).filePath(ctdb::kKeptParityName)))
-    keptPath = QDir(folder).filePath(ctdb::kKeptParityName);
-  std::vector<uint16_t> stored;
-  ctdb::RepairPlan plan;
-  int offset = 0;  // a kept parity is this rip's own
-  if (!keptPath.isEmpty()) {
-    const std::optional<std::vector<uint16_t>> kept = KeptParity(keptPath, &error);
-    if (!kept) return Refuse(error);
-    stored = *kept;
-    plan = ctdb::PlanRepair(*layout, parity.Words(), stored);
-  } else {
-    const lookup::CtdbAnswer answer = lookup::LookUpCtdb(rip.toc, options.lookup);
-    const ctdb::CtdbVerdict verdict =
-        ctdb::VerifyDisc(answer, crc, parity, [&](const lookup::CtdbEntry& entry, QString* why) {
-          const lookup::ParityDownload got =
-              lookup::FetchCtdbParity(entry, ctdb::kParityBytes, options.lookup);
-          *why = got.reason;
-          stored = ctdb::ParityWordsFromBytes(got.parity);
-          return got.parity;
-        });
-    Say(stdout, verdict.Text());
-    if (verdict.status != ctdb::CtdbStatus::Repairable)
-      return verdict.status == ctdb::CtdbStatus::Accurate ? 0 : 1;
-    plan = verdict.plan;
-    offset = verdict.offset;
+  Source source;
+  if (const QString kept = KeptParityPath(options, folder); !kept.isEmpty()) {
+    const std::optional<std::vector<uint16_t>> words = KeptParity(kept, &error);
+    if (!words) return Refuse(error);
+    source.stored = *words;
+    source.plan = ctdb::PlanRepair(*layout, parity.Words(), source.stored);
+  } else if (const std::optional<int> status =
+                 FromDatabase(rip, crc, parity, options.lookup, &source)) {
+    return *status;
   }
-  if (!plan.repairable) return Refuse(QStringLiteral("CTDB: differs, cannot be repaired"), 1);
-  if (plan.fixes.empty()) {
+  if (!source.plan.repairable)
+    return Refuse(QStringLiteral("CTDB: differs, cannot be repaired"), 1);
+  if (source.plan.fixes.empty()) {
     Say(stdout, QStringLiteral("Nothing to repair: the rip agrees with the parity"));
     return 0;
   }
-  return Apply(rip, *layout, plan, stored, offset, folder);
+  return Apply(rip, *layout, source.plan, source.stored, source.offset, folder);
 }
 
 }  // namespace qm::cli
