@@ -14,9 +14,12 @@ struct CtdbSpan {
   int firstIndex = 0;  // the first and last audio tracks (indexes into DiscToc::tracks)
   int lastIndex = 0;
   int leadOut = 0;  // LBA where the audio ends: before the session gap of a trailing data track
-  uint64_t Samples(const DiscToc& toc) const {
-    return uint64_t(leadOut - toc.tracks[firstIndex].lba) * 588;
+  // Where the audio the CRC and parity cover starts: sector 0 when the disc opens with audio, so
+  // that a hidden first track before track 1 counts too; else the first audio track's start.
+  int StartLba(const DiscToc& toc) const {
+    return firstIndex == 0 ? 0 : toc.tracks[firstIndex].lba;
   }
+  uint64_t Samples(const DiscToc& toc) const { return uint64_t(leadOut - StartLba(toc)) * 588; }
 };
 
 // The audio part of the disc, or nullopt with the reason when the contents make no disc.

@@ -62,6 +62,37 @@ TEST(TocId, RefusesDiscsWithoutAudioOrOutOfOrder) {
   EXPECT_FALSE(qm::lookup::CtdbTocId(Toc({{0, false}}, 0), &error).has_value());
 }
 
+struct SpanCase {
+  const char* name;
+  DiscToc toc;
+  int startLba;
+  uint64_t samples;
+};
+
+void PrintTo(const SpanCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AudioSpan : public ::testing::TestWithParam<SpanCase> {};
+
+// The audio the CRC and the parity cover: from sector 0 (a hidden track before track 1 too) or
+// from the first audio track after a data track, to the audio's end.
+TEST_P(AudioSpan, CoversTheDiscsAudio) {
+  const auto span = qm::lookup::CtdbAudioSpan(GetParam().toc, nullptr);
+  ASSERT_TRUE(span.has_value());
+  EXPECT_EQ(span->StartLba(GetParam().toc), GetParam().startLba);
+  EXPECT_EQ(span->Samples(GetParam().toc), GetParam().samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, AudioSpan,
+    ::testing::Values(SpanCase{"plain", Toc({{0, false}, {100, false}}, 300), 0, 300 * 588},
+                      SpanCase{"hidden_track", Toc({{33, false}, {100, false}}, 300), 0, 300 * 588},
+                      SpanCase{"data_first", Toc({{0, true}, {50, false}}, 300), 50, 250 * 588},
+                      SpanCase{"enhanced", Toc({{0, false}, {20000, true}}, 30000), 0,
+                               uint64_t(20000 - 11400) * 588}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TocText, MarksDataTracksAndRoundTrips) {
   const DiscToc toc = Toc({{0, false}, {11413, false}, {45713, true}}, 55220);
   EXPECT_EQ(qm::lookup::CtdbTocText(toc), QStringLiteral("0:11413:-45713:55220"));
