@@ -5,9 +5,11 @@
 
 namespace qm::ctdb {
 
-DiscCheck::DiscCheck(const lookup::DiscToc& toc, const QString& tocId, const Layout& layout)
+DiscCheck::DiscCheck(const lookup::DiscToc& toc, const QString& tocId, int startLba,
+                     const Layout& layout)
     : m_toc(toc),
       m_tocId(tocId),
+      m_startLba(startLba),
       m_layout(layout),
       m_observer(std::make_unique<DiscObserver>(layout)) {}
 
@@ -17,7 +19,7 @@ std::unique_ptr<DiscCheck> DiscCheck::ForToc(const lookup::DiscToc& toc, QString
   if (!span || !id) return nullptr;
   const std::optional<Layout> layout = Layout::ForSamples(span->Samples(toc), error);
   if (!layout) return nullptr;
-  return std::unique_ptr<DiscCheck>(new DiscCheck(toc, *id, *layout));
+  return std::unique_ptr<DiscCheck>(new DiscCheck(toc, *id, span->StartLba(toc), *layout));
 }
 
 CtdbVerdict DiscCheck::Verify(bool lookupsOn, int timeoutMs) {

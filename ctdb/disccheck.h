@@ -19,6 +19,10 @@ class DiscCheck {
   static std::unique_ptr<DiscCheck> ForToc(const lookup::DiscToc& toc, QString* error);
 
   const QString& TocId() const { return m_tocId; }
+  // The sector the audio fed to Observer() starts at: 0 when the disc opens with audio (a hidden
+  // track before track 1 is fed too), else the first audio track's start. It runs to the audio's
+  // end (before an enhanced CD's session gap), layout().Samples() stereo samples in all.
+  int StartLba() const { return m_startLba; }
   const Layout& layout() const { return m_layout; }
   // The reader feeds the audio tracks' PCM here, in disc order.
   DiscObserver& Observer() { return *m_observer; }
@@ -29,10 +33,11 @@ class DiscCheck {
   QByteArray KeptParityFile();
 
  private:
-  DiscCheck(const lookup::DiscToc& toc, const QString& tocId, const Layout& layout);
+  DiscCheck(const lookup::DiscToc& toc, const QString& tocId, int startLba, const Layout& layout);
 
   lookup::DiscToc m_toc;
   QString m_tocId;
+  int m_startLba = 0;
   Layout m_layout;
   std::unique_ptr<DiscObserver> m_observer;
 };

@@ -183,6 +183,8 @@ TEST_F(CtdbClient, DiscCheckVerifiesWhatTheReaderFed) {
   const qm::ctdb::CtdbVerdict verdict = check->Verify(true);
   EXPECT_EQ(verdict.Text(), QStringLiteral("CTDB: accurately ripped (confidence 6)"));
   EXPECT_EQ(check->TocId().size(), 28);
+  EXPECT_EQ(check->StartLba(), 0);
+  EXPECT_EQ(check->layout().Samples(), 130u * 588);
   EXPECT_FALSE(check->KeptParityFile().isEmpty());
   EXPECT_EQ(m_server.RequestCount(), 1);
 
