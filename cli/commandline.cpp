@@ -48,6 +48,7 @@ CommandLine::CommandLine()
   AddCheckLog();
   AddVerify();
   AddOffsetFind();
+  AddRepair();
 }
 
 void CommandLine::AddOffsetFind() {
@@ -93,6 +94,24 @@ void CommandLine::AddCheckLog() {
   m_checkLog->footer(
       "Exit status 0 when every log's checksum holds, 1 otherwise.\n"
       "Example: quillmere-rip check-log ~/Music/Album/\"Quillmere rip.log\"");
+}
+
+void CommandLine::AddRepair() {
+  m_repair = m_app.add_subcommand(
+      "repair", "Correct a lossless rip's damaged samples from the CUETools database's parity");
+  m_repair->add_option("CUESHEET", m_values.repairSheet, "The rip's cue sheet")->required();
+  m_repair
+      ->add_option("--parity", m_values.repairParity,
+                   "The parity file to use. Default: the one kept beside the rip, else the "
+                   "database's")
+      ->type_name("FILE");
+  m_repair->add_flag("--no-lookup", m_values.noLookup,
+                     "Send nothing: use only the parity kept beside the rip");
+  m_repair->footer(
+      "Only the damaged tracks' files are rewritten; each original is kept as NAME.damaged until\n"
+      "the repaired files verify. Exit status 0 when repaired or nothing differs, 1 when the rip\n"
+      "cannot be repaired.\n"
+      "Example: quillmere-rip repair ~/Music/Album/\"Quillmere rip.cue\"");
 }
 
 void CommandLine::AddInfo() {
@@ -238,6 +257,7 @@ Command CommandLine::Chosen() const {
   if (*m_checkLog) return Command::CheckLog;
   if (*m_verify) return Command::Verify;
   if (*m_offsetFind) return Command::OffsetFind;
+  if (*m_repair) return Command::Repair;
   return *m_info ? Command::Info : Command::Rip;
 }
 
@@ -270,6 +290,11 @@ OffsetFindOptions CommandLine::OffsetFind() const {
   options.startOffset = m_values.offsetStart;
   options.save = m_values.offsetSave;
   return options;
+}
+
+RepairOptions CommandLine::Repair(bool settingOn) const {
+  return {QString::fromStdString(m_values.repairSheet),
+          QString::fromStdString(m_values.repairParity), !m_values.noLookup && settingOn};
 }
 
 LookupRequest CommandLine::Lookup(bool settingOn) const {

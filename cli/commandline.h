@@ -8,11 +8,12 @@
 
 #include "disclookup.h"
 #include "offsetfindcommand.h"
+#include "repaircommand.h"
 #include "ripcommand.h"
 
 namespace qm::cli {
 
-enum class Command { Drives, Info, Rip, CheckLog, Verify, OffsetFind };
+enum class Command { Drives, Info, Rip, CheckLog, Verify, OffsetFind, Repair };
 
 // What the command line asked for, filled in by the parser that CommandLine builds.
 struct CommandValues {
@@ -34,6 +35,7 @@ struct CommandValues {
   std::string offsetDrive;
   int offsetStart = 0;
   bool offsetSave = false;
+  std::string repairSheet, repairParity;
 };
 
 class CommandLine {
@@ -50,12 +52,15 @@ class CommandLine {
   OffsetFindOptions OffsetFind() const;
   // The lookup of info and rip: on unless --no-lookup or the saved setting turns it off.
   LookupRequest Lookup(bool settingOn) const;
+  // The repair command's options; the lookup as Lookup gives it.
+  RepairOptions Repair(bool settingOn) const;
 
  private:
   void AddInfo();
   void AddCheckLog();
   void AddVerify();
   void AddOffsetFind();
+  void AddRepair();
   void AddLookupOptions(CLI::App* command);
   void AddRip();
   void AddRipFormatOptions();
@@ -68,6 +73,7 @@ class CommandLine {
   CLI::App* m_checkLog = nullptr;
   CLI::App* m_verify = nullptr;
   CLI::App* m_offsetFind = nullptr;
+  CLI::App* m_repair = nullptr;
   CommandValues m_values;
 };
 

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <cstdio>
 
+#include "ctdbtoc.h"
 #include "disc.h"
 #include "discids.h"
 #include "drives.h"
@@ -89,6 +90,10 @@ int RunInfoCommand(const QString& driveSpec, bool json, const LookupRequest& loo
       root.insert("accuraterip_disc_id", ids.ArDiscId());
       // The same id as the lookup's: both count every track of the disc.
       root.insert("cddb_id", ids.CddbText());
+    }
+    if (const std::optional<lookup::DiscToc> ctdbToc = lookup::ReadToc(*drive, &error)) {
+      if (const std::optional<QString> id = lookup::CtdbTocId(*ctdbToc, &error))
+        root.insert("ctdb_id", *id);
     }
     std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
     return 0;

@@ -6,6 +6,8 @@ namespace qm::verify {
 
 namespace {
 
+// The gap between the last audio track of the first session and a data track after it.
+constexpr uint32_t kSessionGapSectors = 11400;
 constexpr uint32_t kLeadInSectors = 150;
 
 int DigitSum(uint32_t n) {

@@ -32,6 +32,8 @@ int RunCommand(const qm::cli::CommandLine& line) {
       options.online = line.Lookup(qm::cli::LookupSettingOn()).enabled;
       return qm::cli::RunOffsetFindCommand(options);
     }
+    case qm::cli::Command::Repair:
+      return qm::cli::RunRepairCommand(line.Repair(qm::cli::LookupSettingOn()));
     case qm::cli::Command::Rip: break;
   }
   qm::cli::RipOptions options = line.Rip();

@@ -27,7 +27,7 @@ _quillmere_rip() {
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      drives | info | rip | check-log | verify | offset) sub=${COMP_WORDS[i]}; break ;;
+      drives | info | rip | check-log | verify | offset | repair) sub=${COMP_WORDS[i]}; break ;;
     esac
   done
 
@@ -55,7 +55,7 @@ _quillmere_rip() {
     if [[ $cur == -* ]]; then
       COMPREPLY=($(compgen -W "$(_quillmere_rip_options "$prog")" -- "$cur"))
     else
-      COMPREPLY=($(compgen -W "drives info rip check-log verify offset" -- "$cur"))
+      COMPREPLY=($(compgen -W "drives info rip check-log verify offset repair" -- "$cur"))
     fi
     return
   fi
@@ -69,7 +69,7 @@ _quillmere_rip() {
     COMPREPLY=($(compgen -W "find" -- "$cur"))
     return
   fi
-  if [[ $sub == verify && $cur != -* ]]; then
+  if [[ ($sub == verify || $sub == repair) && $cur != -* ]]; then
     compopt -o filenames 2>/dev/null
     COMPREPLY=($(compgen -f -X '!*.@(cue|CUE)' -- "$cur"))
     COMPREPLY+=($(compgen -d -- "$cur"))

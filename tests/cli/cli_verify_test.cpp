@@ -36,6 +36,27 @@ struct ToolRun {
 };
 
 // The disc's ids, recomputed here from the fixture's layout: tracks back to back from sector 0.
+// The SHA-1 of each audio track's start after the first and of the audio's end, relative to the
+// first audio track, as 8 hex digits each, padded with "0" to 800 characters, in base64 with
+// ".", "_" and "-" for "+", "/" and "=".
+QString CtdbIdOf(const FixtureDisc& disc) {
+  QByteArray text;
+  uint32_t start = 0, first = 0;
+  bool seenAudio = false;
+  for (const auto& t : disc.tracks) {
+    start += t.pregapSectors;
+    if (!t.data && seenAudio)
+      text += QByteArray::number(start - first, 16).toUpper().rightJustified(8, '0');
+    if (!t.data && !seenAudio) first = start;
+    seenAudio = seenAudio || !t.data;
+    start += t.sectors;
+  }
+  text += QByteArray::number(start - first, 16).toUpper().rightJustified(8, '0');
+  QByteArray id =
+      QCryptographicHash::hash(text.leftJustified(800, '0'), QCryptographicHash::Sha1).toBase64();
+  return QString::fromLatin1(id.replace('+', '.').replace('/', '_').replace('=', '-'));
+}
+
 qm::verify::DiscIds IdsOf(const FixtureDisc& disc) {
   qm::verify::DiscIds ids;
   uint32_t start = 0, digits = 0, place = 0;
@@ -478,6 +499,7 @@ TEST_F(CliVerify, InfoJsonGivesTheDiscIds) {
   EXPECT_EQ(run.json["accuraterip_disc_id"].toString(), IdsOf(disc).ArDiscId());
   EXPECT_TRUE(run.json["accuraterip_disc_id"].toString().startsWith("002-"));
   EXPECT_EQ(run.json["cddb_id"].toString(), IdsOf(disc).CddbText());
+  EXPECT_EQ(run.json["ctdb_id"].toString(), CtdbIdOf(disc));
 }
 
 // A data track before the audio (mixed mode) or after it (enhanced CD). The checksum skips fall
