@@ -267,7 +267,7 @@ int RunRipCommand(const RipOptions& options) {
   for (const QString& line : std::as_const(offsetLines)) proof.AddNote(line);
   proof.SetEncoder(DescribeEncoder(format));
   if (const DWORD speed = BASS_CD_GetSpeed(*drive))
-    proof.AddNote(QStringLiteral("Read speed: %1x").arg(speed));
+    proof.SetReadSpeed(QStringLiteral("%1x").arg(speed));
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
   std::optional<ripping::JobSummary> parallel;

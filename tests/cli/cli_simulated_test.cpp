@@ -124,11 +124,11 @@ TEST_F(CliSimulated, TheReadSpeedAskedForIsLogged) {
     const char* name;
     QString drive;
     QString speed;
-    const char* note;  // nullptr: no speed line
+    const char* note;  // the log's speed line
     bool warned;
-  } const cases[] = {{"eight times", kSimulated, "8", "Read speed: 8x", false},
-                     {"the fastest", kSimulated, "0", "Read speed: 48x", false},
-                     {"an image", m_cue, "8", nullptr, true}};
+  } const cases[] = {{"eight times", kSimulated, "8", "Read speed:          8x", false},
+                     {"the fastest", kSimulated, "0", "Read speed:          48x", false},
+                     {"an image", m_cue, "8", "Read speed:          not known", true}};
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,10 +139,8 @@ TEST_F(CliSimulated, TheReadSpeedAskedForIsLogged) {
     QFile log(Out("Quillmere rip.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(text.contains("Read speed:"), c.note != nullptr) << text.toStdString();
-    if (c.note) {
-      EXPECT_TRUE(text.contains(c.note)) << text.toStdString();
-    }
+    EXPECT_EQ(text.count("Read speed:"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(c.note)) << text.toStdString();
     EXPECT_EQ(run.err.contains("takes no read speed"), c.warned) << run.err.toStdString();
   }
 }
