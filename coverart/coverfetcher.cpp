@@ -48,7 +48,7 @@ void CoverFetcher::Start(const QString& releaseId) {
   m_url = FrontCoverUrl(m_options.archiveUrl, releaseId).toString();
   const quint64 generation = m_generation;
   // Even an answer known at once arrives through the event loop, as a fetched one does.
-  auto later = [this, generation](CoverResult result) {
+  auto later = [this, generation](const CoverResult& result) {
     QTimer::singleShot(0, this, [this, generation, result] {
       if (generation == m_generation) Finish(result);
     });
@@ -109,7 +109,7 @@ void CoverFetcher::OnReply(QNetworkReply* reply) {
   Finish({std::make_shared<tagging::CoverImage>(std::move(*image)), {}, m_url, false, file});
 }
 
-void CoverFetcher::Finish(CoverResult result) {
+void CoverFetcher::Finish(const CoverResult& result) {
   Cancel();
   emit Finished(result);
 }

@@ -42,7 +42,7 @@ class CoverFetcher : public QObject {
 
  private:
   void OnReply(QNetworkReply* reply);
-  void Finish(CoverResult result);
+  void Finish(const CoverResult& result);
   QString Failure(QNetworkReply* reply) const;
 
   CoverOptions m_options;

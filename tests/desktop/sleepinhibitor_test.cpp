@@ -103,7 +103,7 @@ TEST_F(Inhibitor, AMovedLockIsReleasedOnceByItsLastHolder) {
   {
     SleepInhibitor taken = SleepInhibitor::Take(QStringLiteral("x"), system, session);
     kept = std::move(taken);
-    EXPECT_EQ(taken.Held(), Via::None);
+    EXPECT_EQ(taken.Held(), Via::None);  // NOLINT(bugprone-use-after-move): what a move leaves
   }
   EXPECT_EQ(kept.Held(), Via::Logind);
   EXPECT_TRUE(logind.Held(0));

@@ -10,8 +10,6 @@
 namespace qm::test {
 namespace {
 
-constexpr size_t kSampleBytes = 4;
-
 // Three tracks of 2, 1 and 2 seconds: they start at sectors 0, 150 and 225; sector 160 is the
 // second track's sector 10.
 FixtureDisc SimulatedDisc() {

@@ -28,7 +28,7 @@ struct Tone {
 
 // `seconds` of stereo PCM, both channels the sum of `tones` (the right one a little softer, so a
 // swap of channels or bytes shows).
-std::vector<uint8_t> Pcm(double seconds, std::vector<Tone> tones) {
+std::vector<uint8_t> Pcm(double seconds, const std::vector<Tone>& tones) {
   const size_t frames = size_t(seconds * kRate);
   std::vector<uint8_t> pcm(frames * 4);
   for (size_t i = 0; i < frames; ++i) {
