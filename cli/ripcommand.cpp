@@ -12,13 +12,13 @@
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "folderlock.h"
+#include "jobprogressview.h"
 #include "outputformat.h"
-#include "parallelrip.h"
 #include "readoffsets.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
+#include "ripsession.h"
 #include "storedsettings.h"
-#include "trackloop.h"
 #include "trackspec.h"
 
 namespace qm::cli {
@@ -121,6 +121,16 @@ bool ApplyReadOffset(DWORD drive, const RipOptions& options, QString* why) {
       std::fprintf(stderr, "warning: %s\n", error.toLocal8Bit().constData());
   }
   return true;
+}
+
+void PrintSpeeds(const ripping::SessionSpeeds& speeds) {
+  const ripping::JobProgress& p = speeds.progress;
+  std::fprintf(stderr,
+               "Read at %.1fx real time, encoded at %.1fx with %d encoders; at most %.1f MB of "
+               "PCM waited\n",
+               RealTimeMultiple(p.readBytes, p.readSeconds),
+               RealTimeMultiple(p.encodedBytes, p.seconds), speeds.workers,
+               speeds.peakBytes / 1048576.0);
 }
 
 void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summary, bool json) {
@@ -228,10 +238,9 @@ int RunRipCommand(const RipOptions& options) {
   context.SetLookedUp(disc.metadata);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
   context.proof = &proof;
-  std::optional<ripping::JobSummary> parallel;
-  if (options.jobs > 1)
-    parallel = RunParallelRip(context, options.jobs, size_t(options.bufferMb) << 20);
-  const ripping::JobSummary summary = parallel ? *parallel : ripping::RunTrackLoop(context);
+  ripping::RipSession session(context, {options.jobs, size_t(options.bufferMb) << 20, {}, {}});
+  const ripping::JobSummary summary = session.Run();
+  if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());
   std::fprintf(options.json ? stderr : stdout, "%s\n",
                ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
   PrintProof(proof, summary, options.json);

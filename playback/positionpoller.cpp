@@ -13,7 +13,6 @@
 #include "nowplaying.h"
 #include "playbacklog.h"
 #include "playbackmath.h"
-#include "ripprogress.h"
 #include "tracklist.h"
 
 namespace qm::playback {
@@ -88,12 +87,10 @@ void PositionPoller::ShowPosition(DWORD channel) {
       rawPosition == static_cast<QWORD>(-1) ? 0 : static_cast<uint32_t>(rawPosition);
   const float fraction = PositionFraction(position, length);
 
-  if (RippingActive) {
-    if (RipProgressBar) RipProgressBar->setValue(ProgressValueForFraction(fraction));
-  } else {
-    m_position->setValue(SliderValueForFraction(fraction));
-  }
-  if (RippingActive || m_s.StopRequested) return;
+  // A ripping job's dialog shows the job's own progress; the slider waits for the job's end.
+  if (RippingActive) return;
+  m_position->setValue(SliderValueForFraction(fraction));
+  if (m_s.StopRequested) return;
 
   m_time->setText(PositionLabelText(BASS_ChannelBytes2Seconds(channel, position),
                                     BASS_ChannelBytes2Seconds(channel, length)));

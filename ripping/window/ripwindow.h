@@ -3,6 +3,8 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -17,6 +19,9 @@ class TrackList;
 
 namespace qm::ripping {
 
+class PcmObserver;
+class ReadStrategy;
+
 struct RipWindow {
   QWidget* window;  // disabled while a track is read; the parent of the job's dialogs
   const FormatPanel& format;
@@ -27,6 +32,11 @@ struct RipWindow {
   // The part of the window that stays live during a job, for the window's own buttons (close,
   // minimise, move); may be null.
   QWidget* live = nullptr;
+  // Tracks ripped at once; 0 gives one per processor.
+  int jobs = 0;
+  // More observers of the PCM read, and how each track is read (null: once).
+  std::vector<std::shared_ptr<PcmObserver>> observers = {};
+  std::shared_ptr<ReadStrategy> reading = nullptr;
 };
 
 }  // namespace qm::ripping

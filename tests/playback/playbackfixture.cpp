@@ -30,7 +30,6 @@ void PlaybackTest::TearDown() {
   m_scopedDialogs.reset();
   m_window.reset();
   RippingActive = false;
-  RipProgressBar = nullptr;
 }
 
 DWORD PlaybackTest::InsertDisc(const qm::test::FixtureDisc& disc) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -279,13 +280,18 @@ TEST_F(EncoderJob, AnEncoderThatCannotWriteItsFileIsAFailure) {
 TEST_F(EncoderJob, StopDuringAConversionLeavesAShorterFileUncounted) {
   SelectMode(4);
   CheckRows({1, 2});
+  // The first track's first block is read, the rest waits for the click.
+  const std::shared_ptr<ReadGate> gate = HoldReadingAt(1, 2);
   bool clicked = false;
   RunJob([&] {
-    if (clicked || Calls().encoderArgv.empty()) return;
+    if (clicked || EncoderStarts() == 0 || !gate->Holding()) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() == "frmRipp" && w->isVisible()) {
+      // The dialog names the track once its encoder has taken its first block.
+      if (w->objectName() == "frmRipp" && w->isVisible() &&
+          w->findChild<QLabel*>("lblRip")->text() == QStringLiteral("Ripping Track Number:1")) {
         clicked = true;
         w->findChild<QPushButton*>("cmdStop")->click();
+        gate->Open();
       }
     }
   });
@@ -316,6 +322,7 @@ struct WmaFailureCase {
 
 class WmaFailure : public EncoderJob, public ::testing::WithParamInterface<WmaFailureCase> {
  public:
+  using RipJobFixture::HoldReadingAt;
   void UnderAPlainFile() {
     QFile plain(QString::fromStdString(m_dir.File("plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -353,14 +360,16 @@ const WmaFailureCase kWmaFailures[] = {
     {"ReadFails",
      [](WmaFailure& job) -> std::function<void()> {
        const DWORD drive = job.Drive();
+       const std::shared_ptr<ReadGate> gate = job.HoldReadingAt(2, 2);
        // The disc is taken out and put back while the track is read.
-       return [drive, done = false]() mutable {
-         if (done || !BASS_CD_DoorIsLocked(drive)) return;
+       return [drive, gate, done = false]() mutable {
+         if (done || !gate->Holding()) return;
          done = true;
          BASS_CD_Door(drive, BASS_CD_DOOR_UNLOCK);
          BASS_CD_Door(drive, BASS_CD_DOOR_OPEN);
          BASS_CD_Door(drive, BASS_CD_DOOR_CLOSE);
          BASS_CD_Door(drive, BASS_CD_DOOR_LOCK);
+         gate->Open();
        };
      },
      "Error in routine : ExtractAudioTrackToWMAin module : frmDemo", false, BASS_ERROR_NOCD},
