@@ -5,9 +5,8 @@
 # against opusenc at 160 kbit/s, each one track at a time (-j 1). Then MP3 with two encoders at
 # once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2, and the
 # window's rip of MP3 against -j 2. Prints elapsed seconds, their ratio and peak resident memory.
-# The commands compared run by turns,
-# BENCH_RUNS rounds (default 3), and the medians count: on a shared machine runs vary by 10 % and
-# more, and a slow spell then hits both sides of a ratio alike.
+# The commands compared run by turns, BENCH_RUNS rounds (default 3), and the medians count: on a
+# shared machine runs vary by 10 % and more, and a slow spell then hits both sides of a ratio alike.
 #   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip and quillmere built
 #   there; BENCH_WINDOW_BEFORE=OTHER_BUILD/bin/quillmere adds that window to the last row)
 set -euo pipefail
