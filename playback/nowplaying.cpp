@@ -47,7 +47,7 @@ int NowPlaying::PlayingTrack() const {
 
 void NowPlaying::Refresh() {
   const DWORD channel = m_s.CurrentChannel;
-  const QString state = PlayStateName(BASS_ChannelIsActive(channel), RippingActive);
+  const QString state = PlayStateName(BASS_ChannelIsActive(channel), m_ripping());
   const bool heard = state != QLatin1String("stopped");
   const int track = heard ? PlayingTrack() : -1;
 

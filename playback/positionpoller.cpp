@@ -70,7 +70,7 @@ void PositionPoller::UpdateDoorBoxes() {
 // again. A paused stream is stopped here; a playing one fails its next read and the player
 // reports that. A ripping job keeps its list and stream: it reads the rows it was given.
 void PositionPoller::ForgetEjectedDisc() {
-  if (RippingActive) return;
+  if (m_ripping()) return;
   if (BASS_ChannelIsActive(m_s.CurrentChannel) == BASS_ACTIVE_PAUSED)
     BASS_ChannelStop(m_s.CurrentChannel);
   if (m_emptyList) m_emptyList();
@@ -88,7 +88,7 @@ void PositionPoller::ShowPosition(DWORD channel) {
   const float fraction = PositionFraction(position, length);
 
   // A ripping job's dialog shows the job's own progress; the slider waits for the job's end.
-  if (RippingActive) return;
+  if (m_ripping()) return;
   m_position->setValue(SliderValueForFraction(fraction));
   if (m_s.StopRequested) return;
 

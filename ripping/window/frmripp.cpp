@@ -39,11 +39,13 @@ void frmRipp::SetExtraObservers(std::vector<std::shared_ptr<PcmObserver>> observ
   g_extraObservers = std::move(observers);
 }
 
-frmRipp::frmRipp(RipWindow window, MainState& state, std::function<void()> stopRipping)
+frmRipp::frmRipp(RipWindow window, MainState& state, bool& rippingActive,
+                 std::function<void()> stopRipping)
     : QDialog(window.window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::MSWindowsFixedSizeDialogHint),
       m_window(window),
       m_state(state),
+      m_rippingActive(rippingActive),
       m_stopRipping(std::move(stopRipping)),
       m_owner(window.window) {
   setObjectName(QStringLiteral("frmRipp"));
@@ -74,11 +76,11 @@ frmRipp::~frmRipp() {
     Cancel();
     m_worker.join();
   }
-  RippingActive = false;
+  m_rippingActive = false;
 }
 
 void frmRipp::Load() {
-  RippingActive = true;
+  m_rippingActive = true;
   CancelRequested = false;
   const QString folder = m_window.options.ExtractFolder();
   lblRippingPath->setText(QStringLiteral("Ripping Path:") + folder);
@@ -206,7 +208,7 @@ void frmRipp::JobEnded(const JobSummary& summary) {
     Dialogs().MessageBoxWithDetails(
         this, CompletionText(summary.ripped, m_context->ExtractFolder()),
         QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
-  RippingActive = false;
+  m_rippingActive = false;
   m_finished = true;
   accept();
 }

@@ -37,9 +37,11 @@ struct JobSummary;
 class frmRipp : public QDialog {
   Q_OBJECT
  public:
-  // stopRipping raises the extraction routines' stop request (the window's StopRipping). The
-  // dialog belongs to window.window.
-  frmRipp(RipWindow window, MainState& state, std::function<void()> stopRipping);
+  // stopRipping raises the job's stop request (the window's StopRipping); rippingActive (the
+  // job's) is true while the dialog lives, until its completion message is closed. The dialog
+  // belongs to window.window.
+  frmRipp(RipWindow window, MainState& state, bool& rippingActive,
+          std::function<void()> stopRipping);
   ~frmRipp() override;
 
   // The delay between opening and the job's start (1000 ms); tests shorten it.
@@ -85,6 +87,7 @@ class frmRipp : public QDialog {
 
   RipWindow m_window;
   MainState& m_state;
+  bool& m_rippingActive;
   std::function<void()> m_stopRipping;
   QWidget* m_owner;
   bool m_finished = false;

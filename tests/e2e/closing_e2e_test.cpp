@@ -64,7 +64,7 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     QTimer closer;
     closer.setInterval(0);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (asked || !RippingActive || !gate->Holding()) return;
+      if (asked || !window->Parts().RippingActive() || !gate->Holding()) return;
       // The dialog names the track once its file has taken its first block.
       const auto* dialog = window->findChild<ripping::frmRipp*>();
       if (!dialog || dialog->lblRip->text() != QStringLiteral("Ripping Track Number:1")) return;
@@ -97,7 +97,7 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     EXPECT_EQ(dialogs.boxes[0].text, kCancelQuestion);
     EXPECT_EQ(dialogs.boxes[0].buttons, DlgButtons::YesNo);
     EXPECT_EQ(window->ShutDown(), c.closed);
-    EXPECT_FALSE(RippingActive);
+    EXPECT_FALSE(window->Parts().RippingActive());
     const std::vector<uint8_t> first = ReadFileBytes((out + "/TRACK1.WAV").toStdString());
     ASSERT_GT(first.size(), 44u);
     // Valid either way: the header's sizes match what the file holds.
@@ -135,7 +135,7 @@ TEST_F(Closing, AJobWaitsForTheAnswerToACloseAskedBeforeItsFirstTrack) {
   QTimer closer;  // started before the job's own timer, so it comes first
   closer.setInterval(0);
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (asked || !RippingActive) return;
+    if (asked || !window->Parts().RippingActive()) return;
     asked = true;
     window->close();
   });
@@ -208,7 +208,7 @@ TEST_F(Closing, AWindowLostDuringAJobStopsTheJobThenShutsDown) {
   QTimer loser;
   loser.setInterval(0);
   QObject::connect(&loser, &QTimer::timeout, [&] {
-    if (lost || !RippingActive) return;
+    if (lost || !window->Parts().RippingActive()) return;
     auto* job = window->findChild<ripping::frmRipp*>();
     if (!job) return;
     // A question of the job is open when the window goes.

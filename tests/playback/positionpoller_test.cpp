@@ -160,7 +160,7 @@ TEST_F(PollerTest, TrayOpenedDuringPlaybackStopsItOnceAndForgetsTheDisc) {
 TEST_F(PollerTest, RippingKeepsTheListWhenTheTrayOpens) {
   const DWORD drive = InsertAudioDisc({1.0, 1.2});
   ListTracks();
-  RippingActive = true;
+  m_poller->WatchRipping([] { return true; });
   BASS_CD_Door(drive, BASS_CD_DOOR_OPEN);
   m_poller->Tick();
   EXPECT_EQ(m_empties, 0);
@@ -211,14 +211,15 @@ TEST_F(PollerTest, RippingLeavesTheSliderAndTheTimeLabel) {
   InsertAudioDisc({2.0});
   ListTracks();
   PausedAt(kOneSecond);
-  RippingActive = true;
+  bool ripping = true;
+  m_poller->WatchRipping([&ripping] { return ripping; });
   m_c.SliderPosition->setValue(4321);
   m_c.lblTrackPosition->setText(QStringLiteral("keep"));
   m_poller->Tick();
   EXPECT_EQ(m_c.SliderPosition->value(), 4321);
   EXPECT_EQ(m_c.lblTrackPosition->text(), QStringLiteral("keep"));
 
-  RippingActive = false;
+  ripping = false;
   m_poller->Tick();
   EXPECT_EQ(m_c.SliderPosition->value(), 5000);
   EXPECT_EQ(m_c.lblTrackPosition->text(), QStringLiteral("00:01 / 00:02"));

@@ -119,7 +119,6 @@ void RipJobFixture::TearDown() {
       << "the UI thread was blocked for " << m_longestGap.count() << " ms";
   m_scope.reset();
   qputenv("XDG_STATE_HOME", m_oldState);
-  EXPECT_FALSE(RippingActive);
 }
 
 void RipJobFixture::LoadDisc(const qm::test::FixtureDisc& disc) {
@@ -159,7 +158,10 @@ void RipJobFixture::RunJob(std::function<void()> during) {
   RipWindow window{m_window.get(), *m_format, *m_options, *m_tracks};
   window.observers = m_observers;
   RipJob job(window, m_state);
+  m_job = &job;
   job.ExtractCommand();
+  m_job = nullptr;
+  EXPECT_FALSE(job.RippingActive());
 }
 
 std::shared_ptr<ReadGate> RipJobFixture::HoldReadingAt(int number, int block) {

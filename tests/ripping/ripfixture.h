@@ -27,6 +27,10 @@
 #include "recordingmovie.h"
 #include "tracklist.h"
 
+namespace qm::ripping {
+class RipJob;
+}
+
 namespace qm::ripping::test {
 
 // Calls passed through to the engine and recorded (the test executable wraps them at link time).
@@ -109,6 +113,7 @@ class RipJobFixture : public ::testing::Test {
   int m_discs = 0;
   std::vector<std::shared_ptr<PcmObserver>> m_observers;
   std::chrono::milliseconds m_longestGap{0};
+  RipJob* m_job = nullptr;  // while RunJob runs
 };
 
 }  // namespace qm::ripping::test

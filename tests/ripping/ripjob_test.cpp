@@ -1,5 +1,7 @@
 // The ripping job through the real dialog: which tracks, which files, progress, cancel and the
 // completion message. WAV output, compared byte for byte with the disc image.
+#include "ripjob.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -67,7 +69,7 @@ TEST_F(WavJob, RipsTheCheckedRowsIntoNumberedFiles) {
   int highest = 0;
   RunJob([&] {
     if (!OpenDialog()) return;
-    active = active || RippingActive;
+    active = active || m_job->RippingActive();
     highest = std::max(highest, OpenDialog()->prgRipper->value());
   });
   ExpectTrackFile(2);
