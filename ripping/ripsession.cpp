@@ -29,31 +29,48 @@ class RipSession::ProofSums : public PcmObserver {
   void Add(int32_t index) {
     Track& track = m_tracks[index];
     track.sums = m_proof.NewTrackSums(index + 1);
-    track.marks.push_back({0, track.sums->Values(), 0});
+    track.marks.push_back({0, track.sums->Values(), 0, false});
   }
   void Pcm(int32_t index, const uint8_t* data, size_t bytes) override {
     Track& track = m_tracks.at(index);
     track.sums->Add(data, bytes);
     const DWORD problems = BASS_CD_StreamGetProblems(m_source.Stream());
+    verify::ChecksumValues values = track.sums->Values();
     std::lock_guard lock(m_mutex);
-    Mark mark{track.marks.back().bytes + bytes, track.sums->Values(),
-              track.marks.back().suspicious};
+    const Kept& last = track.marks.back();
+    Kept mark{last.bytes + bytes, std::move(values), last.suspicious, false};
     if (problems != static_cast<DWORD>(-1)) mark.suspicious = static_cast<int>(problems);
-    track.marks.push_back(mark);
+    // The offsets' checksums, a few thousand values, are settled once there are any (the track
+    // is past its 450th sector): they are kept once.
+    mark.offsets = !mark.values.frame450ByOffset.empty();
+    if (mark.offsets && track.offsets.empty())
+      track.offsets = std::move(mark.values.frame450ByOffset);
+    std::vector<uint32_t>().swap(mark.values.frame450ByOffset);  // its memory too
+    track.marks.push_back(std::move(mark));
   }
   // The values over the track's first `bytes`, a boundary of the blocks read.
   Mark At(int32_t index, uint64_t bytes) const {
     const Track& track = m_tracks.at(index);
     std::lock_guard lock(m_mutex);
     auto it = std::upper_bound(track.marks.begin(), track.marks.end(), bytes,
-                               [](uint64_t b, const Mark& m) { return b < m.bytes; });
-    return *std::prev(it);
+                               [](uint64_t b, const Kept& m) { return b < m.bytes; });
+    const Kept& kept = *std::prev(it);
+    Mark mark{kept.bytes, kept.values, kept.suspicious};
+    if (kept.offsets) mark.values.frame450ByOffset = track.offsets;
+    return mark;
   }
 
  private:
+  struct Kept {
+    uint64_t bytes = 0;
+    verify::ChecksumValues values;  // without the offsets' checksums
+    int suspicious = 0;
+    bool offsets = false;  // the offsets' checksums were there
+  };
   struct Track {
     std::unique_ptr<verify::TrackChecksums> sums;  // the reader's alone
-    std::vector<Mark> marks;
+    std::vector<Kept> marks;
+    std::vector<uint32_t> offsets;
   };
   RipProof& m_proof;
   const CdTrackSource& m_source;
