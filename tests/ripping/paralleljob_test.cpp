@@ -13,6 +13,8 @@
 #include <set>
 #include <thread>
 
+#include "waiting.h"
+
 namespace {
 
 using namespace qm::ripping;
@@ -189,7 +191,7 @@ TEST(PcmBudget, TakesBytesUpToTheBoundAndWaitsBeyondIt) {
   EXPECT_TRUE(budget.Acquire(400));
   std::atomic<bool> got{false};
   std::thread reader([&] { got = budget.Acquire(1); });
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(qm::test::WaitUntil([&] { return budget.Waits() == 1; }));
   EXPECT_FALSE(got) << "took a byte past the bound";
   budget.Release(600);
   reader.join();
@@ -204,7 +206,7 @@ TEST(PcmBudget, ABlockLargerThanTheBoundMovesAloneAndCancelWakesTheReader) {
   EXPECT_TRUE(budget.Acquire(250));  // nothing held: it passes
   std::atomic<int> result{-1};
   std::thread reader([&] { result = budget.Acquire(10) ? 1 : 0; });
-  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(qm::test::WaitUntil([&] { return budget.Waits() == 1; }));
   EXPECT_EQ(result, -1);
   budget.Cancel();
   reader.join();
