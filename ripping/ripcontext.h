@@ -47,7 +47,7 @@ class RipContext {
  public:
   virtual ~RipContext() = default;
 
-  // Drive, channel, stop flag, buffers and header record of the job.
+  // The drive of the job and the WMA tag names.
   virtual MainState& State() = 0;
   // The extraction folder, used exactly as given.
   virtual QString ExtractFolder() = 0;

@@ -136,11 +136,8 @@ void frmRipp::RipCheckedTracks() {
   const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
   BASS_CD_SetOffset(drive, DriveOffset(drive));
   m_context = std::make_unique<WindowRipContext>(m_window, m_state, *this);
-  m_proof = std::make_unique<RipProof>(drive, m_window.options.ExtractFolder(),
-                                       m_window.options.LookupOnline());
-  m_context->proof = m_proof.get();
-  if (m_window.notes)
-    for (const QString& note : m_window.notes()) m_proof->AddNote(note);
+  m_online = m_window.options.LookupOnline();
+  if (m_window.notes) m_notes = m_window.notes();
   SessionOptions options;
   options.jobs = m_window.jobs > 0 ? m_window.jobs : std::max(1, QThread::idealThreadCount());
   options.observers = m_window.observers;
@@ -154,6 +151,11 @@ void frmRipp::RipCheckedTracks() {
 
 // One rip at a time into a folder: this one waits, Stop still served, until the other ends.
 void frmRipp::RunOnWorker() {
+  // The proof reads the disc's table of contents and text: a drive may take its time.
+  m_proof = std::make_unique<RipProof>(static_cast<DWORD>(m_context->State().CurrentDrive),
+                                       m_context->ExtractFolder(), m_online);
+  for (const QString& note : m_notes) m_proof->AddNote(note);
+  m_context->proof = m_proof.get();
   FolderLock lock;
   QString lockError;
   const FolderLock::Result locked = lock.Take(

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,7 +95,9 @@ class frmRipp : public QDialog {
   bool m_quiet = false;
   std::set<int> m_running;  // track numbers
   std::unique_ptr<WindowRipContext> m_context;
-  std::unique_ptr<RipProof> m_proof;
+  std::unique_ptr<RipProof> m_proof;  // made and used on the worker thread while it runs
+  bool m_online = false;
+  QStringList m_notes;
   std::unique_ptr<RipSession> m_session;
   std::thread m_worker;
 };

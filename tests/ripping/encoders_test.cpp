@@ -446,3 +446,65 @@ TEST_F(EncoderJob, FlacAndOpusFromTheFormatPanelNamedByTheTemplate) {
 
 }  // namespace
 }  // namespace qm::ripping::test
+
+namespace qm::ripping::test {
+namespace {
+
+// A disc the drive cannot give a stream of: each format says so as its routine always has. WAV,
+// FLAC and Opus show "Unable to Create CD Stream!" in a plain box, WMA in the error-code box with
+// the engine's code; MP3 and OGG show no box and leave a line in the error log.
+struct NoStreamCase {
+  const char* name;
+  OutputFormat format;
+  enum { Plain, CodeBox, LogLine } report;
+  friend void PrintTo(const NoStreamCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class NoStream : public EncoderJob, public ::testing::WithParamInterface<NoStreamCase> {};
+
+TEST_P(NoStream, ReportsAsTheFormatsRoutineDid) {
+  const NoStreamCase& c = GetParam();
+  SelectMode(FormatIndex(c.format));
+  CheckRows({1});
+  ASSERT_TRUE(BASS_CD_Door(DWORD(m_state.CurrentDrive), BASS_CD_DOOR_OPEN));
+  RunJob();
+  BASS_CD_Door(DWORD(m_state.CurrentDrive), BASS_CD_DOOR_CLOSE);
+  EXPECT_EQ(LastBox(), CompletionFor(0));
+  const QStringList log = ErrorLogLines();
+  switch (c.report) {
+    case NoStreamCase::Plain:
+      ASSERT_EQ(m_dialogs.boxes.size(), 2u);
+      EXPECT_EQ(m_dialogs.boxes[0].text, QStringLiteral("Unable to Create CD Stream!"));
+      EXPECT_EQ(m_dialogs.boxes[0].caption, kAppTitle);
+      EXPECT_TRUE(log.isEmpty());
+      break;
+    case NoStreamCase::CodeBox:
+      ASSERT_EQ(m_dialogs.boxes.size(), 2u);
+      EXPECT_EQ(m_dialogs.boxes[0].text,
+                QStringLiteral("Unable to Create CD Stream!\r\n\r\nError Code : %1")
+                    .arg(BASS_ERROR_NOCD));
+      EXPECT_EQ(m_dialogs.boxes[0].icon, DlgIcon::Critical);
+      EXPECT_TRUE(log.isEmpty());
+      break;
+    case NoStreamCase::LogLine:
+      EXPECT_EQ(m_dialogs.boxes.size(), 1u);  // the completion only
+      ASSERT_EQ(log.size(), 1);
+      EXPECT_TRUE(log[0].endsWith(
+          QStringLiteral(" %1 occured when Vellox tried to play/convert: 0").arg(BASS_ERROR_NOCD)))
+          << log[0].toStdString();
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, NoStream,
+    ::testing::Values(NoStreamCase{"Wav", OutputFormat::Wav, NoStreamCase::Plain},
+                      NoStreamCase{"Wma", OutputFormat::Wma, NoStreamCase::CodeBox},
+                      NoStreamCase{"Flac", OutputFormat::Flac, NoStreamCase::Plain},
+                      NoStreamCase{"Opus", OutputFormat::Opus, NoStreamCase::Plain},
+                      NoStreamCase{"Mp3", OutputFormat::Mp3, NoStreamCase::LogLine},
+                      NoStreamCase{"Ogg", OutputFormat::Ogg, NoStreamCase::LogLine}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qm::ripping::test
