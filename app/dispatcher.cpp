@@ -180,7 +180,7 @@ bool TakenDuringJob(const QString& command) {
 }
 
 void SkinCommand(frmMain& window, const QString& command, const QString&) {
-  if (RippingActive && !TakenDuringJob(command)) {
+  if (window.Parts().RippingActive() && !TakenDuringJob(command)) {
     qCInfo(lcApp) << command << "waits: a ripping job runs";
     return;
   }

@@ -136,7 +136,7 @@ void frmMain::ShowCentred() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-  if (RippingActive && !m_shutDown) {
+  if (Ripping() && !m_shutDown) {
     // The job runs inside the ripping dialog; the window closes once it has ended.
     if (!m_closeAfterJob && ConfirmCancelOfJob()) {
       // The program ends with the job: no completion box waits for an OK first.
@@ -149,6 +149,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
   }
   if (!m_shutDown) RunShutdownSequence();
   event->accept();
+}
+
+bool frmMain::Ripping() const {
+  return m_parts && m_parts->RippingActive();
 }
 
 bool frmMain::ConfirmCancelOfJob() {
@@ -167,7 +171,7 @@ void frmMain::WindowLost() {
   qCInfo(lcApp) << "the window was destroyed by the window system; shutting down";
   // Nobody can answer a box whose window is gone: every open one goes with it.
   for (QMessageBox* box : findChildren<QMessageBox*>()) box->reject();
-  if (RippingActive) {
+  if (Ripping()) {
     // The job stops at once, without a completion box, and the window closes after it.
     if (auto* dialog = findChild<ripping::frmRipp*>(QString(), Qt::FindDirectChildrenOnly)) {
       dialog->Cancel();
@@ -203,8 +207,7 @@ void frmMain::UpdateMovieSleep() {
   // Minimised, nobody sees the door boxes or the position: the poller looks once a second, and
   // every 50 ms again from the moment the window comes back. A ripping job's dialog keeps it
   // at full pace.
-  m_controls.tmrPlaybackPosition->setInterval(minimised && !RippingActive ? kSleepingPollMs
-                                                                          : kPollMs);
+  m_controls.tmrPlaybackPosition->setInterval(minimised && !Ripping() ? kSleepingPollMs : kPollMs);
 }
 
 bool frmMain::MoveToSavedPlace() {
@@ -260,7 +263,7 @@ void frmMain::RunShutdownSequence() {
   });
   step("BASS_Stop", [this] { m_options.engine.Stop(); });
   step("BASS_Free", [this] { m_options.engine.Free(); });
-  step("StopHook", [this] { StopHook(this); });
+  step("StopHook", [this] { m_menuHook.Stop(this); });
   m_shutDown = true;
   if (m_helpWindow) m_helpWindow->close();
 }

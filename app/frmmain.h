@@ -11,6 +11,7 @@
 #include "enginecalls.h"
 #include "maincontrols.h"
 #include "mainstate.h"
+#include "modhook.h"
 #include "versiontext.h"
 #include "windowparts.h"
 
@@ -66,6 +67,7 @@ class frmMain : public QWidget {
   const QString& Version() const { return m_version; }
   QString DataFolder() const;
   bool ShutDown() const { return m_shutDown; }
+  const MenuHook& MenuHooks() const { return m_menuHook; }
 
   // Shows the help page in a window of the program, for a desktop that cannot open it.
   void ShowHelpWindow(const QUrl& page);
@@ -106,7 +108,10 @@ class frmMain : public QWidget {
   skin::MovieHost* m_flash = nullptr;
   std::unique_ptr<WindowParts> m_parts;
   QString m_version;
+  // A ripping job runs.
+  bool Ripping() const;
   bool m_shutDown = false;
+  MenuHook m_menuHook;
   bool m_closeAfterJob = false;
   bool m_quitAfterClose = false;
   bool m_covered = false;

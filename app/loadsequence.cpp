@@ -57,7 +57,7 @@ bool frmMain::RunLoadSequence() {
   });
   Step(this, [this](QString* error) { return m_parts->LoadSettings(error); });  // 12
   Step(this, [this](QString*) {                                                 // 13
-    StartHook(this);
+    m_menuHook.Start(this);
     return true;
   });
   // The window is loaded: the position poller runs from now on until the window closes.

@@ -6,9 +6,6 @@
 
 namespace qm {
 
-QPointer<QWidget> HookedWindow;
-QPointer<QWidget> PreviousWndProc;
-
 namespace {
 
 const QString kMovieClass = QStringLiteral("macromediaflashplayer");
@@ -38,22 +35,21 @@ QWidget* FindMovieWindow(QWidget* mainWindow) {
   return nullptr;
 }
 
-void StartHook(QWidget* mainWindow) {
-  HookedWindow = FindMovieWindow(mainWindow);
-  if (HookedWindow) HookWindow(HookedWindow, true);
+void MenuHook::Start(QWidget* mainWindow) {
+  m_hooked = FindMovieWindow(mainWindow);
+  if (m_hooked) Hook(m_hooked, true);
 }
 
-void StopHook(QWidget* mainWindow) {
-  HookedWindow = FindMovieWindow(mainWindow);
-  if (HookedWindow) HookWindow(HookedWindow, false);
+void MenuHook::Stop(QWidget* mainWindow) {
+  m_hooked = FindMovieWindow(mainWindow);
+  if (m_hooked) Hook(m_hooked, false);
 }
 
-void HookWindow(QWidget* window, bool on) {
-  if (!window) return;
+void MenuHook::Hook(QWidget* window, bool on) {
   if (on) {
     window->installEventFilter(&Filter());
-    PreviousWndProc = window;
-  } else if (PreviousWndProc) {
+    m_previous = window;
+  } else if (m_previous) {
     window->removeEventFilter(&Filter());
   }
 }

@@ -76,6 +76,8 @@ class SubsystemParts : public WindowParts {
     QObject::connect(&m_player, &playback::Player::trackStarted, &m_player,
                      [this](quint32 channel, int track) { m_nowPlaying.Started(channel, track); });
     m_poller.SetNowPlaying(&m_nowPlaying);
+    m_poller.WatchRipping([this] { return m_ripJob.RippingActive(); });
+    m_nowPlaying.WatchRipping([this] { return m_ripJob.RippingActive(); });
     // Save shows whether the panels hold choices that are not saved.
     QObject::connect(&m_settings, &settings::ModSettings::unsavedChanged, &m_settings,
                      [&movie](bool unsaved) {
@@ -100,6 +102,7 @@ class SubsystemParts : public WindowParts {
     const auto over = qScopeGuard([this] { m_desktop.RipOver(); });
     m_ripJob.ExtractCommand();
   }
+  bool RippingActive() const override { return m_ripJob.RippingActive(); }
   void Play() override {
     // With no row selected, Play starts from the first track rather than doing nothing.
     if (BASS_ChannelIsActive(m_state.CurrentChannel) != BASS_ACTIVE_PAUSED &&

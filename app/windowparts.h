@@ -31,6 +31,8 @@ class WindowParts {
   virtual void ToggleDoorLock() = 0;
   virtual void ToggleDoor() = 0;
   virtual void ExtractCommand() = 0;
+  // From the moment the ripping dialog loads until its completion message is closed.
+  virtual bool RippingActive() const { return false; }
   virtual void Play() = 0;
   virtual void Stop() = 0;
   virtual void Pause() = 0;

@@ -71,7 +71,7 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_CLIENT_MESSAGE: {
       const auto* e = static_cast<const xcb_client_message_event_t*>(message);
       if (e->window != window || e->format != 32 || m_deleteWindow == 0) return false;
-      if (e->data.data32[0] != m_deleteWindow || !RippingActive) return false;
+      if (e->data.data32[0] != m_deleteWindow || !m_window.Parts().RippingActive()) return false;
       // Qt drops a close of a window that a modal dialog blocks; a job's close is asked here.
       qCInfo(lcApp) << "close requested during a ripping job";
       m_window.close();

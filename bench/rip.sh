@@ -5,11 +5,12 @@
 # against opusenc at 160 kbit/s, each one track at a time (-j 1). Then MP3 with two encoders at
 # once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2. Then
 # WAV from the same image read as the simulated drive (the physical drive's path: libcdio's image
-# driver under libcdio-paranoia) against WAV from the image read directly. Prints
-# elapsed seconds, their ratio and peak resident memory. The commands compared run by turns,
-# BENCH_RUNS rounds (default 3), and the medians count: on a shared machine runs vary by 10 % and
-# more, and a slow spell then hits both sides of a ratio alike.
-#   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip built there)
+# driver under libcdio-paranoia) against WAV from the image read directly, and the window's rip
+# of MP3 against -j 2. Prints elapsed seconds, their ratio and peak resident memory. The commands
+# compared run by turns, BENCH_RUNS rounds (default 3), and the medians count: on a shared
+# machine runs vary by 10 % and more, and a slow spell then hits both sides of a ratio alike.
+#   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip and quillmere built
+#   there; BENCH_WINDOW_BEFORE=OTHER_BUILD/bin/quillmere adds that window to the last row)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/ripping}
@@ -133,3 +134,38 @@ echo
 awk -v s="${times[1]}" -v i="${times[2]}" -v r="$(round_ratio 1 2)" -v k="${peaks[1]}" 'BEGIN {
   printf "wav from the simulated drive (secure) %.2fs, from the image %.2fs: %.2f (peak %.1f MB)\n",
     s, i, r, k / 1024 }'
+
+# The window: quillmere --rip on the image, offscreen, with MP3 at 128 kbit/s saved as its format,
+# timed from its start to its rip log (written when the job ends), by turns with quillmere-rip
+# -j 2 and, when BENCH_WINDOW_BEFORE names another build's quillmere, with that one.
+window_rip() {  # quillmere binary, output folder under the work folder
+  local out=$work/$2 conf=$work/config-$2 pid
+  rm -rf "$out" "$conf"
+  mkdir -p "$out" "$conf/Quillmere"
+  printf '[Software\\Halvorne Quillmere\\Settings]\nExtract Path=sz:%s\nFile Format=sz:3\nMP3 CBR Check=sz:True\nMP3 CBR Bitrate=sz:6\nLookup Online=sz:False\n' \
+    "$out" > "$conf/Quillmere/HKEY_LOCAL_MACHINE.conf"
+  XDG_CONFIG_HOME=$conf QT_QPA_PLATFORM=offscreen "$1" --rip "$work/disc.cue" > /dev/null 2>&1 &
+  pid=$!
+  until [ -e "$out/Quillmere rip.log" ]; do
+    kill -0 "$pid" 2> /dev/null || { echo "window_rip: $1 ended before its rip did" >&2; return 1; }
+    sleep 0.05
+  done
+  kill "$pid"
+  wait "$pid" || true
+}
+export -f window_rip
+window=$(realpath "$build/bin/quillmere")
+export window
+commands=("bash -c 'window_rip \"\$window\" window'" "$(rip_to mp3win -j 2 -f mp3 --cbr -b 128)")
+if [ -n "${BENCH_WINDOW_BEFORE:-}" ]; then
+  before=$(realpath "$BENCH_WINDOW_BEFORE")
+  export before
+  commands+=("bash -c 'window_rip \"\$before\" before'")
+fi
+by_turns "${commands[@]}"
+echo
+echo "window mp3 on $(nproc) processors: ${times[1]}s (peak $((peaks[1] / 1024)) MB), quillmere-rip -j 2 ${times[2]}s${BENCH_WINDOW_BEFORE:+, before ${times[3]}s}"
+awk -v a="$(round_ratio 1 2)" 'BEGIN { printf "window / -j 2 = %.2f (target <= 1.1)\n", a }'
+if [ -n "${BENCH_WINDOW_BEFORE:-}" ]; then
+  awk -v a="$(round_ratio 1 3)" 'BEGIN { printf "window / before = %.2f (target <= 0.6)\n", a }'
+fi

@@ -6,9 +6,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include "paralleljob.h"
 #include "progressline.h"
 #include "ripproof.h"
-#include "trackloop.h"
 
 namespace qm::cli {
 
@@ -18,18 +18,8 @@ volatile std::sig_atomic_t g_interrupted = 0;  // the signal's number
 
 // A terminal's Ctrl-C, a kill, and the terminal going away all stop the job the same way.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// The ones a terminal sends to its whole process group, the encoder included.
-constexpr int kGroupSignals[] = {SIGINT, SIGHUP};
-
 void OnInterrupt(int signal) {
   if (!g_interrupted) g_interrupted = signal;
-}
-
-void SetGroupSignals(int how) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kGroupSignals) sigaddset(&set, signal);
-  pthread_sigmask(how, &set, nullptr);
 }
 
 }  // namespace
@@ -70,27 +60,17 @@ int CliRipContext::InterruptSignal() {
   return g_interrupted;
 }
 
-void CliRipContext::ProcessEvents() {
-  if (g_interrupted) m_state.StopRequested = true;
-  if (!m_terminal || (m_drawClock.isValid() && m_drawClock.elapsed() < 100)) return;
-  m_drawClock.start();
-  const DWORD channel = m_state.CurrentChannel;
-  const QWORD length = BASS_StreamGetLength(channel);
-  const QWORD position = BASS_ChannelGetPosition(channel);
-  if (length == QWORD(-1) || position == QWORD(-1) || length == 0) return;
-  const double seconds = m_trackClock.elapsed() / 1000.0;
-  const double speed = seconds > 0 ? (position / 176400.0) / seconds : 0;
-  DrawProgressLine(m_track, double(position) / double(length), speed);
+void CliRipContext::Progress(const ripping::JobProgress& progress) {
+  if (m_terminal) m_view.Draw(JobProgressLines(progress));
 }
 
-void CliRipContext::TrackStarting(int number) {
-  m_track = number;
-  m_trackClock.start();
-  m_drawClock.invalidate();
+void CliRipContext::Raise(const ripping::TrackMessage& message) {
+  m_view.Clear();
+  ripping::RaiseMessage(message);
 }
 
 void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outcome) {
-  ClearProgressLine();
+  m_view.Clear();
   const QString name = currentFile.number == number
                            ? currentFile.name
                            : TrackFileName(m_format.format.value_or(OutputFormat::Wav), number);
@@ -127,22 +107,6 @@ void CliRipContext::TrackFinished(int number, const ripping::TrackOutcome& outco
                  verify::ArStatusText(t.accurateRip).toUtf8().constData());
   }
   std::fflush(stderr);
-}
-
-// A terminal's Ctrl-C and hang-up go to the whole process group. The encoder starts with them
-// ignored (an ignored signal stays ignored across exec), so only this program sees them and
-// closes the encoder's input cleanly. They stay blocked meanwhile, so none arriving then is lost.
-void CliRipContext::EncoderStarting() {
-  SetGroupSignals(SIG_BLOCK);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int signal : kGroupSignals) sigaction(signal, &ignore, nullptr);
-}
-
-void CliRipContext::EncoderStarted() {
-  InstallInterruptHandler();
-  SetGroupSignals(SIG_UNBLOCK);
 }
 
 }  // namespace qm::cli

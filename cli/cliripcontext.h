@@ -2,10 +2,10 @@
 // instead of the dialog, Ctrl-C instead of the Stop button.
 #pragma once
 
-#include <QElapsedTimer>
 #include <array>
 #include <vector>
 
+#include "jobprogressview.h"
 #include "ripcontext.h"
 
 namespace qm::cli {
@@ -33,17 +33,16 @@ class CliRipContext : public ripping::RipContext {
   metadata::DiscMetadata DiscInfo() override;
   void SetLookedUp(metadata::DiscMetadata disc) { m_lookedUp = std::move(disc); }
   QString WmaTagText(int index) override { return m_tagTexts[index]; }
-  void ProcessEvents() override;
-  void SetWindowEnabled(bool) override {}
   int RowCount() override { return int(m_trackIndexes.size()); }
   bool RowChecked(int) override { return true; }
   int32_t RowTrackIndex(int row) override { return m_trackIndexes[row]; }
   bool CancelRequested() override { return Interrupted(); }
-  void TrackStarting(int number) override;
+  void TrackStarting(int) override {}
   void TrackFinished(int number, const ripping::TrackOutcome& outcome) override;
-  void EncoderStarting() override;
-  void EncoderStarted() override;
-  int EngineDevice() override { return 0; }
+  // A line per running track on a terminal, redrawn in place.
+  void Progress(const ripping::JobProgress& progress) override;
+  // On standard error, below no progress lines.
+  void Raise(const ripping::TrackMessage& message) override;
 
  private:
   MainState& m_state;
@@ -55,9 +54,7 @@ class CliRipContext : public ripping::RipContext {
   std::array<QString, 8> m_tagTexts;
   std::vector<int32_t> m_trackIndexes;
   bool m_terminal;
-  int m_track = 0;
-  QElapsedTimer m_trackClock;
-  QElapsedTimer m_drawClock;
+  ProgressBlock m_view;
 };
 
 }  // namespace qm::cli

@@ -14,14 +14,14 @@
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "folderlock.h"
+#include "jobprogressview.h"
 #include "outputformat.h"
-#include "parallelrip.h"
 #include "readoffsets.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
 #include "sleepinhibitor.h"
+#include "ripsession.h"
 #include "storedsettings.h"
-#include "trackloop.h"
 #include "trackspec.h"
 
 namespace qm::cli {
@@ -157,6 +157,16 @@ bool ApplyReadOffset(DWORD drive, const RipOptions& options, QStringList* logLin
   return true;
 }
 
+void PrintSpeeds(const ripping::SessionSpeeds& speeds) {
+  const ripping::JobProgress& p = speeds.progress;
+  std::fprintf(stderr,
+               "Read at %.1fx real time, encoded at %.1fx with %d encoders; at most %.1f MB of "
+               "PCM waited\n",
+               RealTimeMultiple(p.readBytes, p.readSeconds),
+               RealTimeMultiple(p.encodedBytes, p.seconds), speeds.workers,
+               speeds.peakBytes / 1048576.0);
+}
+
 void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summary, bool json) {
   const QString& logPath = summary.logPath;
   std::fprintf(stderr, "%s\n", proof.Summary().toUtf8().constData());
@@ -270,10 +280,9 @@ int RunRipCommand(const RipOptions& options) {
     proof.SetReadSpeed(QStringLiteral("%1x").arg(speed));
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
-  std::optional<ripping::JobSummary> parallel;
-  if (options.jobs > 1)
-    parallel = RunParallelRip(context, options.jobs, size_t(options.bufferMb) << 20);
-  const ripping::JobSummary summary = parallel ? *parallel : ripping::RunTrackLoop(context);
+  ripping::RipSession session(context, {options.jobs, size_t(options.bufferMb) << 20, {}, {}});
+  const ripping::JobSummary summary = session.Run();
+  if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());
   std::fprintf(options.json ? stderr : stdout, "%s\n",
                ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
   PrintProof(proof, summary, options.json);

@@ -2,13 +2,10 @@
 
 #include <cstdio>
 
-#include "progressline.h"
-
 namespace qm::cli {
 
 DlgAnswer StderrDialogService::MessageBox(QWidget*, const QString& text, const QString& caption,
                                           DlgIcon, DlgButtons buttons) {
-  ClearProgressLine();
   QString message = text;
   message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(),

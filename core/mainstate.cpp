@@ -1,7 +1,3 @@
 #include "mainstate.h"
 
-namespace qm {
-
-bool RippingActive = false;
-
-}  // namespace qm
+namespace qm {}  // namespace qm

@@ -19,17 +19,10 @@ struct MainState {
   int32_t CurrentDrive = 0;
   bool SeekDragging = false;
   std::array<QString, 8> WmaTagNames;
-  int16_t WaveChannels = 0;
-  QByteArray TransferBuffer;
-  WaveHeaderRecord WaveHeader;
-  BASS_CHANNELINFO ChannelInfo{};
   bool StopRequested = false;
   // What the window knows of the listed disc: its CD-TEXT and what the online lookup found. The
   // tags and file names of a rip take it.
   metadata::DiscMetadata ListedDisc;
 };
-
-// True from the moment the ripping dialog loads until its completion message is closed.
-extern bool RippingActive;
 
 }  // namespace qm

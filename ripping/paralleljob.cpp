@@ -24,7 +24,8 @@ ParallelJob::ParallelJob(TrackSource& source, SinkFactory sinks, std::vector<Par
       m_options(std::move(options)),
       m_budget(m_options.bufferBytes),
       m_encoded(new std::atomic<uint64_t>[m_tracks.size()]),
-      m_states(new std::atomic<TrackState>[m_tracks.size()]) {
+      m_states(new std::atomic<TrackState>[m_tracks.size()]),
+      m_started(m_tracks.size(), false) {
   for (size_t i = 0; i < m_tracks.size(); ++i) {
     m_pipes.push_back(std::make_unique<TrackPipe>(m_budget));
     m_encoded[i] = 0;
@@ -104,6 +105,7 @@ void ParallelJob::Stop() {
 
 JobProgress ParallelJob::Progress() const {
   JobProgress progress;
+  for (const ParallelTrack& track : m_tracks) progress.totalBytes += track.bytes;
   for (size_t i = 0; i < m_tracks.size(); ++i) {
     if (m_states[i] != TrackState::Running) continue;
     const double total = static_cast<double>(m_tracks[i].bytes);
@@ -127,41 +129,59 @@ void ParallelJob::ReadAll() {
     }
     ReadTrack(at);
   }
+  for (PcmObserver* observer : m_options.observers) observer->DiscRead();
   m_readEndNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                     std::chrono::steady_clock::now() - m_start)
                     .count();
+}
+
+ReadEnd ReadStrategy::ReadTrack(TrackSource& source, int32_t index, const Delivery& out,
+                                QString* reason, std::optional<TrackMessage>* message) {
+  if (!source.Open(index, reason)) {
+    *message = source.FailureMessage();
+    return ReadEnd::Failed;
+  }
+  ReadEnd end = ReadEnd::Complete;
+  for (;;) {
+    if (out.stopping) {
+      end = ReadEnd::Stopped;
+      break;
+    }
+    PcmBlock block = out.pool.Take();
+    if (!source.Read(&block, reason)) {
+      *message = source.FailureMessage();
+      end = ReadEnd::Failed;
+      break;
+    }
+    if (block.empty()) break;
+    if (!out.deliver(std::move(block))) {
+      end = ReadEnd::Stopped;
+      break;
+    }
+  }
+  source.Close();
+  return end;
 }
 
 // Runs on the reader thread.
 void ParallelJob::ReadTrack(size_t at) {
   TrackPipe& pipe = *m_pipes[at];
   const int32_t index = m_tracks[at].index;
+  for (PcmObserver* observer : m_options.observers) observer->TrackStarting(index);
+  const ReadStrategy::Delivery out{m_blockPool,
+                                   [&](PcmBlock block) {
+                                     for (PcmObserver* observer : m_options.observers)
+                                       observer->Pcm(index, block.data(), block.size());
+                                     m_readBytes += block.size();
+                                     return pipe.Push(std::move(block));
+                                   },
+                                   m_stop};
   QString reason;
-  if (!m_source.Open(index, &reason)) {
-    pipe.End(ReadEnd::Failed, reason);
-    return;
-  }
-  ReadEnd end = ReadEnd::Complete;
-  for (;;) {
-    if (m_stop) {
-      end = ReadEnd::Stopped;
-      break;
-    }
-    PcmBlock block = m_blockPool.Take();
-    if (!m_source.Read(&block, &reason)) {
-      end = ReadEnd::Failed;
-      break;
-    }
-    if (block.empty()) break;
-    if (m_options.observer) m_options.observer(index, block.data(), block.size());
-    m_readBytes += block.size();
-    if (!pipe.Push(std::move(block))) {
-      end = ReadEnd::Stopped;
-      break;
-    }
-  }
-  m_source.Close();
-  pipe.End(end, reason);
+  std::optional<TrackMessage> message;
+  ReadStrategy& reading = m_options.reading ? *m_options.reading : m_singleRead;
+  const ReadEnd end = reading.ReadTrack(m_source, index, out, &reason, &message);
+  for (PcmObserver* observer : m_options.observers) observer->TrackRead(index, end);
+  pipe.End(end, reason, std::move(message));
 }
 
 // Runs on a worker thread.
@@ -179,8 +199,8 @@ void ParallelJob::Work() {
     if (m_stop && m_pipes[at]->BytesPushed() == 0) break;
     m_states[at] = TrackState::Running;
     const int number = m_tracks[at].index + 1;
-    Post({JobEvent::Started, number, {}});
     const TrackOutcome outcome = EncodeTrack(at);
+    if (!m_started[at]) Post({JobEvent::Started, number, {}});
     m_pipes[at]->Abandon();
     m_states[at] = TrackState::Done;
     Post({JobEvent::Finished, number, outcome, m_encoded[at]});
@@ -194,10 +214,10 @@ void ParallelJob::Work() {
 TrackOutcome ParallelJob::EncodeTrack(size_t at) {
   TrackPipe& pipe = *m_pipes[at];
   if (pipe.Ended() == ReadEnd::Failed && pipe.BytesPushed() == 0)
-    return {TrackResult::Failed, pipe.Reason()};
-  QString reason;
-  std::unique_ptr<TrackSink> sink = m_sinks(m_tracks[at].index, &reason);
-  if (!sink) return {TrackResult::Failed, reason};
+    return {TrackResult::Failed, pipe.Reason(), pipe.Message()};
+  TrackOutcome failure;
+  std::unique_ptr<TrackSink> sink = m_sinks(m_tracks[at].index, &failure);
+  if (!sink) return failure;
   {
     std::lock_guard lock(m_mutex);
     m_running.push_back(sink.get());
@@ -224,7 +244,12 @@ TrackOutcome ParallelJob::Encode(size_t at, TrackSink& sink) {
     if (!sink.Write(*block, &reason)) {
       pipe.Abandon();
       sink.Abort();
-      return {TrackResult::Failed, reason};
+      return {TrackResult::Failed, reason, sink.Message()};
+    }
+    // A track starts once its sink has taken its first block.
+    if (!m_started[at]) {
+      m_started[at] = true;
+      Post({JobEvent::Started, m_tracks[at].index + 1, {}});
     }
     m_encoded[at] += block->size();
     m_encodedBytes += block->size();
@@ -233,12 +258,12 @@ TrackOutcome ParallelJob::Encode(size_t at, TrackSink& sink) {
   const ReadEnd end = pipe.Ended();
   if (!stopped && end == ReadEnd::Failed) {
     sink.Abort();
-    return {TrackResult::Failed, pipe.Reason()};
+    return {TrackResult::Failed, pipe.Reason(), pipe.Message()};
   }
   const bool complete = !stopped && end == ReadEnd::Complete;
   if (!sink.Finish(complete, &reason)) {
     if (!complete && sink.NotKept()) return {TrackResult::Stopped, reason};
-    return {TrackResult::Failed, reason};
+    return {TrackResult::Failed, reason, sink.Message()};
   }
   return {complete ? TrackResult::Written : TrackResult::Stopped, {}};
 }

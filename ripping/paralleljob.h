@@ -12,10 +12,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "pcmpipe.h"
+#include "ripcontext.h"
 #include "trackloop.h"
 
 namespace qm::ripping {
@@ -30,6 +32,26 @@ class TrackSource {
   // end; false with a reason on failure.
   virtual bool Read(PcmBlock* block, QString* reason) = 0;
   virtual void Close() = 0;
+  // After a failed Open or Read: the box the track's format shows for it, if any.
+  virtual std::optional<TrackMessage> FailureMessage() const { return std::nullopt; }
+};
+
+// How the reader reads one track: once by default. A strategy may read a track, or parts of it,
+// again (comparing reads, re-reading until two agree) before it hands the PCM on; only what it
+// hands on reaches the observers and the track's sink. Runs on the reader thread.
+class ReadStrategy {
+ public:
+  virtual ~ReadStrategy() = default;
+  // Hands the blocks on in order; `deliver` returns false once the job is stopping. Returns how
+  // the track ended, with a reason (and the source's box) on failure; `stopping` turns true on a
+  // stop, for reads that take long.
+  struct Delivery {
+    BlockPool& pool;  // blocks to read into, given back by the sinks
+    std::function<bool(PcmBlock block)> deliver;
+    const std::atomic<bool>& stopping;
+  };
+  virtual ReadEnd ReadTrack(TrackSource& source, int32_t index, const Delivery& out,
+                            QString* reason, std::optional<TrackMessage>* message);
 };
 
 // One track's file or encoder. Runs on the worker thread that encodes the track.
@@ -49,12 +71,30 @@ class TrackSink {
   // Any thread, while Write may be running: the job is stopping. A Write that waits for an
   // encoder returns soon, so that the stop is seen; Finish then completes the file.
   virtual void Interrupt() {}
+  // After a failed Write or Finish: the box the format shows for the failure, if any.
+  std::optional<TrackMessage> Message() const { return m_message; }
+
+ protected:
+  std::optional<TrackMessage> m_message;
 };
 
-// Opens the sink of a track (engine index), on the worker thread; null with a reason.
-using SinkFactory = std::function<std::unique_ptr<TrackSink>(int32_t index, QString* reason)>;
-// Sees every block of every track in order, on the reader thread (for checksums).
-using PcmObserver = std::function<void(int32_t index, const uint8_t* data, size_t bytes)>;
+// Opens the sink of a track (engine index), on the worker thread; null with the failure (its
+// reason, and the box its format shows).
+using SinkFactory = std::function<std::unique_ptr<TrackSink>(int32_t index, TrackOutcome* failure)>;
+
+// Sees the PCM of every track once, in track order, on the reader thread: what the read strategy
+// handed on, before the track's sink gets it. Checksums, loudness and the whole disc's parity are
+// observers.
+class PcmObserver {
+ public:
+  virtual ~PcmObserver() = default;
+  virtual void TrackStarting(int32_t /*index*/) {}
+  virtual void Pcm(int32_t index, const uint8_t* data, size_t bytes) = 0;
+  virtual void TrackRead(int32_t /*index*/, ReadEnd /*end*/) {}
+  // Once, after the reader's last track (or its stop): results over the whole disc are finished
+  // here, before the job's end.
+  virtual void DiscRead() {}
+};
 
 struct ParallelTrack {
   int32_t index = 0;   // engine track index; the track's number is index + 1
@@ -64,7 +104,8 @@ struct ParallelTrack {
 struct ParallelOptions {
   int workers = 2;
   size_t bufferBytes = size_t{64} << 20;  // PCM read but not yet encoded, at most
-  PcmObserver observer;
+  std::vector<PcmObserver*> observers;    // not owned
+  ReadStrategy* reading = nullptr;        // not owned; null reads each track once
 };
 
 struct JobEvent {
@@ -83,8 +124,9 @@ struct JobProgress {
   std::vector<RunningTrack> running;  // in track order
   uint64_t readBytes = 0;
   uint64_t encodedBytes = 0;
-  double readSeconds = 0;  // since the start, until the reading ended
-  double seconds = 0;      // since the start
+  double readSeconds = 0;   // since the start, until the reading ended
+  double seconds = 0;       // since the start
+  uint64_t totalBytes = 0;  // of every track of the job
 };
 
 class ParallelJob {
@@ -125,7 +167,9 @@ class ParallelJob {
   std::vector<std::unique_ptr<TrackPipe>> m_pipes;
   std::unique_ptr<std::atomic<uint64_t>[]> m_encoded;  // per track
   std::unique_ptr<std::atomic<TrackState>[]> m_states;
+  std::vector<char> m_started;  // per track, its worker's alone: Started was posted
 
+  ReadStrategy m_singleRead;
   std::atomic<bool> m_stop{false};
   std::atomic<uint64_t> m_readBytes{0};
   std::atomic<uint64_t> m_encodedBytes{0};

@@ -13,7 +13,6 @@
 #include "rippinglog.h"
 #include "trackfile.h"
 #include "trackloop.h"
-#include "trackreader.h"
 #include "wavewriter.h"
 
 namespace qm::ripping {
@@ -22,6 +21,16 @@ namespace {
 
 QString WithCode(const QString& text, int code) {
   return QStringLiteral("%1 (%2 %3)").arg(text, BassErrorText(code)).arg(code);
+}
+
+// One read of `stream`: the bytes read, or kReadFailed (the engine's error code says why); 0 at
+// the stream's end (`ended` set).
+DWORD ReadNextBlock(HSTREAM stream, void* buffer, DWORD bytes, bool* ended) {
+  *ended = BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED;
+  if (*ended) return 0;
+  const DWORD got = BASS_ChannelGetData(stream, buffer, bytes);
+  if (got == 0) *ended = BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED;
+  return got;
 }
 
 // The program's own WAVE writer: header first, sizes set when the track ends.
@@ -45,8 +54,12 @@ class WaveSink : public TrackSink {
 
  private:
   bool Check(bool ok, QString* reason) {
-    if (!ok) *reason = m_path + QStringLiteral(": ") + m_error.description;
-    return ok;
+    if (ok) return true;
+    *reason = m_path + QStringLiteral(": ") + m_error.description;
+    m_message =
+        TrackMessage::OfRoutine(QStringLiteral("ExtractAudioTrack"), m_error.number, *reason);
+    qCWarning(lcRipping) << "WAV extraction failed:" << m_error.number << *reason;
+    return false;
   }
   QString m_path;
   WaveFile m_file;
@@ -56,21 +69,26 @@ class WaveSink : public TrackSink {
 
 // The WMA encoder writes a temporary file, renamed into place when the track ends.
 class WmaSink : public TrackSink {
+  inline static const QString kOpenFailed =
+      QStringLiteral("An error occured while opening output file.");
+  inline static const QString kEncodeFailed =
+      QStringLiteral("An error occured while encoding WMA data.");
+
  public:
   bool Open(const QString& path, int32_t bitrate, const WmaTagList& tags, QString* reason) {
     FileError error;
     if (!m_file.Create(path, &error) || !m_file.Close(&error)) {
-      *reason = WithCode(QStringLiteral("An error occured while opening output file."),
-                         BASS_ERROR_CREATE) +
-                QStringLiteral(": ") + path + QStringLiteral(": ") + error.description;
+      *reason = WithCode(kOpenFailed, BASS_ERROR_CREATE) + QStringLiteral(": ") + path +
+                QStringLiteral(": ") + error.description;
+      m_message = TrackMessage::WithCode(kOpenFailed, BASS_ERROR_CREATE);
       return false;
     }
     m_handle = BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, static_cast<DWORD>(bitrate),
                                        m_file.TempPath().toUtf8().constData());
     if (!m_handle) {
-      *reason = WithCode(QStringLiteral("An error occured while opening output file."),
-                         BASS_ErrorGetCode()) +
-                QStringLiteral(": ") + path;
+      const int code = BASS_ErrorGetCode();
+      *reason = WithCode(kOpenFailed, code) + QStringLiteral(": ") + path;
+      m_message = TrackMessage::WithCode(kOpenFailed, code);
       return false;
     }
     for (const auto& [name, text] : tags)
@@ -82,8 +100,9 @@ class WmaSink : public TrackSink {
   bool Write(const PcmBlock& block, QString* reason) override {
     m_file.Written(block.size());  // the encoder writes less; this paces the hint only
     if (BASS_WMA_EncodeWrite(m_handle, block.data(), static_cast<DWORD>(block.size()))) return true;
-    *reason =
-        WithCode(QStringLiteral("An error occured while encoding WMA data."), BASS_ErrorGetCode());
+    const int code = BASS_ErrorGetCode();
+    *reason = WithCode(kEncodeFailed, code);
+    m_message = TrackMessage::WithCode(kEncodeFailed, code);
     return false;
   }
   bool Finish(bool, QString* reason) override {
@@ -91,12 +110,16 @@ class WmaSink : public TrackSink {
     m_handle = 0;
     const int code = BASS_ErrorGetCode();
     if (code != BASS_OK) {
-      *reason = WithCode(QStringLiteral("An error occured while encoding WMA data."), code);
+      const QString text = QStringLiteral("An error occured while writing the WMA file.");
+      *reason = WithCode(text, code) + QStringLiteral(": ") + m_file.FinalPath();
+      m_message = TrackMessage::WithCode(text, code);
       return false;
     }
     FileError error;
     if (m_file.Commit(&error)) return true;
     *reason = m_file.FinalPath() + QStringLiteral(": ") + error.description;
+    m_message =
+        TrackMessage::OfRoutine(QStringLiteral("ExtractAudioTrackToWMA"), error.number, *reason);
     return false;
   }
   void Abort() override {
@@ -118,35 +141,30 @@ class LibrarySink : public TrackSink {
   bool Open(OutputFormat format, int setting, int number, const QString& path, QString* reason) {
     m_number = number;
     FileError error;
-    if (!m_file.Create(path, &error) || !m_file.Close(&error)) {
-      *reason = path + QStringLiteral(": ") + error.description;
-      return false;
-    }
+    if (!m_file.Create(path, &error) || !m_file.Close(&error))
+      return Fail(path + QStringLiteral(": ") + error.description, reason);
     QString why;
     m_encoder = OpenLibraryEncoder(format, setting, number, m_file.TempPath(), &why);
     if (m_encoder) return true;
-    *reason = path + QStringLiteral(": ") + why;
-    return false;
+    return Fail(path + QStringLiteral(": ") + why, reason);
   }
   bool Write(const PcmBlock& block, QString* reason) override {
     m_file.Written(block.size());  // the encoder writes less; this paces the hint only
     QString why;
     if (m_encoder->Write(block.data(), block.size(), &why)) return true;
-    *reason = m_file.FinalPath() + QStringLiteral(": ") + why;
-    return false;
+    return Fail(m_file.FinalPath() + QStringLiteral(": ") + why, reason);
   }
   // A stopped track is finished as it stands: a valid shorter file.
   bool Finish(bool complete, QString* reason) override {
     QString why;
-    if (!m_encoder->Finish(&why)) {
-      *reason = m_file.FinalPath() + QStringLiteral(": ") + why;
-      return false;
-    }
+    if (!m_encoder->Finish(&why))
+      return Fail(m_file.FinalPath() + QStringLiteral(": ") + why, reason);
     m_encoder.reset();
     const FinishedFile done = FinishTrackFile(m_file, {m_tags.get(), m_number}, !complete);
     if (done.end == FinishedFile::InPlace) return true;
     m_notKept = done.end == FinishedFile::NotKept;
-    *reason = m_notKept ? done.problem : m_file.FinalPath() + QStringLiteral(": ") + done.problem;
+    if (!m_notKept) return Fail(m_file.FinalPath() + QStringLiteral(": ") + done.problem, reason);
+    *reason = done.problem;
     return false;
   }
   bool NotKept() const override { return m_notKept; }
@@ -154,6 +172,12 @@ class LibrarySink : public TrackSink {
   void Abort() override {}
 
  private:
+  bool Fail(const QString& description, QString* reason) {
+    qCWarning(lcRipping).noquote() << "encoding failed:" << description;
+    *reason = description;
+    m_message = TrackMessage::InBox(description, DlgIcon::Exclamation);
+    return false;
+  }
   std::shared_ptr<const metadata::DiscMetadata> m_tags;
   int m_number = 0;
   bool m_notKept = false;
@@ -262,9 +286,11 @@ class EncoderSink : public TrackSink {
 
 bool CdTrackSource::Open(int32_t index, QString* reason) {
   Close();
+  m_index = index;
   m_stream = BASS_CD_StreamCreate(m_drive, static_cast<DWORD>(index), BASS_STREAM_DECODE);
   if (m_stream) return true;
-  *reason = WithCode(QStringLiteral("Unable to Create CD Stream!"), BASS_ErrorGetCode());
+  Failed(true, BASS_ErrorGetCode());
+  *reason = WithCode(QStringLiteral("Unable to Create CD Stream!"), m_code);
   return false;
 }
 
@@ -275,8 +301,8 @@ bool CdTrackSource::Read(PcmBlock* block, QString* reason) {
   DWORD got = 0;
   while (got == 0 && !ended) got = ReadNextBlock(m_stream, block->data(), m_blockBytes, &ended);
   if (got == kReadFailed) {
-    const int code = BASS_ErrorGetCode();
-    *reason = QStringLiteral("The CD could not be read: ") + BassErrorText(code);
+    Failed(false, BASS_ErrorGetCode());
+    *reason = QStringLiteral("The CD could not be read: ") + BassErrorText(m_code);
     return false;
   }
   block->resize(got);
@@ -286,6 +312,34 @@ bool CdTrackSource::Read(PcmBlock* block, QString* reason) {
 void CdTrackSource::Close() {
   if (m_stream) BASS_StreamFree(m_stream);
   m_stream = 0;
+}
+
+void CdTrackSource::Failed(bool opening, int code) {
+  m_openFailed = opening;
+  m_code = code;
+  qCWarning(lcRipping) << (opening ? "no stream for track" : "read failed in track") << m_index
+                       << "code" << code;
+  if (m_format && !EncoderProgramOf({m_format, true, {}}).isEmpty())
+    AppendErrorLog(code != 0 ? code : BASS_ERROR_UNKNOWN, QString::number(m_index));
+}
+
+std::optional<TrackMessage> CdTrackSource::FailureMessage() const {
+  if (!m_format) return std::nullopt;
+  const QString noStream = QStringLiteral("Unable to Create CD Stream!");
+  const QString unread = QStringLiteral("The CD could not be read: ") + BassErrorText(m_code);
+  switch (*m_format) {
+    case OutputFormat::Wav:
+      if (m_openFailed) return TrackMessage::InBox(noStream);
+      return TrackMessage::OfRoutine(QStringLiteral("ExtractAudioTrack"), m_code, unread);
+    case OutputFormat::Wma:
+      if (m_openFailed) return TrackMessage::WithCode(noStream, m_code);
+      return TrackMessage::OfRoutine(QStringLiteral("ExtractAudioTrackToWMA"), m_code, unread);
+    case OutputFormat::Flac:
+    case OutputFormat::Opus:
+      if (m_openFailed) return TrackMessage::InBox(noStream);
+      return TrackMessage::InBox(unread, DlgIcon::Exclamation);
+    default: return std::nullopt;  // the external encoders' failures go to the error log
+  }
 }
 
 DWORD ReadBlockBytes(const RipFormat& format) {
@@ -315,7 +369,8 @@ SinkFactory EncoderSinks(const SinkSetup& setup, QString* reason) {
     return {};
   }
   return [targets = setup.targets, code = *code, kbps = *kbps, tags = setup.tags](
-             int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+             int32_t index, TrackOutcome* failure) -> std::unique_ptr<TrackSink> {
+    QString* why = &failure->reason;
     QStringList args = EncoderArguments(code, kbps, targets.at(index).path);
     const QString program = args.first();
     args.first() = FindEncoderProgram(program);
@@ -341,10 +396,12 @@ SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason) {
   const OutputFormat format = *setup.format.format;
   switch (format) {
     case OutputFormat::Wav:
-      return [targets = setup.targets](int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+      return [targets = setup.targets](int32_t index,
+                                       TrackOutcome* failure) -> std::unique_ptr<TrackSink> {
         auto sink = std::make_unique<WaveSink>();
-        if (!sink->Open(targets.at(index).path, why)) return nullptr;
-        return sink;
+        if (sink->Open(targets.at(index).path, &failure->reason)) return sink;
+        failure->message = sink->Message();
+        return nullptr;
       };
     case OutputFormat::Wma: {
       if (!setup.format.bitrate) {
@@ -352,11 +409,12 @@ SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason) {
         return {};
       }
       return [targets = setup.targets, bitrate = *setup.format.bitrate](
-                 int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+                 int32_t index, TrackOutcome* failure) -> std::unique_ptr<TrackSink> {
         const TrackTarget& target = targets.at(index);
         auto sink = std::make_unique<WmaSink>();
-        if (!sink->Open(target.path, bitrate, target.wmaTags, why)) return nullptr;
-        return sink;
+        if (sink->Open(target.path, bitrate, target.wmaTags, &failure->reason)) return sink;
+        failure->message = sink->Message();
+        return nullptr;
       };
     }
     case OutputFormat::Flac:
@@ -367,10 +425,12 @@ SinkFactory MakeSinkFactory(const SinkSetup& setup, QString* reason) {
         return {};
       }
       return [targets = setup.targets, format, setting = *setup.format.bitrate, tags = setup.tags](
-                 int32_t index, QString* why) -> std::unique_ptr<TrackSink> {
+                 int32_t index, TrackOutcome* failure) -> std::unique_ptr<TrackSink> {
         auto sink = std::make_unique<LibrarySink>(tags);
-        if (!sink->Open(format, setting, index + 1, targets.at(index).path, why)) return nullptr;
-        return sink;
+        if (sink->Open(format, setting, index + 1, targets.at(index).path, &failure->reason))
+          return sink;
+        failure->message = sink->Message();
+        return nullptr;
       };
     }
     default: return EncoderSinks(setup, reason);

@@ -15,20 +15,30 @@
 namespace qm::ripping {
 
 // Reads a drive's tracks through decoding streams. Runs on the reader thread only.
+// A failure is reported as the routine of `format` reported it: its box, or for the external
+// encoders a line in the error log.
 class CdTrackSource : public TrackSource {
  public:
-  CdTrackSource(DWORD drive, DWORD blockBytes) : m_drive(drive), m_blockBytes(blockBytes) {}
+  CdTrackSource(DWORD drive, DWORD blockBytes, std::optional<OutputFormat> format = std::nullopt)
+      : m_drive(drive), m_blockBytes(blockBytes), m_format(format) {}
   ~CdTrackSource() override { Close(); }
   bool Open(int32_t index, QString* reason) override;
   bool Read(PcmBlock* block, QString* reason) override;
   void Close() override;
+  std::optional<TrackMessage> FailureMessage() const override;
   // The stream of the track being read, 0 between tracks.
   HSTREAM Stream() const { return m_stream; }
 
  private:
+  void Failed(bool opening, int code);
+
   DWORD m_drive;
   DWORD m_blockBytes;
+  std::optional<OutputFormat> m_format;
   HSTREAM m_stream = 0;
+  int32_t m_index = 0;
+  bool m_openFailed = false;
+  int m_code = 0;
 };
 
 // Where a track goes, set on the job's thread before encoding starts: the file (named from the

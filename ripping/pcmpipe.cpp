@@ -96,11 +96,12 @@ bool TrackPipe::Push(PcmBlock block) {
   return true;
 }
 
-void TrackPipe::End(ReadEnd end, const QString& reason) {
+void TrackPipe::End(ReadEnd end, const QString& reason, std::optional<TrackMessage> message) {
   {
     std::lock_guard lock(m_mutex);
     m_end = end;
     m_reason = reason;
+    m_message = std::move(message);
   }
   m_changed.notify_all();
 }
@@ -144,6 +145,11 @@ ReadEnd TrackPipe::Ended() const {
 QString TrackPipe::Reason() const {
   std::lock_guard lock(m_mutex);
   return m_reason;
+}
+
+std::optional<TrackMessage> TrackPipe::Message() const {
+  std::lock_guard lock(m_mutex);
+  return m_message;
 }
 
 uint64_t TrackPipe::BytesPushed() const {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "trackmessage.h"
+
 namespace qm::ripping {
 
 using PcmBlock = std::vector<uint8_t>;
@@ -82,7 +84,8 @@ class TrackPipe {
   // Reader side. Push waits for room in the budget; false when the budget was cancelled. A block
   // pushed after the encoder abandoned the track is dropped at once.
   bool Push(PcmBlock block);
-  void End(ReadEnd end, const QString& reason = {});
+  // A failed track keeps the reason, and the box its format shows for the failure.
+  void End(ReadEnd end, const QString& reason = {}, std::optional<TrackMessage> message = {});
 
   // Encoder side. The next block, waiting for it; nothing once the reader has ended the track
   // and every block was taken, or once the track was abandoned.
@@ -94,6 +97,7 @@ class TrackPipe {
 
   ReadEnd Ended() const;
   QString Reason() const;
+  std::optional<TrackMessage> Message() const;
   uint64_t BytesPushed() const;
 
  private:
@@ -103,6 +107,7 @@ class TrackPipe {
   std::deque<PcmBlock> m_blocks;
   ReadEnd m_end = ReadEnd::Open;
   QString m_reason;
+  std::optional<TrackMessage> m_message;
   uint64_t m_pushed = 0;
   bool m_abandoned = false;
 };

@@ -1,5 +1,5 @@
-// What the extraction routines and the job loop need from their host: the window (through its
-// controls and state) or the command-line ripper. One copy of the ripping code serves both.
+// What a ripping session needs from its host: the window (its panels, read when the job starts)
+// or the command-line ripper. The session calls every hook on the thread that runs it.
 #pragma once
 
 #include <QSet>
@@ -11,11 +11,13 @@
 #include "filenametemplate.h"
 #include "mainstate.h"
 #include "outputformat.h"
+#include "trackmessage.h"
 
 namespace qm::ripping {
 
 class FolderLock;
 class RipProof;
+struct JobProgress;
 
 enum class TrackResult {
   Written,  // the file is complete
@@ -28,6 +30,8 @@ struct TrackOutcome {
   // For failures: what went wrong, in words a user understands. For a stopped track: empty when
   // its file holds the part ripped so far, else why no file was kept.
   QString reason;
+  // For failures: the box the track's format shows for this failure, raised by the job's host.
+  std::optional<TrackMessage> message = std::nullopt;
 };
 
 // The format choice of one track, read anew for each track as the format panel gives it.
@@ -43,7 +47,7 @@ class RipContext {
  public:
   virtual ~RipContext() = default;
 
-  // Drive, channel, stop flag, buffers and header record of the job.
+  // The drive of the job and the WMA tag names.
   virtual MainState& State() = 0;
   // The extraction folder, used exactly as given.
   virtual QString ExtractFolder() = 0;
@@ -57,10 +61,6 @@ class RipContext {
   virtual metadata::DiscMetadata DiscInfo();
   virtual QString WmaTagText(int index) = 0;
 
-  // Lets pending events through once; called once per read.
-  virtual void ProcessEvents() = 0;
-  virtual void SetWindowEnabled(bool enabled) = 0;
-
   // The rows of the job, from 0: whether a row is to be ripped and its engine track index.
   virtual int RowCount() = 0;
   virtual bool RowChecked(int row) = 0;
@@ -71,14 +71,10 @@ class RipContext {
   virtual void TrackStarting(int number) = 0;
   virtual void TrackFinished(int number, const TrackOutcome& outcome) = 0;
 
-  // An external encoder process is about to start, and has started. The command line uses
-  // these to keep a terminal's Ctrl-C away from the encoder.
-  virtual void EncoderStarting() {}
-  virtual void EncoderStarted() {}
-
-  // The engine device a restart of the engine opens: 1, the sound output, for a host that plays
-  // afterwards; 0, no sound, for one that only rips.
-  virtual int EngineDevice() { return 1; }
+  // About every tick of the job: how far the running tracks are.
+  virtual void Progress(const JobProgress& /*progress*/) {}
+  // A failure's box, as its format's routine shows it; through the dialog service by default.
+  virtual void Raise(const TrackMessage& message) { RaiseMessage(message); }
 
   // Problems reported once per job (a missing encoder, no WMA rates); cleared when a job starts.
   QSet<QString> reportedOnce;

@@ -70,11 +70,6 @@ bool IsPhysical(DWORD drive) {
 
 }  // namespace
 
-void ObservePcm(RipContext& ctx, const void* data, DWORD bytes) {
-  if (ctx.proof && bytes > 0 && bytes != static_cast<DWORD>(-1))
-    ctx.proof->Pcm(data, bytes, static_cast<DWORD>(ctx.State().CurrentChannel));
-}
-
 RipProof::RipProof(DWORD drive, QString folder, bool online)
     : m_drive(drive), m_folder(std::move(folder)), m_online(online) {
   m_report.program = QStringLiteral("Quillmere " QUILLMERE_VERSION_TEXT);
@@ -104,25 +99,6 @@ uint64_t RipProof::TrackSamples(int number) const {
 std::unique_ptr<verify::TrackChecksums> RipProof::NewTrackSums(int number) const {
   return std::make_unique<verify::TrackChecksums>(
       verify::SumsForTrack(m_toc, number, TrackSamples(number)));
-}
-
-void RipProof::TrackStarting(int number) {
-  m_sums = NewTrackSums(number);
-  m_problems = 0;
-}
-
-void RipProof::Pcm(const void* data, size_t bytes, DWORD channel) {
-  if (!m_sums) return;
-  m_sums->Add(data, bytes);
-  const DWORD problems = BASS_CD_StreamGetProblems(channel);
-  if (problems != static_cast<DWORD>(-1)) m_problems = problems;
-}
-
-const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& file,
-                                                   const TrackOutcome& outcome) {
-  const verify::ChecksumValues sums = m_sums ? m_sums->Values() : verify::ChecksumValues{};
-  m_sums.reset();
-  return TrackFinished(number, file, outcome, sums, static_cast<int>(m_problems));
 }
 
 const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& file,

@@ -20,17 +20,7 @@ class RipProof {
   // `online` false (online lookups are off) the database is not asked and nothing is sent.
   RipProof(DWORD drive, QString folder, bool online);
 
-  // number: the track's 1-based number (engine index + 1).
-  void TrackStarting(int number);
-  // Every block of the track's PCM, in order, as read from `channel` (a CD stream).
-  void Pcm(const void* data, size_t bytes, DWORD channel);
-  // Closes the track's checksums and judges them; the database is asked once per job, when the
-  // first track ends. `file` is the written file's name within the folder.
-  const verify::RippedTrack& TrackFinished(int number, const QString& file,
-                                           const TrackOutcome& outcome);
-
-  // For a job that reads on one thread and encodes on others: empty checksums for track
-  // `number`, fed its PCM in order by the reader instead of Pcm.
+  // Empty checksums for track `number` (1-based), fed its PCM in order by the reader.
   std::unique_ptr<verify::TrackChecksums> NewTrackSums(int number) const;
   // Closes track `number` with checksums summed by the reader over the PCM that reached its file
   // and the drive's count of suspicious positions. Tracks may end in any order: the report keeps
@@ -61,11 +51,6 @@ class RipProof {
   verify::RipReport m_report;
   bool m_online;
   std::optional<verify::DatabaseAnswer> m_answer;
-  std::unique_ptr<verify::TrackChecksums> m_sums;
-  uint32_t m_problems = 0;
 };
-
-// Hands a block a routine read from the current channel to the context's proof, if it has one.
-void ObservePcm(RipContext& ctx, const void* data, DWORD bytes);
 
 }  // namespace qm::ripping

@@ -3,28 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "dialogservice.h"
 #include "discmetadatareader.h"
 #include "extraction.h"
 #include "folderlock.h"
 #include "rippinglog.h"
-#include "ripproof.h"
 #include "sourceguard.h"
 
 namespace qm::ripping {
 
 namespace {
-
-TrackOutcome NoWmaRates(RipContext& ctx) {
-  const QString text = QStringLiteral(
-      "No WMA bitrate is available, because no WMA encoder was found at start-up.\r\n"
-      "No WMA file can be written; please choose another output format.");
-  if (!ctx.reportedOnce.contains(QStringLiteral("wma"))) {
-    ctx.reportedOnce.insert(QStringLiteral("wma"));
-    Dialogs().MessageBox(nullptr, text, kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
-  }
-  return {TrackResult::Failed, QStringLiteral("no WMA bitrate is available")};
-}
 
 // The file a track would be written to is one the disc image is read from.
 TrackOutcome ImageSourceFailure(RipContext& ctx, const QString& source) {
@@ -34,41 +21,11 @@ TrackOutcome ImageSourceFailure(RipContext& ctx, const QString& source) {
                            .arg(QDir::toNativeSeparators(source));
   if (!ctx.reportedOnce.contains(source)) {
     ctx.reportedOnce.insert(source);
-    Dialogs().MessageBox(nullptr, text, kAppTitle, DlgIcon::Exclamation, DlgButtons::Ok);
+    ctx.Raise(TrackMessage::InBox(text, DlgIcon::Exclamation));
   }
   qCWarning(lcRipping) << "refused to write onto the image's file" << source;
   return {TrackResult::Failed,
           source + QStringLiteral(" is a file of the disc image being ripped")};
-}
-
-TrackOutcome NoFormat(const QString& why) {
-  qCWarning(lcRipping) << why;
-  return {TrackResult::Failed, why};
-}
-
-TrackOutcome EncodeTrack(RipContext& ctx, int32_t trackIndex, const RipFormat& choice) {
-  const OutputFormat format = *choice.format;
-  switch (format) {
-    case OutputFormat::Wav: return ExtractAudioTrackToWav(ctx, trackIndex);
-    case OutputFormat::Wma:
-      if (!choice.bitrate) return NoWmaRates(ctx);
-      return ExtractAudioTrackToWMA(ctx, trackIndex, *choice.bitrate);
-    case OutputFormat::Flac:
-    case OutputFormat::Opus:
-      if (!choice.bitrate)
-        return NoFormat(QStringLiteral("no setting is selected for %1")
-                            .arg(QLatin1String(FormatInfo(format).name)));
-      return ExtractAudioTrackWithLibrary(ctx, trackIndex, format, *choice.bitrate);
-    default: break;
-  }
-  const OutputFormatInfo& spec = FormatInfo(format);
-  const std::optional<EncoderCode> code = EncoderFor(format, choice.cbr);
-  // A format without a list (the iPod's) has its one bitrate whatever its panel says.
-  const std::optional<int32_t> kbps = spec.fixedKbps ? spec.fixedKbps : choice.bitrate;
-  if (!code || !kbps)
-    return NoFormat(
-        QStringLiteral("no encoder or bitrate is selected for %1").arg(QLatin1String(spec.name)));
-  return Converter(ctx, trackIndex, *code, *kbps, TrackPath(ctx, trackIndex, format));
 }
 
 }  // namespace
@@ -118,43 +75,6 @@ int BitrateValue(const QString& entryText) {
     value = value * 10 + c.digitValue();
   }
   return value;
-}
-
-TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex) {
-  const RipFormat choice = ctx.Format();
-  if (!choice.format) return NoFormat(QStringLiteral("no output format is selected"));
-  const OutputFormat format = *choice.format;
-  if (const std::optional<TrackOutcome> refused = PrepareTrack(ctx, trackIndex, format))
-    return *refused;
-  return EncodeTrack(ctx, trackIndex, choice);
-}
-
-JobSummary RunTrackLoop(RipContext& ctx) {
-  BeginJob(ctx);
-  for (int i = 0; i < 5; ++i) ctx.ProcessEvents();  // five passes, as the job always began
-  JobSummary summary;
-  const int rows = ctx.RowCount();
-  for (int row = 0; row < rows; ++row) {
-    if (ctx.CancelRequested()) break;
-    if (!ctx.RowChecked(row)) continue;
-    const int32_t index = ctx.RowTrackIndex(row);
-    ctx.TrackStarting(index + 1);
-    if (ctx.proof) ctx.proof->TrackStarting(index + 1);
-    const TrackOutcome outcome = DispatchTrack(ctx, index);
-    if (ctx.proof) {
-      const QString file = ctx.currentFile.number == index + 1 ? ctx.currentFile.name : QString();
-      ctx.proof->TrackFinished(index + 1, file, outcome);
-    }
-    if (outcome.result == TrackResult::Written && !ctx.CancelRequested())
-      ++summary.ripped;
-    else if (outcome.result == TrackResult::Failed)
-      ++summary.failed;
-    else
-      ++summary.stopped;
-    ctx.TrackFinished(index + 1, outcome);
-  }
-  if (ctx.proof) summary.logPath = ctx.proof->WriteFiles(&summary.notWritten);
-  return summary;
 }
 
 QString CompletionText(int ripped, const QString& folder) {

@@ -1,4 +1,5 @@
-// The job's loop over the rows and the dispatch of one track by output format.
+// The parts of a ripping job around its tracks: the bitrate lists' values, the naming of the files,
+// the summary and the completion message.
 #pragma once
 
 #include <QString>
@@ -23,22 +24,14 @@ void NameTrackFile(RipContext& ctx, int32_t trackIndex, OutputFormat format);
 // Names the track's file, and refuses it (reported) when it is a file of the disc image read.
 std::optional<TrackOutcome> PrepareTrack(RipContext& ctx, int32_t trackIndex, OutputFormat format);
 
-// Rips one track (engine index) in the format the context selects.
-TrackOutcome DispatchTrack(RipContext& ctx, int32_t trackIndex);
-
 struct JobSummary {
-  int ripped = 0;  // written completely, and not cut short by a confirmed cancel
+  int ripped = 0;  // written completely (a track a cancel cut short is stopped)
   int failed = 0;
   int stopped = 0;
   QString logPath;  // the rip log written beside the files; empty when none was written
   // The rip log and cue sheet that could not be written: "rip log not written: <why>".
   QStringList notWritten;
 };
-
-// Runs one job over the context's checked rows, one track after another, until the rows end or
-// a cancel is confirmed. With a proof in the context, each track is checksummed and judged as it
-// ends (before the context hears of it) and the rip log and cue sheet are written at the end.
-JobSummary RunTrackLoop(RipContext& ctx);
 
 // The completion message: "<count> Tracks have been Ripped to <folder>".
 QString CompletionText(int ripped, const QString& folder);

@@ -46,7 +46,7 @@ int NowPlaying::PlayingTrack() const {
 }
 
 QString NowPlaying::PlayState() const {
-  return PlayStateName(BASS_ChannelIsActive(m_s.CurrentChannel), RippingActive);
+  return PlayStateName(BASS_ChannelIsActive(m_s.CurrentChannel), m_ripping());
 }
 
 double NowPlaying::PositionSeconds() const {

@@ -45,6 +45,8 @@ class NowPlaying {
 
   // The player started engine track `track` on `channel`.
   void Started(DWORD channel, int track);
+  // Whether a ripping job runs; none by default.
+  void WatchRipping(std::function<bool()> active) { m_ripping = std::move(active); }
   // Reads the engine and the window and writes the variables whose values changed.
   void Refresh();
   // The track the current stream plays (engine index), -1 when none.
@@ -65,6 +67,7 @@ class NowPlaying {
   IMovie& m_movie;
   DWORD m_channel = 0;
   int m_track = -1;
+  std::function<bool()> m_ripping = [] { return false; };
   std::map<QString, QString> m_written;
   std::function<void()> m_refreshed;
 };

@@ -13,7 +13,6 @@
 #include "nowplaying.h"
 #include "playbacklog.h"
 #include "playbackmath.h"
-#include "ripprogress.h"
 #include "tracklist.h"
 
 namespace qm::playback {
@@ -71,7 +70,7 @@ void PositionPoller::UpdateDoorBoxes() {
 // again. A paused stream is stopped here; a playing one fails its next read and the player
 // reports that. A ripping job keeps its list and stream: it reads the rows it was given.
 void PositionPoller::ForgetEjectedDisc() {
-  if (RippingActive) return;
+  if (m_ripping()) return;
   if (BASS_ChannelIsActive(m_s.CurrentChannel) == BASS_ACTIVE_PAUSED)
     BASS_ChannelStop(m_s.CurrentChannel);
   if (m_emptyList) m_emptyList();
@@ -88,12 +87,10 @@ void PositionPoller::ShowPosition(DWORD channel) {
       rawPosition == static_cast<QWORD>(-1) ? 0 : static_cast<uint32_t>(rawPosition);
   const float fraction = PositionFraction(position, length);
 
-  if (RippingActive) {
-    if (RipProgressBar) RipProgressBar->setValue(ProgressValueForFraction(fraction));
-  } else {
-    m_position->setValue(SliderValueForFraction(fraction));
-  }
-  if (RippingActive || m_s.StopRequested) return;
+  // A ripping job's dialog shows the job's own progress; the slider waits for the job's end.
+  if (m_ripping()) return;
+  m_position->setValue(SliderValueForFraction(fraction));
+  if (m_s.StopRequested) return;
 
   m_time->setText(PositionLabelText(BASS_ChannelBytes2Seconds(channel, position),
                                     BASS_ChannelBytes2Seconds(channel, length)));

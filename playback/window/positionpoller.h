@@ -36,6 +36,9 @@ class PositionPoller : public QObject {
                  cd::TrackList& tracks, std::function<void()> refreshTrackList,
                  std::function<void()> emptyList);
 
+  // Whether a ripping job runs (its dialog shows the job's progress); none by default.
+  void WatchRipping(std::function<bool()> active) { m_ripping = std::move(active); }
+
   // Told after every tick what the engine and the window show now; may be null.
   void SetNowPlaying(class NowPlaying* nowPlaying) { m_nowPlaying = nowPlaying; }
 
@@ -57,6 +60,7 @@ class PositionPoller : public QObject {
   std::function<void()> m_refreshTrackList;
   std::function<void()> m_emptyList;
   NowPlaying* m_nowPlaying = nullptr;
+  std::function<bool()> m_ripping = [] { return false; };
 };
 
 }  // namespace qm::playback

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <cmath>
 
 #include "controlfactory.h"
 #include "dialogservice.h"
@@ -15,9 +17,9 @@
 #include "optionspanel.h"
 #include "readoffsets.h"
 #include "rippinglog.h"
-#include "ripprogress.h"
 #include "ripproof.h"
-#include "trackloop.h"
+#include "ripsession.h"
+#include "tracklist.h"
 #include "windowripcontext.h"
 
 namespace qm::ripping {
@@ -25,6 +27,7 @@ namespace qm::ripping {
 namespace {
 
 int g_startInterval = 1000;
+std::vector<std::shared_ptr<PcmObserver>> g_extraObservers;
 
 }  // namespace
 
@@ -32,11 +35,17 @@ void frmRipp::SetStartInterval(int milliseconds) {
   g_startInterval = milliseconds;
 }
 
-frmRipp::frmRipp(RipWindow window, MainState& state, std::function<void()> stopRipping)
+void frmRipp::SetExtraObservers(std::vector<std::shared_ptr<PcmObserver>> observers) {
+  g_extraObservers = std::move(observers);
+}
+
+frmRipp::frmRipp(RipWindow window, MainState& state, bool& rippingActive,
+                 std::function<void()> stopRipping)
     : QDialog(window.window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::MSWindowsFixedSizeDialogHint),
       m_window(window),
       m_state(state),
+      m_rippingActive(rippingActive),
       m_stopRipping(std::move(stopRipping)),
       m_owner(window.window) {
   setObjectName(QStringLiteral("frmRipp"));
@@ -63,14 +72,16 @@ frmRipp::frmRipp(RipWindow window, MainState& state, std::function<void()> stopR
 }
 
 frmRipp::~frmRipp() {
-  RippingActive = false;
-  if (RipProgressBar == prgRipper) RipProgressBar = nullptr;
+  if (m_worker.joinable()) {
+    Cancel();
+    m_worker.join();
+  }
+  m_rippingActive = false;
 }
 
 void frmRipp::Load() {
-  RippingActive = true;
+  m_rippingActive = true;
   CancelRequested = false;
-  RipProgressBar = prgRipper;
   const QString folder = m_window.options.ExtractFolder();
   lblRippingPath->setText(QStringLiteral("Ripping Path:") + folder);
   // Parents too; a failure shows later, when a routine cannot create its file.
@@ -109,6 +120,8 @@ bool frmRipp::ConfirmCancel() {
 void frmRipp::Cancel() {
   CancelRequested = true;
   if (m_stopRipping) m_stopRipping();
+  if (m_context) m_context->Cancel();
+  if (m_session) m_session->Stop();
 }
 
 // A physical drive reads at its model's saved offset; disc images at 0.
@@ -117,43 +130,89 @@ static int DriveOffset(DWORD drive) {
   return settings::DriveReadOffset(QString::fromUtf8(BASS_CD_GetDriveDescription(drive)));
 }
 
+// The session runs on the worker thread with one track per processor; everything it needs of
+// the window is read here, before it starts.
 void frmRipp::RipCheckedTracks() {
   if (m_window.jobStarted) m_window.jobStarted();
-  WindowRipContext context(m_window, m_state, *this);
   const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
   BASS_CD_SetOffset(drive, DriveOffset(drive));
-  RipProof proof(drive, m_window.options.ExtractFolder(), m_window.options.LookupOnline());
-  context.proof = &proof;
-  if (m_window.notes)
-    for (const QString& note : m_window.notes()) proof.AddNote(note);
-  // One rip at a time into a folder: this one waits, Stop still served, until the other ends.
+  m_context = std::make_unique<WindowRipContext>(m_window, m_state, *this);
+  m_online = m_window.options.LookupOnline();
+  if (m_window.notes) m_notes = m_window.notes();
+  SessionOptions options;
+  options.jobs = m_window.jobs > 0 ? m_window.jobs : std::max(1, QThread::idealThreadCount());
+  options.observers = m_window.observers;
+  options.observers.insert(options.observers.end(), g_extraObservers.begin(),
+                           g_extraObservers.end());
+  options.reading = m_window.reading;
+  m_session = std::make_unique<RipSession>(*m_context, std::move(options));
+  if (CancelRequested) Cancel();
+  m_worker = std::thread([this] { RunOnWorker(); });
+}
+
+// One rip at a time into a folder: this one waits, Stop still served, until the other ends.
+void frmRipp::RunOnWorker() {
+  // The proof reads the disc's table of contents and text: a drive may take its time.
+  m_proof = std::make_unique<RipProof>(static_cast<DWORD>(m_context->State().CurrentDrive),
+                                       m_context->ExtractFolder(), m_online);
+  for (const QString& note : m_notes) m_proof->AddNote(note);
+  m_context->proof = m_proof.get();
   FolderLock lock;
   QString lockError;
   const FolderLock::Result locked = lock.Take(
-      m_window.options.ExtractFolder(),
-      [&](bool first) {
-        if (first) lblRip->setText(QStringLiteral("Waiting for another rip..."));
-        context.ProcessEvents();
-        return !CancelRequested;
+      m_context->ExtractFolder(),
+      [this](bool first) {
+        if (first)
+          QMetaObject::invokeMethod(
+              this, [this] { lblRip->setText(QStringLiteral("Waiting for another rip...")); },
+              Qt::QueuedConnection);
+        return !m_context->CancelRequested();
       },
       &lockError);
   if (locked == FolderLock::Result::Failed)
     qCWarning(lcRipping).noquote()
         << "the folder cannot be locked against other rips:" << lockError;
-  context.folderLock = &lock;
-  const JobSummary summary =
-      locked == FolderLock::Result::GaveUp ? JobSummary{} : RunTrackLoop(context);
+  m_context->folderLock = &lock;
+  const JobSummary summary = locked == FolderLock::Result::GaveUp ? JobSummary{} : m_session->Run();
+  QMetaObject::invokeMethod(
+      this, [this, summary] { JobEnded(summary); }, Qt::QueuedConnection);
+}
+
+void frmRipp::TrackStarted(int number) {
+  m_running.insert(number);
+  ShowRunningTrack();
+}
+
+void frmRipp::TrackEnded(int number, const std::optional<verify::ArTrackResult>& result) {
+  m_running.erase(number);
+  ShowRunningTrack();
+  if (result)
+    m_window.tracks.ShowAccurateRip(number - 1, verify::ArStatusShort(*result),
+                                    verify::ArStatusText(*result));
+}
+
+void frmRipp::ShowRunningTrack() {
+  if (m_running.empty()) return;
+  lblRip->setText(QStringLiteral("Ripping Track Number:") + QString::number(*m_running.begin()));
+}
+
+void frmRipp::ShowProgress(double fraction) {
+  prgRipper->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 100)));
+}
+
+void frmRipp::JobEnded(const JobSummary& summary) {
+  m_worker.join();
   // The last track's progress ends full before the job says it is complete.
   if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
-  if (m_window.jobEnded) m_window.jobEnded(summary, proof.Report(), CancelRequested);
-  QString details = proof.Summary();
+  if (m_window.jobEnded) m_window.jobEnded(summary, m_proof->Report(), CancelRequested);
+  QString details = m_proof->Summary();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
   for (const QString& problem : summary.notWritten) details += QLatin1Char('\n') + problem;
   if (!m_quiet)
     Dialogs().MessageBoxWithDetails(
-        this, CompletionText(summary.ripped, m_window.options.ExtractFolder()),
+        this, CompletionText(summary.ripped, m_context->ExtractFolder()),
         QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
-  RippingActive = false;
+  m_rippingActive = false;
   m_finished = true;
   accept();
 }

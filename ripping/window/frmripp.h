@@ -1,9 +1,16 @@
-// The modal progress dialog of a ripping job: names the track, shows its progress and the
-// folder, offers a confirmed cancel, and runs the job one second after it opens.
+// The modal progress dialog of a ripping job: names the track, shows the job's progress and the
+// folder, offers a confirmed cancel, and starts the job one second after it opens. The job (a
+// ripping session) runs on the dialog's worker thread; the UI thread only hears of it.
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "ripwindow.h"
 
@@ -16,18 +23,32 @@ namespace qm {
 struct MainState;
 }  // namespace qm
 
+namespace qm::verify {
+struct ArTrackResult;
+}  // namespace qm::verify
+
 namespace qm::ripping {
+
+class PcmObserver;
+class RipProof;
+class RipSession;
+class WindowRipContext;
+struct JobSummary;
 
 class frmRipp : public QDialog {
   Q_OBJECT
  public:
-  // stopRipping raises the extraction routines' stop request (the window's StopRipping). The
-  // dialog belongs to window.window.
-  frmRipp(RipWindow window, MainState& state, std::function<void()> stopRipping);
+  // stopRipping raises the job's stop request (the window's StopRipping); rippingActive (the
+  // job's) is true while the dialog lives, until its completion message is closed. The dialog
+  // belongs to window.window.
+  frmRipp(RipWindow window, MainState& state, bool& rippingActive,
+          std::function<void()> stopRipping);
   ~frmRipp() override;
 
   // The delay between opening and the job's start (1000 ms); tests shorten it.
   static void SetStartInterval(int milliseconds);
+  // Observers every following job adds to its window's (tests hold the reader with one).
+  static void SetExtraObservers(std::vector<std::shared_ptr<PcmObserver>> observers);
 
   QLabel* lblRip = nullptr;
   QProgressBar* prgRipper = nullptr;
@@ -43,6 +64,12 @@ class frmRipp : public QDialog {
   // The program is closing: the job ends without its completion box.
   void EndQuietly() { m_quiet = true; }
 
+  // What the session tells the dialog, on the UI thread. The label names the lowest-numbered
+  // track being ripped; the bar shows the whole job's progress.
+  void TrackStarted(int number);
+  void TrackEnded(int number, const std::optional<verify::ArTrackResult>& result);
+  void ShowProgress(double fraction);
+
  public slots:
   // Escape does not close a running job; the Stop button is the way out.
   void reject() override {}
@@ -55,13 +82,24 @@ class frmRipp : public QDialog {
   void Load();
   void OnStop();
   void RipCheckedTracks();
+  void RunOnWorker();  // on the worker thread
+  void JobEnded(const JobSummary& summary);
+  void ShowRunningTrack();
 
   RipWindow m_window;
   MainState& m_state;
+  bool& m_rippingActive;
   std::function<void()> m_stopRipping;
   QWidget* m_owner;
   bool m_finished = false;
   bool m_quiet = false;
+  std::set<int> m_running;  // track numbers
+  std::unique_ptr<WindowRipContext> m_context;
+  std::unique_ptr<RipProof> m_proof;  // made and used on the worker thread while it runs
+  bool m_online = false;
+  QStringList m_notes;
+  std::unique_ptr<RipSession> m_session;
+  std::thread m_worker;
 };
 
 }  // namespace qm::ripping

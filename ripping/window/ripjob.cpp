@@ -36,12 +36,12 @@ void RipJob::StopRipping() {
 }
 
 void RipJob::ExtractCommand() {
-  if (RippingActive) return;  // one job at a time
+  if (m_rippingActive) return;  // one job at a time
   BASS_ChannelStop(m_state.CurrentChannel);
   for (int row = 0; row < m_window.tracks.RowCount(); ++row) {
     if (!m_window.tracks.RowChecked(row)) continue;
     m_state.StopRequested = false;
-    frmRipp dialog(m_window, m_state, [this] { StopRipping(); });
+    frmRipp dialog(m_window, m_state, m_rippingActive, [this] { StopRipping(); });
     // The dialog does not block the main window: the window's own close button must still reach
     // the program during a job. Everything else of the window waits for the job's end.
     const QList<QPointer<QWidget>> held = HoldWindow(m_window);

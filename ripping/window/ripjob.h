@@ -19,12 +19,15 @@ class RipJob : public QObject {
   // Stops playback, then rips the checked rows in the modal ripping dialog, or warns that
   // nothing is checked. Returns when the dialog has closed.
   void ExtractCommand();
-  // Asks the running extraction routine to stop after its current read.
+  // Asks the running job to stop: its running tracks end as shorter files.
   void StopRipping();
+  // From the moment the ripping dialog loads until its completion message is closed.
+  bool RippingActive() const { return m_rippingActive; }
 
  private:
   RipWindow m_window;
   MainState& m_state;
+  bool m_rippingActive = false;  // set by the job's dialog
 };
 
 }  // namespace qm::ripping

@@ -3,6 +3,8 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -22,6 +24,8 @@ struct RipReport;
 namespace qm::ripping {
 
 struct JobSummary;
+class PcmObserver;
+class ReadStrategy;
 
 struct RipWindow {
   QWidget* window;  // disabled while a track is read; the parent of the job's dialogs
@@ -37,6 +41,11 @@ struct RipWindow {
   // may be empty.
   std::function<void()> jobStarted = {};
   std::function<void(const JobSummary&, const verify::RipReport&, bool cancelled)> jobEnded = {};
+  // Tracks ripped at once; 0 gives one per processor.
+  int jobs = 0;
+  // More observers of the PCM read, and how each track is read (null: once).
+  std::vector<std::shared_ptr<PcmObserver>> observers = {};
+  std::shared_ptr<ReadStrategy> reading = nullptr;
 };
 
 }  // namespace qm::ripping

@@ -1,95 +1,86 @@
 #include "windowripcontext.h"
 
-#include <QCoreApplication>
-#include <QLabel>
-#include <QWidget>
-
 #include "formatpanel.h"
 #include "frmripp.h"
 #include "optionspanel.h"
+#include "paralleljob.h"
 #include "rippinglog.h"
 #include "ripproof.h"
 #include "tracklist.h"
-#include "trackloop.h"
 
 namespace qm::ripping {
 
-WindowRipContext::WindowRipContext(RipWindow window, MainState& state, frmRipp& dialog)
-    : m_window(window), m_state(state), m_dialog(dialog) {}
+namespace {
 
-QString WindowRipContext::ExtractFolder() {
-  return m_window.options.ExtractFolder();
-}
-
-RipFormat WindowRipContext::Format() {
+RipFormat FormatOf(const FormatPanel& panel) {
   RipFormat choice;
-  choice.format = m_window.format.SelectedFormat();
+  choice.format = panel.SelectedFormat();
   if (!choice.format) return choice;
-  choice.cbr = m_window.format.Cbr(*choice.format);
-  choice.bitrate = m_window.format.Bitrate(*choice.format);
+  choice.cbr = panel.Cbr(*choice.format);
+  choice.bitrate = panel.Bitrate(*choice.format);
   return choice;
 }
 
-bool WindowRipContext::WmaTagsEnabled() {
-  return m_window.format.WmaTagsEnabled();
-}
-
-QString WindowRipContext::NameTemplate() {
-  const QString names = m_window.options.FileNames();
+QString NamesOf(const OptionsPanel& options) {
+  const QString names = options.FileNames();
   QString why;
   if (metadata::CheckNameTemplate(names, &why)) return names;
   qCWarning(lcRipping).noquote() << "the file names cannot be used:" << why;
   return QString::fromLatin1(metadata::kDefaultNameTemplate);
 }
 
+}  // namespace
+
+WindowRipContext::WindowRipContext(const RipWindow& window, const MainState& state, frmRipp& dialog)
+    : m_folder(window.options.ExtractFolder()),
+      m_format(FormatOf(window.format)),
+      m_wmaTags(window.format.WmaTagsEnabled()),
+      m_names(NamesOf(window.options)),
+      m_listed(state.ListedDisc),
+      m_dialog(&dialog) {
+  m_state.CurrentDrive = state.CurrentDrive;
+  m_state.WmaTagNames = state.WmaTagNames;
+  for (int i = 0; i < int(m_wmaTexts.size()); ++i) m_wmaTexts[i] = window.format.WmaTag(i);
+  for (int row = 0; row < window.tracks.RowCount(); ++row)
+    if (window.tracks.RowChecked(row)) m_rows.push_back(window.tracks.TrackIndexAt(row));
+}
+
 metadata::DiscMetadata WindowRipContext::DiscInfo() {
   metadata::DiscMetadata disc = RipContext::DiscInfo();
-  metadata::FillMissing(disc, m_state.ListedDisc);
+  metadata::FillMissing(disc, m_listed);
   return disc;
 }
 
-QString WindowRipContext::WmaTagText(int index) {
-  return m_window.format.WmaTag(index);
-}
-
-void WindowRipContext::ProcessEvents() {
-  QCoreApplication::processEvents();
-}
-
-void WindowRipContext::SetWindowEnabled(bool) {
-  // The job holds every part of the main window but its own buttons from its start to its end
-  // (RipJob), so nothing changes per track. The dialog keeps taking input (its Stop button).
-  m_dialog.setEnabled(true);
-}
-
-int WindowRipContext::RowCount() {
-  return m_window.tracks.RowCount();
-}
-
-bool WindowRipContext::RowChecked(int row) {
-  return m_window.tracks.RowChecked(row);
-}
-
-int32_t WindowRipContext::RowTrackIndex(int row) {
-  return m_window.tracks.TrackIndexAt(row);
-}
-
-bool WindowRipContext::CancelRequested() {
-  return m_dialog.CancelRequested;
-}
-
 void WindowRipContext::TrackStarting(int number) {
-  m_dialog.lblRip->setText(QStringLiteral("Ripping Track Number:") + QString::number(number));
+  QMetaObject::invokeMethod(
+      m_dialog, [dialog = m_dialog, number] { dialog->TrackStarted(number); },
+      Qt::QueuedConnection);
 }
 
 void WindowRipContext::TrackFinished(int number, const TrackOutcome& outcome) {
   if (outcome.result == TrackResult::Failed)
     qCWarning(lcRipping) << "track" << number << "failed:" << outcome.reason;
-  if (!proof || proof->Report().tracks.empty() || proof->Report().tracks.back().number != number)
-    return;
-  const verify::ArTrackResult& result = proof->Report().tracks.back().accurateRip;
-  m_window.tracks.ShowAccurateRip(number - 1, verify::ArStatusShort(result),
-                                  verify::ArStatusText(result));
+  std::optional<verify::ArTrackResult> result;
+  if (proof) {
+    for (const verify::RippedTrack& track : proof->Report().tracks)
+      if (track.number == number) result = track.accurateRip;
+  }
+  QMetaObject::invokeMethod(
+      m_dialog, [dialog = m_dialog, number, result] { dialog->TrackEnded(number, result); },
+      Qt::QueuedConnection);
+}
+
+void WindowRipContext::Progress(const JobProgress& progress) {
+  const double fraction =
+      progress.totalBytes > 0 ? double(progress.encodedBytes) / double(progress.totalBytes) : 0.0;
+  QMetaObject::invokeMethod(
+      m_dialog, [dialog = m_dialog, fraction] { dialog->ShowProgress(fraction); },
+      Qt::QueuedConnection);
+}
+
+void WindowRipContext::Raise(const TrackMessage& message) {
+  QMetaObject::invokeMethod(
+      m_dialog, [message] { RaiseMessage(message); }, Qt::QueuedConnection);
 }
 
 }  // namespace qm::ripping

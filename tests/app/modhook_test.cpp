@@ -20,8 +20,9 @@ class Hook : public ::testing::Test {
     main.resize(200, 100);
     for (QWidget* w : {below, movie, above}) w->resize(100, 50);
   }
-  ~Hook() override { StopHook(&main); }
+  ~Hook() override { hook.Stop(&main); }
 
+  MenuHook hook;
   QWidget main;
   QWidget* below;
   QWidget* movie;
@@ -50,8 +51,8 @@ TEST_F(Hook, SearchFollowsTheStackingOrderFromTheTop) {
 
 TEST_F(Hook, RightPressAndMenuKeyReachTheMovieAsNothing) {
   EventWatch watch(movie);
-  StartHook(&main);
-  EXPECT_EQ(HookedWindow.data(), movie);
+  hook.Start(&main);
+  EXPECT_EQ(hook.HookedWindow(), movie);
 
   SendMouse(movie, QEvent::MouseButtonPress, Qt::RightButton);
   SendKey(movie, QEvent::KeyPress, Qt::Key_Menu);
@@ -76,16 +77,16 @@ TEST_F(Hook, RightPressAndMenuKeyReachTheMovieAsNothing) {
 
 TEST_F(Hook, OnlyTheMovieIsHooked) {
   EventWatch watch(above);
-  StartHook(&main);
+  hook.Start(&main);
   SendMouse(above, QEvent::MouseButtonPress, Qt::RightButton);
   EXPECT_EQ(watch.Count(QEvent::MouseButtonPress), 1);
 }
 
 TEST_F(Hook, StopHookPutsTheMovieBack) {
   EventWatch watch(movie);
-  StartHook(&main);
-  StopHook(&main);
-  EXPECT_EQ(PreviousWndProc.data(), movie);  // kept after removal
+  hook.Start(&main);
+  hook.Stop(&main);
+  EXPECT_EQ(hook.PreviousWndProc(), movie);  // kept after removal
   SendMouse(movie, QEvent::MouseButtonPress, Qt::RightButton);
   SendKey(movie, QEvent::KeyPress, Qt::Key_Menu);
   EXPECT_EQ(watch.Count(QEvent::MouseButtonPress), 1);
@@ -95,9 +96,9 @@ TEST_F(Hook, StopHookPutsTheMovieBack) {
 TEST_F(Hook, WithoutAMovieNothingIsHookedAndStartupGoesOn) {
   movie->setObjectName(QStringLiteral("frFileFormat"));
   EventWatch watch(movie);
-  StartHook(&main);
-  EXPECT_EQ(HookedWindow.data(), nullptr);
-  StopHook(&main);
+  hook.Start(&main);
+  EXPECT_EQ(hook.HookedWindow(), nullptr);
+  hook.Stop(&main);
   SendMouse(movie, QEvent::MouseButtonPress, Qt::RightButton);
   EXPECT_EQ(watch.Count(QEvent::MouseButtonPress), 1);
 }

@@ -76,7 +76,7 @@ TEST_F(Startup, HookIsInstalledOnTheMovieAndRemovedAtShutdown) {
   MakeWindow();
   EventWatch watch(window->Flash());
   ASSERT_TRUE(window->Create());
-  EXPECT_EQ(HookedWindow.data(), window->Flash());
+  EXPECT_EQ(window->MenuHooks().HookedWindow(), window->Flash());
   SendMouse(window->Flash(), QEvent::MouseButtonPress, Qt::RightButton);
   EXPECT_EQ(watch.Count(QEvent::MouseButtonPress), 0);
   window->close();

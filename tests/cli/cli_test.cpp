@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -26,6 +27,7 @@
 #include "nrgfixture.h"
 #include "riptool.h"
 #include "settingvalues.h"
+#include "waiting.h"
 
 namespace {
 
@@ -255,11 +257,12 @@ TEST_P(CliStopSignals, LeaveAValidShorterWaveAndExitWithTheSignal) {
   Start(p, {"rip", "-d", cue, "-f", "wav", "-j", "1", "-o", m_out});
   // Waits for the first track's file to be started (not the folder's lock), then interrupts
   // wherever the job is.
-  while (QDir(m_out)
-             .entryList({QStringLiteral(".TRACK*.part-*")}, QDir::Files | QDir::Hidden)
-             .isEmpty() &&
-         p.state() == QProcess::Running)
-    QThread::msleep(1);
+  ASSERT_TRUE(qm::test::WaitUntil([&] {
+    return !QDir(m_out)
+                .entryList({QStringLiteral(".TRACK*.part-*")}, QDir::Files | QDir::Hidden)
+                .isEmpty() ||
+           p.state() != QProcess::Running;
+  }));
   ASSERT_EQ(p.state(), QProcess::Running);
   ::kill(pid_t(p.processId()), GetParam().signal);
   ASSERT_TRUE(p.waitForFinished(240000));
@@ -399,23 +402,26 @@ TEST_F(CliTest, AKilledTocRipLeavesNoTocCopy) {
   Start(p, {"rip", "-d", QString::fromStdString(m_dir.File("toc/long.toc")), "-f", "wav", "-o",
             m_out});
   // Killed once the track's file is started, not at the folder's lock.
-  while (QDir(m_out)
-             .entryList({QStringLiteral(".TRACK*.part-*")}, QDir::Files | QDir::Hidden)
-             .isEmpty() &&
-         p.state() == QProcess::Running)
-    QThread::msleep(1);
+  ASSERT_TRUE(qm::test::WaitUntil([&] {
+    return !QDir(m_out)
+                .entryList({QStringLiteral(".TRACK*.part-*")}, QDir::Files | QDir::Hidden)
+                .isEmpty() ||
+           p.state() != QProcess::Running;
+  }));
   ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
   ::kill(pid_t(p.processId()), SIGKILL);
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(QDir(tmp).entryList({"quillmere-toc-*"}, QDir::Files), QStringList());
 }
 
-// A stop ends every encoder soon, one that takes no input or takes it slowly included, one track
-// at a time or several at once: the rip does not wait for the encoder's stall limit (30 s).
+// A stop ends every encoder within 2 s, one that takes no input or takes it slowly included, one
+// track at a time or several at once: the rip does not wait for the encoder's stall limit (30 s).
+// An encoder that crashed fails its track by itself, and the rip still ends within 2 s of a stop.
 struct StuckEncoderCase {
   const char* name;
   const char* body;  // of the fake lame, after it has noted its process id
   const char* jobs;
+  bool crashes;
   friend void PrintTo(const StuckEncoderCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -425,40 +431,48 @@ constexpr char kNeverReads[] = "exec sleep 600\n";
 // 4 KB every 0.2 s: a block of the pump takes a minute, and the input never ends by itself.
 constexpr char kReadsSlowly[] =
     "while :; do dd bs=4096 count=1 of=/dev/null status=none; sleep 0.2; done\n";
+// Takes a little, then dies of a signal with its input open.
+constexpr char kCrashes[] = "dd bs=4096 count=1 of=/dev/null status=none; kill -SEGV $$\n";
 
-TEST_P(CliStuckEncoder, CtrlCEndsTheRipAndEveryEncoderWithinSeconds) {
+TEST_P(CliStuckEncoder, CtrlCEndsTheRipAndEveryEncoderWithinTwoSeconds) {
+  const StuckEncoderCase& c = GetParam();
   const QString bin = QString::fromStdString(m_dir.File("fakebin"));
   const QString pidFile = QString::fromStdString(m_dir.File("encoder.pid"));
   QDir().mkpath(bin);
   {
     QFile lame(bin + "/lame");
     ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
-    lame.write("#!/bin/sh\necho $$ >> '" + pidFile.toUtf8() + "'\n" + GetParam().body);
+    lame.write("#!/bin/sh\necho $$ >> '" + pidFile.toUtf8() + "'\n" + c.body);
     lame.setPermissions(lame.permissions() | QFile::ExeOwner);
   }
   m_env.insert("PATH", bin + ':' + m_env.value("PATH"));
   // More than an encoder's input pipe holds, for each of two encoders at once.
   const QString cue = Image("stuck", AudioDisc({12.0, 12.0}));
-  const int encoders = QString::fromLatin1(GetParam().jobs).toInt();
+  const int encoders = QString::fromLatin1(c.jobs).toInt();
   QProcess p;
-  Start(p, {"rip", "-d", cue, "-f", "mp3", "-j", GetParam().jobs, "-o", m_out});
+  Start(p, {"rip", "-d", cue, "-f", "mp3", "-j", c.jobs, "-o", m_out});
   auto started = [&] {
     QFile text(pidFile);
     return text.open(QIODevice::ReadOnly) && text.readAll().count('\n') >= encoders;
   };
-  while (!started() && p.state() == QProcess::Running) QThread::msleep(10);
-  QThread::msleep(1500);  // the pipes are full long before
-  ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
-  ::kill(pid_t(p.processId()), SIGINT);
-  // Ten seconds: far more than a stop takes, far less than the encoder's stall limit.
+  ASSERT_TRUE(qm::test::WaitUntil([&] { return started() || p.state() != QProcess::Running; }));
+  QElapsedTimer sinceStop;
+  sinceStop.start();
+  if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGINT);
   ASSERT_TRUE(p.waitForFinished(10000)) << "Ctrl-C did not end the rip";
+  EXPECT_LT(sinceStop.elapsed(), 2000);
   const QString err = QString::fromUtf8(p.readAllStandardError());
-  EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
-  EXPECT_TRUE(err.contains(QStringLiteral("Track 1 stopped"))) << err.toStdString();
+  if (c.crashes) {
+    EXPECT_TRUE(err.contains(QStringLiteral("Track 1 failed"))) << err.toStdString();
+  } else {
+    ASSERT_TRUE(started()) << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Track 1 stopped"))) << err.toStdString();
+  }
   QFile pidText(pidFile);
   ASSERT_TRUE(pidText.open(QIODevice::ReadOnly));
   const QList<QByteArray> pids = pidText.readAll().trimmed().split('\n');
-  ASSERT_EQ(pids.size(), encoders);
+  ASSERT_GE(pids.size(), c.crashes ? 1 : encoders);
   for (const QByteArray& pid : pids) {
     const pid_t encoder = pid_t(pid.toInt());
     ASSERT_GT(encoder, 0);
@@ -468,13 +482,15 @@ TEST_P(CliStuckEncoder, CtrlCEndsTheRipAndEveryEncoderWithinSeconds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Encoders, CliStuckEncoder,
-                         ::testing::Values(StuckEncoderCase{"NeverReadsOneJob", kNeverReads, "1"},
-                                           StuckEncoderCase{"NeverReadsTwoJobs", kNeverReads, "2"},
-                                           StuckEncoderCase{"ReadsSlowlyOneJob", kReadsSlowly, "1"},
-                                           StuckEncoderCase{"ReadsSlowlyTwoJobs", kReadsSlowly,
-                                                            "2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, CliStuckEncoder,
+    ::testing::Values(StuckEncoderCase{"NeverReadsOneJob", kNeverReads, "1", false},
+                      StuckEncoderCase{"NeverReadsTwoJobs", kNeverReads, "2", false},
+                      StuckEncoderCase{"ReadsSlowlyOneJob", kReadsSlowly, "1", false},
+                      StuckEncoderCase{"ReadsSlowlyTwoJobs", kReadsSlowly, "2", false},
+                      StuckEncoderCase{"CrashedOneJob", kCrashes, "1", true},
+                      StuckEncoderCase{"CrashedTwoJobs", kCrashes, "2", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Images the engine refuses: the reason reaches the user, with the image's path, and the exit
 // status is 2 (bad input).

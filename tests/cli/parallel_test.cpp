@@ -16,6 +16,7 @@
 
 #include "clitest.h"
 #include "trackchecksums.h"
+#include "waiting.h"
 
 namespace {
 
@@ -74,11 +75,13 @@ class ParallelCliTest : public CliTest {
   }
   // Waits until every file exists and has some bytes, while the process runs.
   static bool WaitForFiles(QProcess& p, const QStringList& files) {
-    for (int i = 0; i < 60000 && p.state() == QProcess::Running; ++i) {
-      if (std::all_of(files.begin(), files.end(), HasBytes)) return true;
-      QThread::msleep(2);
-    }
-    return false;
+    return qm::test::WaitUntil(
+               [&] {
+                 return p.state() != QProcess::Running ||
+                        std::all_of(files.begin(), files.end(), HasBytes);
+               },
+               std::chrono::minutes(2)) &&
+           p.state() == QProcess::Running;
   }
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,7 +20,7 @@
 #include "bass.h"
 #include "frmripp.h"
 #include "modfunctions.h"
-#include "ripprogress.h"
+#include "readgate.h"
 #include "windowfixture.h"
 
 namespace qm::test {
@@ -55,14 +56,18 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
     for (int row = 0; row < 3; ++row)
       C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
     dialogs.answers = {c.answer};
-    // The close comes from the window system once the first track has been read from.
+    // The close comes from the window system once the first track has been read from: the
+    // reader waits in it meanwhile, and goes on after the close.
+    const auto gate = std::make_shared<ReadGate>(1, 3);
+    ripping::frmRipp::SetExtraObservers({gate});
     bool asked = false;
     QTimer closer;
     closer.setInterval(0);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (asked || !RippingActive) return;
-      const QWORD at = BASS_ChannelGetPosition(window->State().CurrentChannel);
-      if (at == 0 || at == static_cast<QWORD>(-1)) return;
+      if (asked || !window->Parts().RippingActive() || !gate->Holding()) return;
+      // The dialog names the track once its file has taken its first block.
+      const auto* dialog = window->findChild<ripping::frmRipp*>();
+      if (!dialog || dialog->lblRip->text() != QStringLiteral("Ripping Track Number:1")) return;
       asked = true;
       // The job's dialog blocks nothing of the window: the skin takes the press.
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -80,17 +85,19 @@ TEST_F(Closing, ACloseDuringAJobAsksAndClosesAfterAShorterValidFileOrGoesOn) {
         Command("IDC_FS_Close");
       else
         window->close();
+      gate->Open();
     });
     closer.start();
     Command("IDC_FS_ExtractBtn");
     closer.stop();
+    ripping::frmRipp::SetExtraObservers({});
     ASSERT_TRUE(asked);
 
     ASSERT_GE(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, kCancelQuestion);
     EXPECT_EQ(dialogs.boxes[0].buttons, DlgButtons::YesNo);
     EXPECT_EQ(window->ShutDown(), c.closed);
-    EXPECT_FALSE(RippingActive);
+    EXPECT_FALSE(window->Parts().RippingActive());
     const std::vector<uint8_t> first = ReadFileBytes((out + "/TRACK1.WAV").toStdString());
     ASSERT_GT(first.size(), 44u);
     // Valid either way: the header's sizes match what the file holds.
@@ -128,7 +135,7 @@ TEST_F(Closing, AJobWaitsForTheAnswerToACloseAskedBeforeItsFirstTrack) {
   QTimer closer;  // started before the job's own timer, so it comes first
   closer.setInterval(0);
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (asked || !RippingActive) return;
+    if (asked || !window->Parts().RippingActive()) return;
     asked = true;
     window->close();
   });
@@ -150,7 +157,9 @@ TEST_F(Closing, TheProgressBarIsFullWhenTheJobSaysItIsComplete) {
   int shown = -1;
   dialogs.onBox = [&shown](const RecordingDialogService::Box& box) {
     if (box.caption == QLatin1String("Ripping Completed"))
-      shown = RipProgressBar ? RipProgressBar->value() : -2;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgRipper")))
+          shown = bar->value();
   };
   Command("IDC_FS_ExtractBtn");
   dialogs.onBox = nullptr;
@@ -199,7 +208,7 @@ TEST_F(Closing, AWindowLostDuringAJobStopsTheJobThenShutsDown) {
   QTimer loser;
   loser.setInterval(0);
   QObject::connect(&loser, &QTimer::timeout, [&] {
-    if (lost || !RippingActive) return;
+    if (lost || !window->Parts().RippingActive()) return;
     auto* job = window->findChild<ripping::frmRipp*>();
     if (!job) return;
     // A question of the job is open when the window goes.

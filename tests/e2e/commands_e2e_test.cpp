@@ -90,7 +90,7 @@ TEST_F(Commands, ExtractRipsTheTickedRowsToWaveFiles) {
   ASSERT_FALSE(dialogs.boxes.empty());
   EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("2 Tracks have been Ripped to ") + out);
   EXPECT_EQ(dialogs.boxes.size(), 1u) << dialogs.boxes.front().text.toStdString();
-  EXPECT_FALSE(RippingActive);
+  EXPECT_FALSE(window->Parts().RippingActive());
 }
 
 TEST_F(Commands, AppliedSettingsComeBackInTheNextWindowAndOnReload) {

@@ -29,8 +29,6 @@ void PlaybackTest::TearDown() {
   m_tracks.reset();
   m_scopedDialogs.reset();
   m_window.reset();
-  RippingActive = false;
-  RipProgressBar = nullptr;
 }
 
 DWORD PlaybackTest::InsertDisc(const qm::test::FixtureDisc& disc) {

@@ -17,7 +17,6 @@
 #include "movie.h"
 #include "recordingdialogs.h"
 #include "recordingmovie.h"
-#include "ripprogress.h"
 #include "tracklist.h"
 
 namespace qm::playback::test {

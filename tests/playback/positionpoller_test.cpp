@@ -160,7 +160,7 @@ TEST_F(PollerTest, TrayOpenedDuringPlaybackStopsItOnceAndForgetsTheDisc) {
 TEST_F(PollerTest, RippingKeepsTheListWhenTheTrayOpens) {
   const DWORD drive = InsertAudioDisc({1.0, 1.2});
   ListTracks();
-  RippingActive = true;
+  m_poller->WatchRipping([] { return true; });
   BASS_CD_Door(drive, BASS_CD_DOOR_OPEN);
   m_poller->Tick();
   EXPECT_EQ(m_empties, 0);
@@ -205,36 +205,24 @@ TEST_F(PollerTest, PendingStopLeavesTheTimeLabel) {
   EXPECT_EQ(m_c.lblTrackPosition->text(), QStringLiteral("keep"));
 }
 
-TEST_F(PollerTest, ProgressBarFollowsTheDecodeStreamWhileRipping) {
+// A ripping job's dialog shows the job's own progress: the poller leaves the slider and the time
+// label as they are, whatever the stream in CurrentChannel does.
+TEST_F(PollerTest, RippingLeavesTheSliderAndTheTimeLabel) {
   InsertAudioDisc({2.0});
   ListTracks();
-  QProgressBar bar;
-  bar.setRange(0, 100);
-  RipProgressBar = &bar;
-  RippingActive = true;
-  m_state.CurrentChannel = BASS_CD_StreamCreate(m_state.CurrentDrive, 0, 0x240000);
-  ASSERT_NE(m_state.CurrentChannel, 0u);
+  PausedAt(kOneSecond);
+  bool ripping = true;
+  m_poller->WatchRipping([&ripping] { return ripping; });
   m_c.SliderPosition->setValue(4321);
   m_c.lblTrackPosition->setText(QStringLiteral("keep"));
-
-  std::vector<char> buffer(20000);
-  const QWORD length = BASS_StreamGetLength(m_state.CurrentChannel);
-  while (BASS_ChannelGetPosition(m_state.CurrentChannel) < length / 2)
-    ASSERT_NE(BASS_ChannelGetData(m_state.CurrentChannel, buffer.data(), 20000),
-              static_cast<DWORD>(-1));
-  const auto position = static_cast<uint32_t>(BASS_ChannelGetPosition(m_state.CurrentChannel));
   m_poller->Tick();
-  EXPECT_EQ(bar.value(), ProgressValueForFraction(PositionFraction(position, length)));
-  EXPECT_GE(bar.value(), 50);
-  EXPECT_LE(bar.value(), 52);
   EXPECT_EQ(m_c.SliderPosition->value(), 4321);
   EXPECT_EQ(m_c.lblTrackPosition->text(), QStringLiteral("keep"));
 
-  while (BASS_ChannelIsActive(m_state.CurrentChannel) != BASS_ACTIVE_STOPPED)
-    BASS_ChannelGetData(m_state.CurrentChannel, buffer.data(), 20000);
+  ripping = false;
   m_poller->Tick();
-  EXPECT_EQ(m_c.SliderPosition->value(), 0);
-  EXPECT_EQ(m_c.lblTrackPosition->text(), QString());
+  EXPECT_EQ(m_c.SliderPosition->value(), 5000);
+  EXPECT_EQ(m_c.lblTrackPosition->text(), QStringLiteral("00:01 / 00:02"));
 }
 
 TEST_F(PollerTest, AFailureInATickStopsTheTimerAndIsLogged) {

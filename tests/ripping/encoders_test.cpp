@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -279,13 +280,18 @@ TEST_F(EncoderJob, AnEncoderThatCannotWriteItsFileIsAFailure) {
 TEST_F(EncoderJob, StopDuringAConversionLeavesAShorterFileUncounted) {
   SelectMode(4);
   CheckRows({1, 2});
+  // The first track's first block is read, the rest waits for the click.
+  const std::shared_ptr<ReadGate> gate = HoldReadingAt(1, 2);
   bool clicked = false;
   RunJob([&] {
-    if (clicked || Calls().encoderArgv.empty()) return;
+    if (clicked || EncoderStarts() == 0 || !gate->Holding()) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() == "frmRipp" && w->isVisible()) {
+      // The dialog names the track once its encoder has taken its first block.
+      if (w->objectName() == "frmRipp" && w->isVisible() &&
+          w->findChild<QLabel*>("lblRip")->text() == QStringLiteral("Ripping Track Number:1")) {
         clicked = true;
         w->findChild<QPushButton*>("cmdStop")->click();
+        gate->Open();
       }
     }
   });
@@ -316,6 +322,7 @@ struct WmaFailureCase {
 
 class WmaFailure : public EncoderJob, public ::testing::WithParamInterface<WmaFailureCase> {
  public:
+  using RipJobFixture::HoldReadingAt;
   void UnderAPlainFile() {
     QFile plain(QString::fromStdString(m_dir.File("plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -353,14 +360,16 @@ const WmaFailureCase kWmaFailures[] = {
     {"ReadFails",
      [](WmaFailure& job) -> std::function<void()> {
        const DWORD drive = job.Drive();
+       const std::shared_ptr<ReadGate> gate = job.HoldReadingAt(2, 2);
        // The disc is taken out and put back while the track is read.
-       return [drive, done = false]() mutable {
-         if (done || !BASS_CD_DoorIsLocked(drive)) return;
+       return [drive, gate, done = false]() mutable {
+         if (done || !gate->Holding()) return;
          done = true;
          BASS_CD_Door(drive, BASS_CD_DOOR_UNLOCK);
          BASS_CD_Door(drive, BASS_CD_DOOR_OPEN);
          BASS_CD_Door(drive, BASS_CD_DOOR_CLOSE);
          BASS_CD_Door(drive, BASS_CD_DOOR_LOCK);
+         gate->Open();
        };
      },
      "Error in routine : ExtractAudioTrackToWMAin module : frmDemo", false, BASS_ERROR_NOCD},
@@ -434,6 +443,68 @@ TEST_F(EncoderJob, FlacAndOpusFromTheFormatPanelNamedByTheTemplate) {
   EXPECT_EQ(ProbeMedia(opus).tags.value("artist"), QStringLiteral("Zoë Quartet"));
   EXPECT_EQ(LastBox(), CompletionFor(2));  // the first row is still ticked
 }
+
+}  // namespace
+}  // namespace qm::ripping::test
+
+namespace qm::ripping::test {
+namespace {
+
+// A disc the drive cannot give a stream of: each format says so as its routine always has. WAV,
+// FLAC and Opus show "Unable to Create CD Stream!" in a plain box, WMA in the error-code box with
+// the engine's code; MP3 and OGG show no box and leave a line in the error log.
+struct NoStreamCase {
+  const char* name;
+  OutputFormat format;
+  enum { Plain, CodeBox, LogLine } report;
+  friend void PrintTo(const NoStreamCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class NoStream : public EncoderJob, public ::testing::WithParamInterface<NoStreamCase> {};
+
+TEST_P(NoStream, ReportsAsTheFormatsRoutineDid) {
+  const NoStreamCase& c = GetParam();
+  SelectMode(FormatIndex(c.format));
+  CheckRows({1});
+  ASSERT_TRUE(BASS_CD_Door(DWORD(m_state.CurrentDrive), BASS_CD_DOOR_OPEN));
+  RunJob();
+  BASS_CD_Door(DWORD(m_state.CurrentDrive), BASS_CD_DOOR_CLOSE);
+  EXPECT_EQ(LastBox(), CompletionFor(0));
+  const QStringList log = ErrorLogLines();
+  switch (c.report) {
+    case NoStreamCase::Plain:
+      ASSERT_EQ(m_dialogs.boxes.size(), 2u);
+      EXPECT_EQ(m_dialogs.boxes[0].text, QStringLiteral("Unable to Create CD Stream!"));
+      EXPECT_EQ(m_dialogs.boxes[0].caption, kAppTitle);
+      EXPECT_TRUE(log.isEmpty());
+      break;
+    case NoStreamCase::CodeBox:
+      ASSERT_EQ(m_dialogs.boxes.size(), 2u);
+      EXPECT_EQ(m_dialogs.boxes[0].text,
+                QStringLiteral("Unable to Create CD Stream!\r\n\r\nError Code : %1")
+                    .arg(BASS_ERROR_NOCD));
+      EXPECT_EQ(m_dialogs.boxes[0].icon, DlgIcon::Critical);
+      EXPECT_TRUE(log.isEmpty());
+      break;
+    case NoStreamCase::LogLine:
+      EXPECT_EQ(m_dialogs.boxes.size(), 1u);  // the completion only
+      ASSERT_EQ(log.size(), 1);
+      EXPECT_TRUE(log[0].endsWith(
+          QStringLiteral(" %1 occured when Vellox tried to play/convert: 0").arg(BASS_ERROR_NOCD)))
+          << log[0].toStdString();
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, NoStream,
+    ::testing::Values(NoStreamCase{"Wav", OutputFormat::Wav, NoStreamCase::Plain},
+                      NoStreamCase{"Wma", OutputFormat::Wma, NoStreamCase::CodeBox},
+                      NoStreamCase{"Flac", OutputFormat::Flac, NoStreamCase::Plain},
+                      NoStreamCase{"Opus", OutputFormat::Opus, NoStreamCase::Plain},
+                      NoStreamCase{"Mp3", OutputFormat::Mp3, NoStreamCase::LogLine},
+                      NoStreamCase{"Ogg", OutputFormat::Ogg, NoStreamCase::LogLine}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qm::ripping::test

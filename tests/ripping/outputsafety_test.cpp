@@ -188,42 +188,47 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ImageSource,
                                            SourceCase{"HardLinkElsewhere", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Stop is served, and the job ends with its encoder, within seconds of the stop even when the
-// encoder takes no input or takes it slowly: the window does not wait for the encoder's stall
-// limit (30 s).
+// Stop is served, and the job ends with its encoder, within 2 s of the stop even when the
+// encoder takes no input, takes it slowly or has crashed: the window does not wait for the
+// encoder's stall limit (30 s).
 struct StuckEncoderCase {
   const char* name;
   const char* body;  // of the fake lame, after it has noted its process id
+  bool fails;        // the track fails by itself (the encoder is gone), else it is stopped
   friend void PrintTo(const StuckEncoderCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class StuckEncoder : public OutputSafety, public ::testing::WithParamInterface<StuckEncoderCase> {};
 
-TEST_P(StuckEncoder, StopEndsTheJobAndTheEncoderWithinSeconds) {
+TEST_P(StuckEncoder, StopEndsTheJobAndTheEncoderWithinTwoSeconds) {
   const QString pidFile = QString::fromStdString(m_dir.File("encoder.pid"));
-  FakeEncoder("lame", "echo $$ > '" + pidFile.toUtf8() + "'\n" + GetParam().body);
+  FakeEncoder("lame", "echo $$ > '" + pidFile.toUtf8() + ".new'; mv '" + pidFile.toUtf8() +
+                          ".new' '" + pidFile.toUtf8() + "'\n" + GetParam().body);
   LoadDisc(AudioDisc({12.0}));  // more than the encoder's input pipe holds
   SelectMode(0);
   CheckRows({1});
-  QElapsedTimer sinceStart;
+  QElapsedTimer sinceStop;
   bool clicked = false;
   RunJob([&] {
-    if (clicked || Calls().encoderArgv.empty()) return;
-    if (!sinceStart.isValid()) sinceStart.start();
-    if (sinceStart.elapsed() < 1500) return;  // the pipe is full long before: the job waits
+    // Once the encoder runs, the job's writes to it wait: the stop comes then.
+    if (clicked || EncoderStarts() == 0 || !QFile::exists(pidFile)) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* d = qobject_cast<frmRipp*>(w); d && d->isVisible()) {
         clicked = true;
+        sinceStop.start();
         d->cmdStop->click();
       }
     }
   });
-  ASSERT_TRUE(clicked);
-  // Ten seconds from the encoder's start to the job's end: far more than the wait before the
-  // click and the stop take, far less than the stall limit.
-  EXPECT_LT(sinceStart.elapsed(), 10000);
+  ASSERT_TRUE(clicked || GetParam().fails);
+  if (clicked) {
+    EXPECT_LT(sinceStop.elapsed(), 2000);
+  }
   EXPECT_EQ(LastBox(), CompletionFor(0));
-  EXPECT_TRUE(ErrorLogLines().isEmpty());  // stopped, not failed
+  // Stopped, not failed, unless the encoder was gone before the stop.
+  if (!GetParam().fails) {
+    EXPECT_TRUE(ErrorLogLines().isEmpty());
+  }
   bool ok = false;
   const int pid = FileText(pidFile).trimmed().toInt(&ok);
   ASSERT_TRUE(ok);
@@ -234,11 +239,17 @@ TEST_P(StuckEncoder, StopEndsTheJobAndTheEncoderWithinSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encoders, StuckEncoder,
-    ::testing::Values(StuckEncoderCase{"NeverReads", "exec sleep 600\n"},
+    ::testing::Values(StuckEncoderCase{"NeverReads", "exec sleep 600\n", false},
                       // 4 KB every 0.2 s, and the input never ends by itself.
                       StuckEncoderCase{"ReadsSlowly",
                                        "while :; do dd bs=4096 count=1 of=/dev/null status=none; "
-                                       "sleep 0.2; done\n"}),
+                                       "sleep 0.2; done\n",
+                                       false},
+                      // Takes a little, then dies of a signal with its input open.
+                      StuckEncoderCase{"Crashed",
+                                       "dd bs=4096 count=1 of=/dev/null status=none; "
+                                       "kill -SEGV $$\n",
+                                       true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another rip holds the folder: the dialog says that it waits, Stop still works, and the job

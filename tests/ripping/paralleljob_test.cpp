@@ -13,6 +13,8 @@
 #include <set>
 #include <thread>
 
+#include "waiting.h"
+
 namespace {
 
 using namespace qm::ripping;
@@ -148,9 +150,9 @@ class FakeSink : public TrackSink {
 };
 
 SinkFactory FakeSinks(SinkLog& log, SinkBehaviour how = {}) {
-  return [&log, how](int32_t index, QString* reason) -> std::unique_ptr<TrackSink> {
+  return [&log, how](int32_t index, TrackOutcome* failure) -> std::unique_ptr<TrackSink> {
     if (index == how.cannotOpen) {
-      *reason = QStringLiteral("cannot create the file");
+      failure->reason = QStringLiteral("cannot create the file");
       return nullptr;
     }
     return std::make_unique<FakeSink>(log, index, how);
@@ -189,7 +191,7 @@ TEST(PcmBudget, TakesBytesUpToTheBoundAndWaitsBeyondIt) {
   EXPECT_TRUE(budget.Acquire(400));
   std::atomic<bool> got{false};
   std::thread reader([&] { got = budget.Acquire(1); });
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(qm::test::WaitUntil([&] { return budget.Waits() == 1; }));
   EXPECT_FALSE(got) << "took a byte past the bound";
   budget.Release(600);
   reader.join();
@@ -204,7 +206,7 @@ TEST(PcmBudget, ABlockLargerThanTheBoundMovesAloneAndCancelWakesTheReader) {
   EXPECT_TRUE(budget.Acquire(250));  // nothing held: it passes
   std::atomic<int> result{-1};
   std::thread reader([&] { result = budget.Acquire(10) ? 1 : 0; });
-  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(qm::test::WaitUntil([&] { return budget.Waits() == 1; }));
   EXPECT_EQ(result, -1);
   budget.Cancel();
   reader.join();
@@ -274,8 +276,8 @@ TEST(ParallelJob, UpToNEncodersRunAtOnce) {
   FakeSource source(lengths, 3000);
   SinkLog log;
   SinkFactory inner = FakeSinks(log);
-  SinkFactory waiting = [&](int32_t index, QString* reason) {
-    auto sink = inner(index, reason);
+  SinkFactory waiting = [&](int32_t index, TrackOutcome* failure) {
+    auto sink = inner(index, failure);
     std::unique_lock lock(log.mutex);
     log.changed.wait_for(lock, 10s, [&] { return log.mostOpen >= 3 || index == 3; });
     return sink;
@@ -383,22 +385,78 @@ TEST(ParallelJob, AStopEndsEveryRunningTrackAsAShorterFile) {
   EXPECT_EQ(log.written.count(2), 0u);
 }
 
+// Notes what it sees, on which thread.
+struct RecordingObserver : PcmObserver {
+  void TrackStarting(int32_t index) override { starts.push_back(index); }
+  void Pcm(int32_t index, const uint8_t* data, size_t bytes) override {
+    seen[index].insert(seen[index].end(), data, data + bytes);
+    threads.insert(std::this_thread::get_id());
+  }
+  void TrackRead(int32_t index, ReadEnd end) override { ends[index] = end; }
+  void DiscRead() override { ++discEnds; }
+  std::vector<int32_t> starts;
+  std::map<int32_t, PcmBlock> seen;
+  std::map<int32_t, ReadEnd> ends;
+  std::set<std::thread::id> threads;
+  int discEnds = 0;
+};
+
 // The observer sees every byte of every track in order, on the reader's thread.
 TEST(ParallelJob, TheObserverSeesEveryTrackOnTheReaderThread) {
   const std::map<int32_t, size_t> lengths = {{0, 10000}, {2, 7000}, {5, 12345}};
   FakeSource source(lengths, 1000);
   SinkLog log;
-  std::map<int32_t, PcmBlock> seen;
-  std::set<std::thread::id> threads;
-  ParallelOptions options{3, 1 << 20, [&](int32_t index, const uint8_t* data, size_t bytes) {
-                            seen[index].insert(seen[index].end(), data, data + bytes);
-                            threads.insert(std::this_thread::get_id());
-                          }};
-  ParallelJob job(source, FakeSinks(log), Tracks(lengths), options);
+  RecordingObserver observer;
+  ParallelJob job(source, FakeSinks(log), Tracks(lengths), {3, 1 << 20, {&observer}});
   RunJob(job);
-  EXPECT_EQ(threads, source.threads);
-  for (const auto& [index, bytes] : lengths)
-    EXPECT_TRUE(seen[index] == TrackBytes(index, bytes)) << "track " << index;
+  EXPECT_EQ(observer.threads, source.threads);
+  EXPECT_EQ(observer.starts, (std::vector<int32_t>{0, 2, 5}));
+  for (const auto& [index, bytes] : lengths) {
+    EXPECT_TRUE(observer.seen[index] == TrackBytes(index, bytes)) << "track " << index;
+    EXPECT_EQ(observer.ends[index], ReadEnd::Complete) << "track " << index;
+  }
+  EXPECT_EQ(observer.discEnds, 1);
+}
+
+// Reads every track twice and hands on the second read only when both agree, as a verifying
+// read does: the source is opened twice per track, yet the observers and the sinks get each
+// track's bytes once.
+class TwiceRead : public ReadStrategy {
+ public:
+  ReadEnd ReadTrack(TrackSource& source, int32_t index, const Delivery& out, QString* reason,
+                    std::optional<TrackMessage>* message) override {
+    std::vector<PcmBlock> first, second;
+    for (std::vector<PcmBlock>* pass : {&first, &second}) {
+      if (!source.Open(index, reason)) return ReadEnd::Failed;
+      for (PcmBlock block; source.Read(&block, reason) && !block.empty();) pass->push_back(block);
+      source.Close();
+    }
+    if (first != second) {
+      *reason = QStringLiteral("the reads differ");
+      *message = TrackMessage::InBox(*reason);
+      return ReadEnd::Failed;
+    }
+    for (PcmBlock& block : second)
+      if (!out.deliver(std::move(block))) return ReadEnd::Stopped;
+    return ReadEnd::Complete;
+  }
+};
+
+TEST(ParallelJob, AReadStrategyMayReadATrackAgainAndHandsItOnOnce) {
+  const std::map<int32_t, size_t> lengths = {{0, 5000}, {1, 7001}};
+  FakeSource source(lengths, 1000);
+  SinkLog log;
+  RecordingObserver observer;
+  TwiceRead twice;
+  ParallelJob job(source, FakeSinks(log), Tracks(lengths), {2, 1 << 20, {&observer}, &twice});
+  const RunResult r = RunJob(job);
+  EXPECT_EQ(r.summary.ripped, 2);
+  EXPECT_EQ(source.opened, (std::vector<int32_t>{0, 0, 1, 1}));
+  for (const auto& [index, bytes] : lengths) {
+    EXPECT_TRUE(observer.seen[index] == TrackBytes(index, bytes)) << "track " << index;
+    std::lock_guard lock(log.mutex);
+    EXPECT_TRUE(log.written[index] == TrackBytes(index, bytes)) << "track " << index;
+  }
 }
 
 }  // namespace

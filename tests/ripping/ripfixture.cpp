@@ -1,7 +1,9 @@
 #include "ripfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -16,7 +18,12 @@ BOOL __real_BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* tag, const char*
 HENCODE __real_BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWORD flags,
                                      ENCODEPROC* proc, void* user);
 
+namespace {
+std::mutex g_callsMutex;
+}
+
 BOOL __wrap_BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* tag, const char* text) {
+  std::lock_guard lock(g_callsMutex);
   qm::ripping::test::Calls().tags.emplace_back(tag ? tag : "(null)", text ? text : "(null)");
   return __real_BASS_WMA_EncodeSetTag(handle, tag, text);
 }
@@ -25,7 +32,10 @@ HENCODE __wrap_BASS_Encode_StartArgv(DWORD handle, const char* const* argv, DWOR
                                      ENCODEPROC* proc, void* user) {
   std::vector<std::string> args;
   for (const char* const* a = argv; a && *a; ++a) args.emplace_back(*a);
-  qm::ripping::test::Calls().encoderArgv.push_back(args);
+  {
+    std::lock_guard lock(g_callsMutex);
+    qm::ripping::test::Calls().encoderArgv.push_back(args);
+  }
   return __real_BASS_Encode_StartArgv(handle, argv, flags, proc, user);
 }
 }
@@ -35,6 +45,11 @@ namespace qm::ripping::test {
 EngineCallLog& Calls() {
   static EngineCallLog log;
   return log;
+}
+
+size_t EncoderStarts() {
+  std::lock_guard lock(g_callsMutex);
+  return Calls().encoderArgv.size();
 }
 
 WaveParts ReadWave(const QString& path) {
@@ -99,9 +114,11 @@ void RipJobFixture::SetUp() {
 }
 
 void RipJobFixture::TearDown() {
+  // The UI thread is never held up by a job: its events wait no longer than this.
+  EXPECT_LT(m_longestGap.count(), 100)
+      << "the UI thread was blocked for " << m_longestGap.count() << " ms";
   m_scope.reset();
   qputenv("XDG_STATE_HOME", m_oldState);
-  EXPECT_FALSE(RippingActive);
 }
 
 void RipJobFixture::LoadDisc(const qm::test::FixtureDisc& disc) {
@@ -131,10 +148,26 @@ void RipJobFixture::SelectMode(int mode) {
 
 void RipJobFixture::RunJob(std::function<void()> during) {
   QTimer pass;
-  if (during) QObject::connect(&pass, &QTimer::timeout, during);
+  QElapsedTimer sinceLast;
+  sinceLast.start();
+  QObject::connect(&pass, &QTimer::timeout, [&] {
+    m_longestGap = std::max(m_longestGap, std::chrono::milliseconds(sinceLast.restart()));
+    if (during) during();
+  });
   pass.start(0);
-  RipJob job({m_window.get(), *m_format, *m_options, *m_tracks}, m_state);
+  RipWindow window{m_window.get(), *m_format, *m_options, *m_tracks};
+  window.observers = m_observers;
+  RipJob job(window, m_state);
+  m_job = &job;
   job.ExtractCommand();
+  m_job = nullptr;
+  EXPECT_FALSE(job.RippingActive());
+}
+
+std::shared_ptr<ReadGate> RipJobFixture::HoldReadingAt(int number, int block) {
+  auto gate = std::make_shared<ReadGate>(number, block);
+  m_observers.push_back(gate);
+  return gate;
 }
 
 QString RipJobFixture::LastBox() const {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,21 +22,30 @@
 #include "mainstate.h"
 #include "mediaprobe.h"
 #include "optionspanel.h"
+#include "readgate.h"
 #include "recordingdialogs.h"
 #include "recordingmovie.h"
 #include "tracklist.h"
 
+namespace qm::ripping {
+class RipJob;
+}
+
 namespace qm::ripping::test {
 
 // Calls passed through to the engine and recorded (the test executable wraps them at link time).
+// Written on the job's threads: read it during a job only through EncoderStarts.
 struct EngineCallLog {
   std::vector<std::pair<std::string, std::string>> tags;
   std::vector<std::vector<std::string>> encoderArgv;
 };
 EngineCallLog& Calls();
+// How many encoder processes the job has started so far; any thread.
+size_t EncoderStarts();
 
 using qm::test::MediaProbe;
 using qm::test::ProbeMedia;
+using qm::test::ReadGate;
 
 // The WAVE file's parts.
 struct WaveParts {
@@ -72,8 +82,12 @@ class RipJobFixture : public ::testing::Test {
   // Ticks the rows at these 1-based positions.
   void CheckRows(const std::vector<int>& positions);
   void SelectMode(int mode);
-  // Runs the extract command; `during` runs at every event pass of the job.
+  // Runs the extract command; `during` runs at every event pass of the job. The longest time the
+  // UI thread went without serving its events is kept in m_longestGap.
   void RunJob(std::function<void()> during = {});
+  // A gate for the next jobs' reader (see ReadGate).
+  std::shared_ptr<ReadGate> HoldReadingAt(int number, int block);
+
   QString Out(const QString& name) const { return m_out + '/' + name; }
   // The text of the last box shown.
   QString LastBox() const;
@@ -97,6 +111,9 @@ class RipJobFixture : public ::testing::Test {
   qm::test::FixtureDisc m_disc;
   QByteArray m_oldState;
   int m_discs = 0;
+  std::vector<std::shared_ptr<PcmObserver>> m_observers;
+  std::chrono::milliseconds m_longestGap{0};
+  RipJob* m_job = nullptr;  // while RunJob runs
 };
 
 }  // namespace qm::ripping::test

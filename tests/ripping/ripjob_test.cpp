@@ -1,5 +1,7 @@
 // The ripping job through the real dialog: which tracks, which files, progress, cancel and the
 // completion message. WAV output, compared byte for byte with the disc image.
+#include "ripjob.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,9 +13,7 @@
 
 #include "bass.h"
 #include "frmripp.h"
-#include "positionpoller.h"
 #include "ripfixture.h"
-#include "ripprogress.h"
 
 namespace qm::ripping::test {
 namespace {
@@ -46,31 +46,31 @@ class WavJob : public RipJobFixture {
     EXPECT_EQ(w.bits, 16);
     EXPECT_TRUE(w.data == Pcm(number - 1)) << "TRACK" << number << " data differs";
   }
-  // Clicks Stop once, when the dialog shows this track.
+  // Clicks Stop once, when the dialog shows this track (its file has taken its first block): the
+  // reader is held in the track meanwhile, and let go after the click.
   std::function<void()> StopAtTrack(int number, bool* clicked) {
-    return [number, clicked] {
+    const std::shared_ptr<ReadGate> gate = HoldReadingAt(number, 3);
+    return [this, number, clicked, gate] {
       frmRipp* d = OpenDialog();
       if (*clicked || !d ||
-          d->lblRip->text() != QStringLiteral("Ripping Track Number:%1").arg(number))
+          d->lblRip->text() != QStringLiteral("Ripping Track Number:%1").arg(number) ||
+          !gate->Holding())
         return;
       *clicked = true;
       d->cmdStop->click();
+      gate->Open();
     };
   }
 };
 
 TEST_F(WavJob, RipsTheCheckedRowsIntoNumberedFiles) {
   CheckRows({2, 5});
-  playback::PositionPoller poller(
-      m_c, m_state, *m_drives, *m_tracks, [] {}, [] {});
-  bool barSeen = false, active = false;
+  bool active = false;
   int highest = 0;
   RunJob([&] {
     if (!OpenDialog()) return;
-    barSeen = barSeen || RipProgressBar == OpenDialog()->prgRipper;
-    active = active || RippingActive;
-    poller.Tick();
-    if (RipProgressBar) highest = std::max(highest, RipProgressBar->value());
+    active = active || m_job->RippingActive();
+    highest = std::max(highest, OpenDialog()->prgRipper->value());
   });
   ExpectTrackFile(2);
   ExpectTrackFile(5);
@@ -78,10 +78,8 @@ TEST_F(WavJob, RipsTheCheckedRowsIntoNumberedFiles) {
   EXPECT_EQ(LastBox(), CompletionFor(2));
   EXPECT_EQ(m_dialogs.boxes.back().caption, QStringLiteral("Ripping Completed"));
   EXPECT_EQ(m_dialogs.boxes.back().icon, DlgIcon::Information);
-  EXPECT_TRUE(barSeen);
   EXPECT_TRUE(active);
   EXPECT_GT(highest, 0);
-  EXPECT_EQ(RipProgressBar, nullptr);
   EXPECT_FALSE(BASS_CD_DoorIsLocked(DWORD(m_state.CurrentDrive)));
   EXPECT_TRUE(m_c.frmMain->isEnabled());
   EXPECT_FALSE(m_state.StopRequested);
@@ -160,6 +158,7 @@ TEST_F(WavJob, AJobAfterACancelledOneRipsAll) {
   RunJob(StopAtTrack(1, &clicked));
   ASSERT_TRUE(clicked);
   EXPECT_EQ(LastBox(), CompletionFor(0));
+  m_observers.clear();
   RunJob();
   ExpectTrackFile(1);
   ExpectTrackFile(2);

@@ -1,7 +1,0 @@
-#include "ripprogress.h"
-
-namespace qm {
-
-QPointer<QProgressBar> RipProgressBar;
-
-}  // namespace qm
