@@ -42,7 +42,7 @@ MprisState WindowPlayer::State() const {
   s.status = StatusNamed(m_p.nowPlaying.PlayState());
   s.track = Track(s.status);
   // The skin's transport is live when the list holds a track; a rip holds every command.
-  s.canPlay = m_p.tracks.RowCount() > 0 && !RippingActive;
+  s.canPlay = m_p.tracks.RowCount() > 0 && !m_p.nowPlaying.Ripping();
   s.canSeek = s.status != PlayStatus::Stopped && s.track.lengthUs > 0;
   s.volume = m_p.volume ? std::abs(m_p.volume->value()) / 100.0 : 0;
   return s;
@@ -80,7 +80,7 @@ void WindowPlayer::Command(MprisCommand command) {
 
 void WindowPlayer::SetPositionUs(qint64 us) {
   // A rip's stream is not the player's: the skin's controls are held meanwhile, and so is this.
-  if (RippingActive) return;
+  if (m_p.nowPlaying.Ripping()) return;
   m_p.player.SeekTo(double(us) / 1e6);
 }
 

@@ -47,6 +47,7 @@ class NowPlaying {
   void Started(DWORD channel, int track);
   // Whether a ripping job runs; none by default.
   void WatchRipping(std::function<bool()> active) { m_ripping = std::move(active); }
+  bool Ripping() const { return m_ripping(); }
   // Reads the engine and the window and writes the variables whose values changed.
   void Refresh();
   // The track the current stream plays (engine index), -1 when none.

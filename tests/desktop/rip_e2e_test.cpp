@@ -58,7 +58,7 @@ TEST_F(RipOnTheDesktop, TheMachineStaysAwakeUntilTheJobEndsAndItsEndIsToldWhenBe
     // Once the job reads its first track, or shows its failure: is the lock held? And the user
     // goes away.
     const auto act = [&](bool jobRuns) {
-      if (acted || !RippingActive || !jobRuns) return;
+      if (acted || !window->Parts().RippingActive() || !jobRuns) return;
       acted = true;
       heldDuringJob = logind.HeldCount() == 1;
       if (c.otherWindowInFront) {
