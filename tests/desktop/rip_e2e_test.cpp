@@ -13,6 +13,7 @@
 #include "fakeservices.h"
 #include "frmripp.h"
 #include "mainstate.h"
+#include "readgate.h"
 
 namespace qm::test {
 namespace {
@@ -75,15 +76,20 @@ TEST_F(RipOnTheDesktop, TheMachineStaysAwakeUntilTheJobEndsAndItsEndIsToldWhenBe
         heldDuringJob = heldDuringJob && logind.HeldCount() == 1;
       act(true);
     };
+    // The reader waits in the track's second block until the user has gone away.
+    const auto gate = std::make_shared<test::ReadGate>(3, 2);
+    ripping::frmRipp::SetExtraObservers({gate});
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-      const QWORD at = BASS_ChannelGetPosition(window->State().CurrentChannel);
-      act(at != 0 && at != static_cast<QWORD>(-1));
+      act(gate->Holding());
+      if (acted) gate->Open();
     });
     probe.start();
     Command("IDC_FS_ExtractBtn");
     probe.stop();
+    gate->Open();
+    ripping::frmRipp::SetExtraObservers({});
     dialogs.onBox = nullptr;
 
     ASSERT_TRUE(acted);
