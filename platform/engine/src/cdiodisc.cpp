@@ -54,9 +54,15 @@ void KeepCdioMessage(cdio_log_level_t level, const char* message) {
 
 }  // namespace
 
+std::unique_lock<std::recursive_mutex> LockCdio() {
+  static std::recursive_mutex mutex;
+  return std::unique_lock(mutex);
+}
+
 void InstallCdioLogHandler() {
   static std::once_flag once;
   std::call_once(once, [] {
+    const auto lock = LockCdio();
     cdio_log_set_handler(KeepCdioMessage);
     // A refused image's reason may come from an information message (a TOC's parse errors).
     cdio_loglevel_default = CDIO_LOG_INFO;

@@ -4,6 +4,7 @@
 #include <cdio/cdio.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,18 @@
 
 namespace qm::engine {
 
+// libcdio keeps state for the whole process that two threads must never use at once, whatever
+// handles they hold: its log aborts the program when a message comes while another thread's is
+// being handled, and its cue sheet parser tokenizes with strtok. Every call into libcdio and
+// libcdio-paranoia is made under this lock, opening and destroying handles included. It is
+// recursive, so that a function that holds it may call another that takes it.
+[[nodiscard]] std::unique_lock<std::recursive_mutex> LockCdio();
+
 struct CdioDeleter {
-  void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
+  void operator()(CdIo_t* cdio) const {
+    const auto lock = LockCdio();
+    cdio_destroy(cdio);
+  }
 };
 using CdioPtr = std::unique_ptr<CdIo_t, CdioDeleter>;
 
@@ -33,6 +44,8 @@ class CdioMessages {
   std::string m_first;
   std::string* m_previous;
 };
+
+// The functions below are called with LockCdio held.
 
 // The disc's tracks; false with an error code when there is no readable TOC, and with `why`, what
 // is wrong with it.

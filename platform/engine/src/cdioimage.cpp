@@ -1,5 +1,6 @@
 // cdrdao TOC and NRG images, read through libcdio's image drivers. Each reader opens the image
-// again, since a libcdio handle is not safe to share between threads.
+// again, since a libcdio handle is not safe to share between threads, and calls libcdio under its
+// lock.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,11 @@ driver_id_t DriverFor(ImageKind kind) {
 // foresee; it reads the image in a child process first, and an image that the child does not
 // survive is refused.
 bool SurvivesLibcdio(const std::string& path, driver_id_t driver, std::string* why) {
+  // The child gets libcdio's state while no other thread is changing it; being alone, it calls
+  // libcdio without the lock (which it could not take: the lock's owner is the parent's thread).
+  std::unique_lock cdioLock = LockCdio();
   const pid_t pid = fork();
+  if (pid != 0) cdioLock.unlock();
   if (pid < 0) return true;  // no child to spare: libcdio reads it here, as before
   if (pid == 0) {
     // The child must die by the signal of a fault: a handler inherited from the process (an
@@ -60,6 +65,7 @@ class CdioTrackSource : public SectorSource {
   int Read(uint32_t first, uint32_t count, uint8_t* out, int* error) override {
     if (first >= m_sectors) return 0;
     count = std::min({count, m_sectors - first, kMaxSectorsPerRead});
+    const auto lock = LockCdio();
     if (cdio_read_audio_sectors(m_cdio.get(), out, m_first + static_cast<lsn_t>(first), count) !=
         DRIVER_OP_SUCCESS) {
       *error = BASS_ERROR_FILEOPEN;
@@ -114,6 +120,7 @@ class CdioImage : public DiscImage {
       if (!SurvivesLibcdio(toc.Path(), DriverFor(m_kind), why)) return false;
     }
     CdioMessages messages;
+    const auto lock = LockCdio();
     std::string opened;
     CdioPtr cdio = Open(&opened);
     int error = 0;
@@ -141,6 +148,7 @@ class CdioImage : public DiscImage {
   // libcdio reads the TOC only while it opens it: its copy can go right after. `opened` is the
   // path libcdio was given.
   CdioPtr Open(std::string* opened = nullptr) const {
+    const auto lock = LockCdio();
     if (m_kind == ImageKind::Nrg) {
       if (opened) *opened = m_path;
       return CdioPtr(cdio_open(m_path.c_str(), DriverFor(m_kind)));

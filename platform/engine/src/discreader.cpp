@@ -63,13 +63,18 @@ std::shared_ptr<DiscReader> DiscReader::Open(CdioPtr cdio, const ReadHookFactory
   return reader;
 }
 
+// Whichever thread lets go of the last stream: libcdio's lock makes that safe.
 DiscReader::~DiscReader() {
-  // Paranoia first, then the hook that reads for the drive, then the drive.
+  const auto lock = LockCdio();
+  // Paranoia first, then the hook that reads for the drive, then the drive and its handle.
   m_paranoia.reset();
   m_hook.reset();
+  m_drive.reset();
+  m_cdio.reset();
 }
 
 bool DiscReader::Init(CdioPtr cdio, const ReadHookFactory& hook) {
+  const auto lock = LockCdio();
   m_cdio = std::move(cdio);
   if (!m_cdio) return false;
   m_drive.reset(cdio_cddap_identify_cdio(m_cdio.get(), CDDA_MESSAGE_FORGETIT, nullptr));
@@ -79,6 +84,7 @@ bool DiscReader::Init(CdioPtr cdio, const ReadHookFactory& hook) {
 }
 
 bool DiscReader::NewParanoia() {
+  const auto lock = LockCdio();
   m_paranoia.reset(cdio_paranoia_init(m_drive.get()));
   m_cursor = INT32_MIN;
   m_lastLsn = INT32_MIN;
@@ -105,6 +111,7 @@ void DiscReader::ColdStart(uint32_t flushSectors) {
     std::lock_guard issuesLock(m_issuesMutex);
     m_issues.clear();
   }
+  const auto cdioLock = LockCdio();
   const lsn_t first = cdio_cddap_disc_firstsector(m_drive.get());
   const lsn_t last = cdio_cddap_disc_lastsector(m_drive.get());
   if (flushSectors && first >= 0 && last > first) {
@@ -123,6 +130,7 @@ void DiscReader::ColdStart(uint32_t flushSectors) {
 
 bool DiscReader::SetSpeed(DWORD speed) {
   std::lock_guard lock(m_mutex);
+  const auto cdioLock = LockCdio();
   return cdio_cddap_speed_set(m_drive.get(), speed == 0 ? -1 : static_cast<int>(speed)) == 0;
 }
 
@@ -142,11 +150,15 @@ int DiscReader::ReadSecure(int32_t lsn, uint32_t count, uint8_t* out) {
       std::memcpy(to, m_lastSector.data(), kSectorBytes);
       continue;
     }
+    // One sector's reads at a time under libcdio's lock, so that a thread that asks for the TOC
+    // waits for no more than the retries of one sector.
+    auto cdioLock = LockCdio();
     if (m_cursor != at) {
       cdio_paranoia_seek(m_paranoia.get(), at, SEEK_SET);
       m_cursor = at;
     }
     const int16_t* sector = cdio_paranoia_read_limited(m_paranoia.get(), RecordIssue, kMaxRetries);
+    cdioLock.unlock();
     if (!sector) {
       // Paranoia's position is unknown now: seek again before the next read.
       m_cursor = INT32_MIN;
@@ -168,6 +180,7 @@ int DiscReader::ReadBurst(int32_t lsn, uint32_t count, uint8_t* out) {
     const uint32_t n = std::min(run, count - done);
     const int32_t at = lsn + static_cast<int32_t>(done);
     uint8_t* to = out + size_t{done} * kSectorBytes;
+    const auto cdioLock = LockCdio();
     if (cdio_cddap_read(m_drive.get(), to, at, n) != static_cast<long>(n)) {
       for (uint32_t s = 0; s < n; ++s) {
         uint8_t* sector = to + size_t{s} * kSectorBytes;

@@ -44,11 +44,13 @@ std::string Trimmed(const char* text) {
 
 CdioPtr OpenDevice(const std::string& device) {
   InstallCdioLogHandler();
+  const auto lock = LockCdio();
   return CdioPtr(cdio_open(device.c_str(), DRIVER_LINUX));
 }
 
 // The last audio track of a CD-Extra disc ends before the gap to the data session.
 void TrimSessionGap(CdIo_t* cdio, std::vector<TrackEntry>& tracks) {
+  const auto lock = LockCdio();
   lsn_t lastSession = 0;
   if (cdio_get_last_session(cdio, &lastSession) != DRIVER_OP_SUCCESS || lastSession <= 0) return;
   for (size_t i = 0; i + 1 < tracks.size(); ++i) {
@@ -65,6 +67,7 @@ void TrimSessionGap(CdIo_t* cdio, std::vector<TrackEntry>& tracks) {
 
 std::vector<std::string> PhysicalDeviceNames() {
   InstallCdioLogHandler();
+  const auto lock = LockCdio();
   std::vector<std::string> names;
   char** devices = cdio_get_devices(DRIVER_LINUX);
   for (char** d = devices; d && *d; ++d) names.emplace_back(*d);
@@ -85,6 +88,7 @@ CdioPtr PhysicalDrive::OpenDisc() const {
 }
 
 void PhysicalDrive::ReadCapabilities() {
+  const auto lock = LockCdio();
   CdioPtr cdio = OpenDevice(m_device);
   if (!cdio) return;
   cdio_hwinfo_t hw{};
@@ -144,9 +148,11 @@ bool PhysicalDrive::Door(DWORD action, int* error) {
     // The kernel refuses to eject a disc that another handle still has open.
     Release();
     InstallCdioLogHandler();
+    const auto lock = LockCdio();
     result = cdio_eject_media_drive(m_device.c_str());
   } else if (action == BASS_CD_DOOR_CLOSE) {
     InstallCdioLogHandler();
+    const auto lock = LockCdio();
     driver_id_t driver = DRIVER_LINUX;
     result = cdio_close_tray(m_device.c_str(), &driver);
   } else if (action == BASS_CD_DOOR_LOCK || action == BASS_CD_DOOR_UNLOCK) {
@@ -165,9 +171,16 @@ bool PhysicalDrive::Door(DWORD action, int* error) {
   return false;
 }
 
+// The tray's state is asked before libcdio's lock is taken: a drive's door takes its own lock
+// first and then libcdio's, when it lets go of its reader.
 bool PhysicalDrive::ReadToc(std::vector<TrackEntry>& tracks, int* error) {
+  if (!IsReady()) {
+    *error = BASS_ERROR_NOCD;
+    return false;
+  }
+  const auto lock = LockCdio();
   CdioPtr cdio = OpenDisc();
-  if (!cdio || !IsReady() || !ReadCdioToc(cdio.get(), &tracks, error)) {
+  if (!cdio || !ReadCdioToc(cdio.get(), &tracks, error)) {
     *error = BASS_ERROR_NOCD;
     return false;
   }
@@ -176,18 +189,24 @@ bool PhysicalDrive::ReadToc(std::vector<TrackEntry>& tracks, int* error) {
 }
 
 std::string PhysicalDrive::CdTextBlock() {
+  if (!IsReady()) return {};
+  const auto lock = LockCdio();
   CdioPtr cdio = OpenDisc();
-  return cdio && IsReady() ? ReadCdioCdText(cdio.get()) : std::string();
+  return cdio ? ReadCdioCdText(cdio.get()) : std::string();
 }
 
 std::string PhysicalDrive::Catalog() {
+  if (!IsReady()) return {};
+  const auto lock = LockCdio();
   CdioPtr cdio = OpenDisc();
-  return cdio && IsReady() ? ReadCdioCatalog(cdio.get()) : std::string();
+  return cdio ? ReadCdioCatalog(cdio.get()) : std::string();
 }
 
 std::string PhysicalDrive::Isrc(uint32_t track) {
+  if (!IsReady()) return {};
+  const auto lock = LockCdio();
   CdioPtr cdio = OpenDisc();
-  return cdio && IsReady() ? ReadCdioIsrc(cdio.get(), track) : std::string();
+  return cdio ? ReadCdioIsrc(cdio.get(), track) : std::string();
 }
 
 std::unique_ptr<SectorSource> PhysicalDrive::OpenTrack(uint32_t track, int* error) {

@@ -53,6 +53,7 @@ SimulatedDrive::SimulatedDrive(const std::string& spec)
 CdioPtr SimulatedDrive::OpenDisc() const {
   InstallCdioLogHandler();
   if (m_spec.image.empty()) return nullptr;
+  const auto lock = LockCdio();
   return CdioPtr(cdio_open(m_spec.image.c_str(), DriverFor(m_spec.image)));
 }
 
