@@ -1,7 +1,9 @@
 // The simulated drive: a disc image read as a physical drive is (libcdio, libcdio-paranoia, the
 // same readers), with faults injected below paranoia.
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "discreader.h"
 #include "drives_support.h"
@@ -235,6 +237,61 @@ TEST_F(SimulatedDriveTest, AHeldDriveReadsEveryTrackAndNeighbourThroughOneParano
     EXPECT_EQ(engine::ParanoiaInstancesMade() - before, c.instances);
     ASSERT_TRUE(BASS_CD_HoldDrive(drive, FALSE));
   }
+}
+
+// As in a rip: one thread reads the tracks (each track's stream opening its neighbour's reader
+// for the read offset, and its readers going when the stream does) while another asks for the
+// table of contents and the disc's codes, each time opening the disc again. Every read is the
+// disc's and every question is answered.
+TEST_F(SimulatedDriveTest, ReadsOnOneThreadWhileAnotherAsksForTheTocAndTheCodes) {
+  const DWORD drive = Simulate(";offset=30");
+  ASSERT_TRUE(BASS_CD_SetOffset(drive, -30));
+  const std::set<size_t> wrong[3] = {{0}, {}, {}};  // the disc's first 30 samples cannot be read
+  std::atomic<bool> reading{true};
+  std::atomic<int> asked{0};
+  std::atomic<int> unanswered{0};
+  std::thread asker([&] {
+    while (reading) {
+      for (DWORD t = 0; t < 3; ++t)
+        if (BASS_CD_GetTrackLength(drive, t) != ExpectedTrackPcm(m_disc, t).size()) ++unanswered;
+      const char* isrc = BASS_CD_GetID(drive, BASS_CDID_ISRC + 1);
+      if (!isrc || std::string(isrc) != "GBAYE0000002") ++unanswered;
+      if (!BASS_CD_GetID(drive, BASS_CDID_UPC)) ++unanswered;
+      ++asked;
+    }
+  });
+  constexpr int kRounds = 15;
+  for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+    for (DWORD t = 0; t < 3; ++t) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", track " + std::to_string(t + 1));
+      EXPECT_EQ(WrongSectors(Decode(drive, t).pcm, ExpectedTrackPcm(m_disc, t)), wrong[t]);
+    }
+  }
+  reading = false;
+  asker.join();
+  EXPECT_GT(asked.load(), 0);
+  EXPECT_EQ(unanswered.load(), 0);
+}
+
+// Track 2 read 30 samples back needs track 1's reader, which cannot be opened while the door is
+// open: the read fails with the drive's reason, the stream can still say its issues, and a read
+// once the disc is back gets the samples.
+TEST_F(SimulatedDriveTest, ANeighbourThatCannotBeOpenedFailsTheReadUntilItCanBe) {
+  const DWORD drive = Simulate(";offset=30");
+  ASSERT_TRUE(BASS_CD_SetOffset(drive, -30));
+  const HSTREAM stream = BASS_CD_StreamCreate(drive, 1, BASS_STREAM_DECODE);
+  ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+  ASSERT_TRUE(BASS_CD_Door(drive, BASS_CD_DOOR_OPEN));
+  std::vector<uint8_t> block(kSectorBytes * 4);
+  EXPECT_EQ(BASS_ChannelGetData(stream, block.data(), DWORD(block.size())), DWORD(-1));
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOCD);
+  EXPECT_EQ(BASS_CD_StreamGetIssues(stream, nullptr, 0), 0u);
+  ASSERT_TRUE(BASS_CD_Door(drive, BASS_CD_DOOR_CLOSE));
+  ASSERT_EQ(BASS_ChannelGetData(stream, block.data(), DWORD(block.size())), block.size());
+  const std::vector<uint8_t> want = ExpectedTrackPcm(m_disc, 1);
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), want.begin()));
+  EXPECT_EQ(BASS_CD_StreamGetIssues(stream, nullptr, 0), 0u);
+  BASS_StreamFree(stream);
 }
 
 TEST_F(SimulatedDriveTest, AColdStartOrAnOpenedDoorEndsTheWarmReader) {

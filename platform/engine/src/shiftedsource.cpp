@@ -59,10 +59,13 @@ class ShiftedSource : public SectorSource {
   }
 
  private:
+  // A reader that could not be opened leaves no entry: Issues asks every entry, and a later read
+  // tries again.
   SectorSource* Source(uint32_t track, int* error) {
-    auto& slot = m_sources[track];
-    if (!slot) slot = m_drive.OpenTrack(track, error);
-    return slot.get();
+    if (const auto it = m_sources.find(track); it != m_sources.end()) return it->second.get();
+    std::unique_ptr<SectorSource> source = m_drive.OpenTrack(track, error);
+    if (!source) return nullptr;
+    return m_sources.emplace(track, std::move(source)).first->second.get();
   }
 
   // Copies the part of track t that lies in [start, start + bytes) to its place in out.
