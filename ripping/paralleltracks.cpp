@@ -288,7 +288,12 @@ bool CdTrackSource::Open(int32_t index, QString* reason) {
   Close();
   m_index = index;
   m_stream = BASS_CD_StreamCreate(m_drive, static_cast<DWORD>(index), BASS_STREAM_DECODE);
-  if (m_stream) return true;
+  m_delivered = 0;
+  if (m_stream) {
+    const QWORD length = BASS_StreamGetLength(m_stream);
+    m_length = length == static_cast<QWORD>(-1) ? 0 : length;
+    return true;
+  }
   Failed(true, BASS_ErrorGetCode());
   *reason = WithCode(QStringLiteral("Unable to Create CD Stream!"), m_code);
   return false;
@@ -300,11 +305,22 @@ bool CdTrackSource::Read(PcmBlock* block, QString* reason) {
   bool ended = false;
   DWORD got = 0;
   while (got == 0 && !ended) got = ReadNextBlock(m_stream, block->data(), m_blockBytes, &ended);
+  if (got != kReadFailed && got == 0 && m_delivered != m_length) {
+    // The end came early: the stream went away (its handle is gone) or stopped short.
+    const bool gone = BASS_StreamGetLength(m_stream) == static_cast<QWORD>(-1);
+    Failed(false, gone ? BASS_ERROR_HANDLE : BASS_ERROR_POSITION);
+    *reason = QStringLiteral("The CD could not be read: ") + BassErrorText(m_code) +
+              QStringLiteral(" (the track ended after %1 of its %2 bytes)")
+                  .arg(m_delivered)
+                  .arg(m_length);
+    return false;
+  }
   if (got == kReadFailed) {
     Failed(false, BASS_ErrorGetCode());
     *reason = QStringLiteral("The CD could not be read: ") + BassErrorText(m_code);
     return false;
   }
+  m_delivered += got;
   block->resize(got);
   return true;
 }

@@ -14,7 +14,9 @@
 
 namespace qm::ripping {
 
-// Reads a drive's tracks through decoding streams. Runs on the reader thread only.
+// Reads a drive's tracks through decoding streams. Runs on the reader thread only. A track ends
+// complete only when every byte its stream said it holds was read: a stream that stops short or
+// goes away fails the track.
 // A failure is reported as the routine of `format` reported it: its box, or for the external
 // encoders a line in the error log.
 class CdTrackSource : public TrackSource {
@@ -39,6 +41,8 @@ class CdTrackSource : public TrackSource {
   int32_t m_index = 0;
   bool m_openFailed = false;
   int m_code = 0;
+  uint64_t m_length = 0;     // the stream's bytes, as it said when it was opened
+  uint64_t m_delivered = 0;  // the bytes read from it so far
 };
 
 // Where a track goes, set on the job's thread before encoding starts: the file (named from the

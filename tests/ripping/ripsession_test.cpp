@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "extraction.h"
+#include "paralleltracks.h"
 #include "ripfixture.h"
 #include "ripproof.h"
 
@@ -127,6 +128,37 @@ TEST_F(SessionTest, OneAndTwoAtOnceGiveTheSameFilesLogAndReport) {
       EXPECT_FALSE(one.files.count(QStringLiteral("TRACK3.WAV")));
       ASSERT_EQ(one.report.tracks.size(), 2u);
       EXPECT_EQ(one.report.tracks[1].problem, QStringLiteral("stopped"));
+    }
+  }
+}
+
+// The reader's source ends a track complete only after every byte of its stream: a stream that
+// goes away in the middle fails the track, so that no cut file is reported as written.
+TEST_F(SessionTest, ATrackEndsCompleteOnlyWhenItsStreamGaveEveryByte) {
+  LoadDisc(AudioDisc({1.2}));
+  for (const bool freed : {false, true}) {
+    SCOPED_TRACE(freed ? "the stream freed after one block" : "the whole track");
+    CdTrackSource source(DWORD(m_state.CurrentDrive), kWaveReadBytes, OutputFormat::Wav);
+    QString reason;
+    ASSERT_TRUE(source.Open(0, &reason)) << reason.toStdString();
+    PcmBlock block;
+    std::vector<uint8_t> read;
+    bool ok = true;
+    for (int blocks = 0; ok; ++blocks) {
+      if (freed && blocks == 1) BASS_StreamFree(source.Stream());
+      ok = source.Read(&block, &reason);
+      if (!ok || block.empty()) break;
+      read.insert(read.end(), block.begin(), block.end());
+    }
+    source.Close();
+    EXPECT_EQ(ok, !freed) << reason.toStdString();
+    if (freed) {
+      EXPECT_EQ(read.size(), size_t(kWaveReadBytes));
+      EXPECT_TRUE(reason.contains(QStringLiteral("ended after %1 of its").arg(kWaveReadBytes)))
+          << reason.toStdString();
+      EXPECT_TRUE(source.FailureMessage().has_value());
+    } else {
+      EXPECT_EQ(read, Pcm(0));
     }
   }
 }
