@@ -27,6 +27,10 @@ namespace qm::ripping {
 namespace {
 
 int g_startInterval = 1000;
+// The PCM read ahead of the encoders: enough for each of them to start on its track while the
+// others run (a CD track is about 50 MB), and no more than a few of them hold.
+constexpr size_t kReadAheadPerJob = size_t{32} << 20;
+constexpr size_t kMostReadAhead = size_t{192} << 20;
 std::vector<std::shared_ptr<PcmObserver>> g_extraObservers;
 
 }  // namespace
@@ -140,6 +144,7 @@ void frmRipp::RipCheckedTracks() {
   if (m_window.notes) m_notes = m_window.notes();
   SessionOptions options;
   options.jobs = m_window.jobs > 0 ? m_window.jobs : std::max(1, QThread::idealThreadCount());
+  options.bufferBytes = std::min(kMostReadAhead, size_t(options.jobs) * kReadAheadPerJob);
   options.observers = m_window.observers;
   options.observers.insert(options.observers.end(), g_extraObservers.begin(),
                            g_extraObservers.end());
