@@ -112,6 +112,7 @@ struct Entry {
 // In the order the commands are tested; the first match decides.
 const Entry kCommands[] = {
     {"IDC_FS_Drag", [](frmMain& w) { DragWindow(w); }},
+    {"IDC_FS_Resize", [](frmMain& w) { ResizeWindow(w); }},
     {"IDC_FS_Close", [](frmMain& w) { w.close(); }},
     {"IDC_FS_Minimize",
      [](frmMain& w) { w.setWindowState(w.windowState() | Qt::WindowMinimized); }},
@@ -162,10 +163,18 @@ void DragWindow(frmMain& window) {
     qCWarning(lcApp) << "the window system refused to move the window";
 }
 
-// What the window still does while a ripping job runs: move, minimise, close (which asks whether
-// to stop the job) and help. Anything else would change what the job reads or stop its stream.
+void ResizeWindow(frmMain& window) {
+  QWindow* handle = window.windowHandle();
+  if (!window.Options().startSystemResize(handle))
+    qCWarning(lcApp) << "the window system refused to resize the window";
+}
+
+// What the window still does while a ripping job runs: move, resize, minimise, close (which asks
+// whether to stop the job) and help. Anything else would change what the job reads or stop its
+// stream.
 bool TakenDuringJob(const QString& command) {
-  for (const char* taken : {"IDC_FS_Drag", "IDC_FS_Close", "IDC_FS_Minimize", "IDC_FS_Help"})
+  for (const char* taken :
+       {"IDC_FS_Drag", "IDC_FS_Resize", "IDC_FS_Close", "IDC_FS_Minimize", "IDC_FS_Help"})
     if (command == QLatin1String(taken)) return true;
   return false;
 }

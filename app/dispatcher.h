@@ -23,5 +23,7 @@ QString UnsavedQuestion(const QStringList& names);
 
 // Starts the system's move of the borderless window under the mouse.
 void DragWindow(frmMain& window);
+// Starts the system's resize of the window at its bottom edge: the skin's edge makes it taller.
+void ResizeWindow(frmMain& window);
 
 }  // namespace qm

@@ -4,14 +4,18 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <optional>
 
 #include "applog.h"
 #include "defaults.h"
@@ -22,23 +26,27 @@
 #include "modhook.h"
 #include "moviehost.h"
 #include "quillmere_version.h"
+#include "screenfit.h"
 #include "skinengine.h"
 #include "startupstep.h"
+#include "windowplace.h"
 #include "windowsystemwatch.h"
 
 namespace qm {
 namespace {
 
-constexpr int kWindowWidth = 700;
 constexpr int kWindowHeight = 603;
 constexpr int kPollMs = 50;
 constexpr int kSleepingPollMs = 1000;
+constexpr QSize kHelpWindowSize(640, 560);
 
 }  // namespace
 
 FrmMainOptions::FrmMainOptions()
     : createSkinEngine([] { return std::make_unique<skin::SkinEngine>(); }),
       startSystemMove([](QWindow* window) { return window && window->startSystemMove(); }),
+      startSystemResize(
+          [](QWindow* window) { return window && window->startSystemResize(Qt::BottomEdge); }),
       // Queued: a quit asked for before the event loop runs (a signal during start-up) still
       // ends it.
       quit([] {
@@ -122,9 +130,11 @@ bool frmMain::Create() {
 }
 
 void frmMain::ShowCentred() {
-  if (const QScreen* s = screen()) {
-    const QRect area = s->availableGeometry();
-    move(area.center() - QPoint(kWindowWidth / 2, kWindowHeight / 2));
+  if (!MoveToSavedPlace()) {
+    if (const QScreen* s = screen()) {
+      const QRect area = s->availableGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
   }
   show();
   m_flash->setFocus();
@@ -189,6 +199,12 @@ void frmMain::EndWithoutAsking() {
   if (m_options.quit) m_options.quit();
 }
 
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_flash->resize(size());
+  FitMainControlsToHeight(m_controls, std::max(0, height() - kWindowHeight));
+}
+
 void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) UpdateMovieSleep();
@@ -208,6 +224,19 @@ void frmMain::UpdateMovieSleep() {
   m_controls.tmrPlaybackPosition->setInterval(minimised && !Ripping() ? kSleepingPollMs : kPollMs);
 }
 
+bool frmMain::MoveToSavedPlace() {
+  const std::optional<QRect> saved = desktop::ReadWindowPlace();
+  if (!saved) return false;
+  QList<QRect> screens;
+  for (const QScreen* s : QGuiApplication::screens()) screens.append(s->availableGeometry());
+  const std::optional<QRect> place =
+      desktop::PlaceOnScreens(*saved, minimumSize(), maximumSize(), screens);
+  if (!place) return false;
+  resize(place->size());
+  move(place->topLeft());
+  return true;
+}
+
 void frmMain::ShowHelpWindow(const QUrl& page) {
   if (!m_helpWindow) {
     auto* browser = new QTextBrowser(this);
@@ -215,8 +244,11 @@ void frmMain::ShowHelpWindow(const QUrl& page) {
     browser->setObjectName(QStringLiteral("helpWindow"));
     browser->setWindowTitle(kAppTitle + QStringLiteral(" Help"));
     browser->setOpenExternalLinks(true);
-    browser->resize(640, 560);
     m_helpWindow = browser;
+    // Over the main window, and whole on its screen however small the screen is.
+    const QScreen* screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 640, 560);
+    browser->setGeometry(FitOnScreen(kHelpWindowSize, frameGeometry().center(), area));
   }
   static_cast<QTextBrowser*>(m_helpWindow)->setSource(page);
   m_helpWindow->show();
@@ -230,6 +262,11 @@ void frmMain::RunShutdownSequence() {
     const QString failure = CatchFailure(run);
     if (!failure.isEmpty()) qCWarning(lcApp) << "shut-down:" << what << "failed:" << failure;
   };
+  // Where the window is, for the next start.
+  step("window place", [this] {
+    if (isVisible() && !desktop::SaveWindowPlace(geometry()))
+      qCWarning(lcApp) << "the window's place was not saved";
+  });
   step("timers", [this] {
     m_controls.tmrPlaybackPosition->stop();
     m_parts->Shutdown();

@@ -1,6 +1,6 @@
-// The main window: a borderless 700 x 603 window covered by the skin movie, with four panels of
-// controls that commands bring in front of the movie. It owns the window's working state and
-// runs the creation, load and shut-down sequences.
+// The main window: a borderless window, 700 x 603 unless the user makes it taller, covered by the
+// skin movie, with four panels of controls that commands bring in front of the movie. It owns the
+// window's working state and runs the creation, load and shut-down sequences.
 #pragma once
 
 #include <QString>
@@ -32,6 +32,8 @@ struct FrmMainOptions {
   std::function<std::unique_ptr<skin::SkinEngine>()> createSkinEngine;
   // Starts the system's move of the window under the mouse.
   std::function<bool(QWindow*)> startSystemMove;
+  // Starts the system's resize of the window at its bottom edge, under the mouse.
+  std::function<bool(QWindow*)> startSystemResize;
   // Ends the program once the window has been lost (destroyed from outside).
   std::function<void()> quit;
   // Folder of the skin, style sheet and help page; empty: ProgramDataFolder().
@@ -86,6 +88,8 @@ class frmMain : public QWidget {
   // push button.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // A taller window gives the movie, the panels and the track list the extra height.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool RunLoadSequence();
@@ -95,6 +99,8 @@ class frmMain : public QWidget {
   void FillWmaTagNames();
   void RunShutdownSequence();
   void UpdateMovieSleep();
+  // Puts the window where it was when it last closed, if that is on a screen now.
+  bool MoveToSavedPlace();
   // Asks, as the ripping dialog's Stop does, whether to cancel the running job; true on Yes.
   bool ConfirmCancelOfJob();
 

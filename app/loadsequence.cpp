@@ -92,7 +92,11 @@ bool frmMain::InitSkinLayout(QString* error) {
   m_flash->move(0, 0);
   m_flash->raise();
   m_flash->resize(700, 603);
-  setFixedSize(700, 603);
+  resize(700, 603);
+  // Only taller: the panels keep the design's places and widths, and the track list shows more
+  // rows.
+  setMinimumSize(700, 603);
+  setMaximumWidth(700);
   if (!m_flash->LoadMovie(0, DataFolder() + QStringLiteral("/Main.qml"), error)) return false;
   // The panels' places are pixels (their sizes are twips).
   m_controls.frMain->move(180, 235);

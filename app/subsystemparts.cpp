@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "applog.h"
+#include "desktopsession.h"
 #include "disclookupview.h"
 #include "drivechooser.h"
 #include "drivepanel.h"
@@ -19,12 +21,15 @@
 #include "mainstate.h"
 #include "modsettings.h"
 #include "movie.h"
+#include "moviehost.h"
 #include "nowplaying.h"
 #include "optionspanel.h"
 #include "player.h"
 #include "positionpoller.h"
 #include "ripjob.h"
+#include "ripreport.h"
 #include "tracklist.h"
+#include "trackloop.h"
 #include "windowparts.h"
 #include "wmarates.h"
 
@@ -46,13 +51,28 @@ class SubsystemParts : public WindowParts {
         m_poller(
             controls, state, m_drives, m_trackList, [this] { m_trackList.RefreshTrackList(); },
             [this] { EmptyTrackList(); }),
-        m_ripJob({controls.frmMain, m_format, m_options, m_trackList, [this] { return RipNotes(); },
-                  controls.Flash},
-                 state),
+        m_ripJob(
+            {controls.frmMain, m_format, m_options, m_trackList, [this] { return RipNotes(); },
+             controls.Flash, [this] { m_desktop.RipStarted(); },
+             [this](const ripping::JobSummary& summary, const verify::RipReport& report,
+                    bool cancelled) { m_desktop.RipEnded(RipEndOf(summary, report, cancelled)); }},
+            state),
         m_settings(m_format, m_options, m_chooser, controls.frmMain),
-        m_lookup(m_trackList, m_options, state, controls.frmMain) {
+        m_lookup(m_trackList, m_options, state, controls.frmMain),
+        m_desktop({controls.frmMain, m_player, m_nowPlaying, m_trackList, state,
+                   controls.SliderVolume, [&controls](const char* command) {
+                     // The desktop's commands are the skin's: the same dispatcher runs them.
+                     if (auto* movie = qobject_cast<skin::MovieHost*>(controls.Flash))
+                       movie->fsCommand(QString::fromLatin1(command), QString());
+                   }}) {
     QObject::connect(&m_trackList, &cd::TrackList::Listed, &m_lookup,
                      &cd::DiscLookupView::DiscListed);
+    // The Now Playing strip shows the release's cover in place of the disc while there is one.
+    QObject::connect(
+        &m_lookup, &cd::DiscLookupView::CoverChanged, &m_lookup, [&movie](const QString& file) {
+          movie.SetVariable(QString::fromLatin1(kCoverVariable),
+                            file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString());
+        });
     QObject::connect(&m_player, &playback::Player::trackStarted, &m_player,
                      [this](quint32 channel, int track) { m_nowPlaying.Started(channel, track); });
     m_poller.SetNowPlaying(&m_nowPlaying);
@@ -77,7 +97,11 @@ class SubsystemParts : public WindowParts {
   bool SaveSettings(QString* error) override { return m_settings.SaveSettings(error); }
   void ToggleDoorLock() override { m_drives.ToggleDoorLock(); }
   void ToggleDoor() override { m_drives.ToggleDoor(); }
-  void ExtractCommand() override { m_ripJob.ExtractCommand(); }
+  void ExtractCommand() override {
+    // However the job ended, thrown out included, the machine may sleep again.
+    const auto over = qScopeGuard([this] { m_desktop.RipOver(); });
+    m_ripJob.ExtractCommand();
+  }
   bool RippingActive() const override { return m_ripJob.RippingActive(); }
   void Play() override {
     // With no row selected, Play starts from the first track rather than doing nothing.
@@ -123,6 +147,13 @@ class SubsystemParts : public WindowParts {
     return {note};
   }
 
+  desktop::RipEnd RipEndOf(const ripping::JobSummary& summary, const verify::RipReport& report,
+                           bool cancelled) const {
+    return {report.disc.album.value,  summary.ripped, summary.failed,
+            summary.notWritten,       cancelled,      verify::RipSummary(report),
+            m_options.ExtractFolder()};
+  }
+
   // The door opened under a listed disc: forget its rows so that closing the door lists the disc
   // again by itself.
   void EmptyTrackList() { m_trackList.Empty(); }
@@ -140,6 +171,7 @@ class SubsystemParts : public WindowParts {
   ripping::RipJob m_ripJob;
   settings::ModSettings m_settings;
   cd::DiscLookupView m_lookup;
+  desktop::DesktopSession m_desktop;
 };
 
 }  // namespace

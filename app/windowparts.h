@@ -16,6 +16,8 @@ struct MainState;
 
 // The movie variable that says whether the panels hold choices that are not saved: "1" or "0".
 inline constexpr char kUnsavedVariable[] = "_root.Unsaved";
+// The chosen release's front cover as a file URL; empty while there is none.
+inline constexpr char kCoverVariable[] = "_root.Cover";
 
 class WindowParts {
  public:

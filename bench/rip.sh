@@ -3,10 +3,12 @@
 # disc image (four 5-minute tracks): WAV against cat + a 44-byte header, MP3/OGG against lame and
 # oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2, FLAC against flac -5, Opus
 # against opusenc at 160 kbit/s, each one track at a time (-j 1). Then MP3 with two encoders at
-# once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2, and the
-# window's rip of MP3 against -j 2. Prints elapsed seconds, their ratio and peak resident memory.
-# The commands compared run by turns, BENCH_RUNS rounds (default 3), and the medians count: on a
-# shared machine runs vary by 10 % and more, and a slow spell then hits both sides of a ratio alike.
+# once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2. Then
+# WAV from the same image read as the simulated drive (the physical drive's path: libcdio's image
+# driver under libcdio-paranoia) against WAV from the image read directly, and the window's rip
+# of MP3 against -j 2. Prints elapsed seconds, their ratio and peak resident memory. The commands
+# compared run by turns, BENCH_RUNS rounds (default 3), and the medians count: on a shared
+# machine runs vary by 10 % and more, and a slow spell then hits both sides of a ratio alike.
 #   bench/rip.sh [BUILD_DIR]   (default build/ripping; needs quillmere-rip and quillmere built
 #   there; BENCH_WINDOW_BEFORE=OTHER_BUILD/bin/quillmere adds that window to the last row)
 set -euo pipefail
@@ -123,6 +125,15 @@ echo
 echo "mp3 on $(nproc) processors: -j 1 ${times[1]}s, -j 2 ${times[2]}s (peak $((peaks[2] / 1024)) MB), lame by xargs -P 2 ${times[3]}s"
 awk -v a="$(round_ratio 2 1)" -v b="$(round_ratio 2 3)" 'BEGIN {
   printf "-j 2 / -j 1 = %.2f (target <= 0.55), -j 2 / xargs -P 2 = %.2f (target <= 1.05)\n", a, b }'
+
+# The physical drive's path on the same disc: the simulated drive, read securely.
+export QUILLMERE_SIMULATED_DRIVE=$work/disc.cue
+by_turns "$(printf '"$rip" rip --no-lookup -d /dev/quillmere-simulated -o "$work/sim" -j 1 -f wav')" \
+  "$(rip_to wavimage -j 1 -f wav)"
+echo
+awk -v s="${times[1]}" -v i="${times[2]}" -v r="$(round_ratio 1 2)" -v k="${peaks[1]}" 'BEGIN {
+  printf "wav from the simulated drive (secure) %.2fs, from the image %.2fs: %.2f (peak %.1f MB)\n",
+    s, i, r, k / 1024 }'
 
 # The window: quillmere --rip on the image, offscreen, with MP3 at 128 kbit/s saved as its format,
 # timed from its start to its rip log (written when the job ends), by turns with quillmere-rip

@@ -46,6 +46,45 @@ CommandLine::CommandLine()
   AddInfo();
   AddRip();
   AddCheckLog();
+  AddVerify();
+  AddOffsetFind();
+  AddRepair();
+}
+
+void CommandLine::AddOffsetFind() {
+  CLI::App* offset = m_app.add_subcommand("offset", "The drive's read offset");
+  offset->require_subcommand(1);
+  m_offsetFind = offset->add_subcommand(
+      "find",
+      "Find the drive's read offset: read up to three tracks of a disc the AccurateRip database "
+      "knows and search +-2939 samples for the shift that matches it");
+  AddDriveOption(m_offsetFind, &m_values.offsetDrive);
+  m_offsetFind
+      ->add_option("--offset", m_values.offsetStart,
+                   "Read at this offset while searching (the drive's own error stands in for it)")
+      ->type_name("N");
+  m_offsetFind->add_flag("--save", m_values.offsetSave,
+                         "Save the offset found as the drive model's read offset");
+  m_offsetFind->add_flag("--no-lookup", m_values.noLookup, "Send nothing (and find nothing)");
+  m_offsetFind->footer(
+      "Exit status 0 when found, 1 when nothing matches or the disc is not in the database, 2\n"
+      "when the drive or disc cannot be read.\n"
+      "Example: quillmere-rip offset find -d /dev/sr0 --save");
+}
+
+void CommandLine::AddVerify() {
+  m_verify = m_app.add_subcommand(
+      "verify", "Check an existing rip, the files a cue sheet names, against AccurateRip");
+  m_verify->add_option("CUESHEET", m_values.verifySheet, "The rip's cue sheet")->required();
+  m_verify->add_flag("--json", m_values.verifyJson,
+                     "Print the JSON report a rip prints with --json (its log is null)");
+  m_verify->add_flag("--no-lookup", m_values.noLookup,
+                     "Send nothing: the database is not asked and no track is verified");
+  m_verify->footer(
+      "WAV, FLAC and raw images, one file per track or one for the disc. Nothing is written.\n"
+      "Exit status 0 when every track is accurately ripped, 1 otherwise, 2 when the sheet or\n"
+      "its files cannot be read.\n"
+      "Example: quillmere-rip verify ~/Music/Album/\"Quillmere rip.cue\"");
 }
 
 void CommandLine::AddCheckLog() {
@@ -55,6 +94,24 @@ void CommandLine::AddCheckLog() {
   m_checkLog->footer(
       "Exit status 0 when every log's checksum holds, 1 otherwise.\n"
       "Example: quillmere-rip check-log ~/Music/Album/\"Quillmere rip.log\"");
+}
+
+void CommandLine::AddRepair() {
+  m_repair = m_app.add_subcommand(
+      "repair", "Correct a lossless rip's damaged samples from the CUETools database's parity");
+  m_repair->add_option("CUESHEET", m_values.repairSheet, "The rip's cue sheet")->required();
+  m_repair
+      ->add_option("--parity", m_values.repairParity,
+                   "The parity file to use. Default: the one kept beside the rip, else the "
+                   "database's")
+      ->type_name("FILE");
+  m_repair->add_flag("--no-lookup", m_values.noLookup,
+                     "Send nothing: use only the parity kept beside the rip");
+  m_repair->footer(
+      "Only the damaged tracks' files are rewritten; each original is kept as NAME.damaged until\n"
+      "the repaired files verify. Exit status 0 when repaired or nothing differs, 1 when the rip\n"
+      "cannot be repaired.\n"
+      "Example: quillmere-rip repair ~/Music/Album/\"Quillmere rip.cue\"");
 }
 
 void CommandLine::AddInfo() {
@@ -108,6 +165,8 @@ void CommandLine::AddRip() {
   m_rip->add_flag("--no-wait", m_values.noWait,
                   "While another rip is writing into the folder, exit with status 2 instead of "
                   "waiting for it to end");
+  m_rip->add_flag("--no-inhibit", m_values.noInhibit,
+                  "Let the machine sleep or idle during the rip (it is kept awake by default)");
   AddRipProofAndJobOptions();
   AddLookupOptions(m_rip);
   m_rip->footer(
@@ -159,6 +218,12 @@ void CommandLine::AddRipProofAndJobOptions() {
                    "disc images")
       ->type_name("N");
   m_rip->add_flag("--save-offset", v.saveOffset, "Save --offset as the drive model's read offset");
+  m_rip
+      ->add_option("--speed", v.speed,
+                   "Read speed in multiples of 176.4 kB/s (0: as fast as the drive can), for "
+                   "drives that take one. Default: the drive's own")
+      ->type_name("N")
+      ->check(CLI::Range(0, 100));
   m_rip->add_flag("--json", v.ripJson,
                   "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
                   "checksums and result, and the disc's ids");
@@ -190,6 +255,9 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
 Command CommandLine::Chosen() const {
   if (*m_drives) return Command::Drives;
   if (*m_checkLog) return Command::CheckLog;
+  if (*m_verify) return Command::Verify;
+  if (*m_offsetFind) return Command::OffsetFind;
+  if (*m_repair) return Command::Repair;
   return *m_info ? Command::Info : Command::Rip;
 }
 
@@ -206,12 +274,27 @@ RipOptions CommandLine::Rip() const {
   options.folder = QString::fromStdString(v.folder);
   options.noTags = v.noTags;
   if (m_rip->count("--offset")) options.offset = v.offset;
+  if (m_rip->count("--speed")) options.speed = v.speed;
   options.saveOffset = v.saveOffset;
   options.json = v.ripJson;
   options.jobs = v.jobs;
   options.bufferMb = v.bufferMb;
   options.noWait = v.noWait;
+  options.noInhibit = v.noInhibit;
   return options;
+}
+
+OffsetFindOptions CommandLine::OffsetFind() const {
+  OffsetFindOptions options;
+  options.drive = QString::fromStdString(m_values.offsetDrive);
+  options.startOffset = m_values.offsetStart;
+  options.save = m_values.offsetSave;
+  return options;
+}
+
+RepairOptions CommandLine::Repair(bool settingOn) const {
+  return {QString::fromStdString(m_values.repairSheet),
+          QString::fromStdString(m_values.repairParity), !m_values.noLookup && settingOn};
 }
 
 LookupRequest CommandLine::Lookup(bool settingOn) const {

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "disclookup.h"
+#include "offsetfindcommand.h"
+#include "repaircommand.h"
 #include "ripcommand.h"
 
 namespace qm::cli {
 
-enum class Command { Drives, Info, Rip, CheckLog };
+enum class Command { Drives, Info, Rip, CheckLog, Verify, OffsetFind, Repair };
 
 // What the command line asked for, filled in by the parser that CommandLine builds.
 struct CommandValues {
@@ -21,11 +23,19 @@ struct CommandValues {
   int release = 0;
 
   std::string ripDrive, tracks = "all", format, folder, fileNames;
-  int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64;
+  int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64, speed = 0;
   bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false,
-       noWait = false;
+       noWait = false, noInhibit = false;
 
   std::vector<std::string> logFiles;
+
+  std::string verifySheet;
+  bool verifyJson = false;
+
+  std::string offsetDrive;
+  int offsetStart = 0;
+  bool offsetSave = false;
+  std::string repairSheet, repairParity;
 };
 
 class CommandLine {
@@ -39,12 +49,18 @@ class CommandLine {
   const CommandValues& Values() const { return m_values; }
   // The rip command's options: the values given, the rest left to the saved settings.
   RipOptions Rip() const;
+  OffsetFindOptions OffsetFind() const;
   // The lookup of info and rip: on unless --no-lookup or the saved setting turns it off.
   LookupRequest Lookup(bool settingOn) const;
+  // The repair command's options; the lookup as Lookup gives it.
+  RepairOptions Repair(bool settingOn) const;
 
  private:
   void AddInfo();
   void AddCheckLog();
+  void AddVerify();
+  void AddOffsetFind();
+  void AddRepair();
   void AddLookupOptions(CLI::App* command);
   void AddRip();
   void AddRipFormatOptions();
@@ -55,6 +71,9 @@ class CommandLine {
   CLI::App* m_info = nullptr;
   CLI::App* m_rip = nullptr;
   CLI::App* m_checkLog = nullptr;
+  CLI::App* m_verify = nullptr;
+  CLI::App* m_offsetFind = nullptr;
+  CLI::App* m_repair = nullptr;
   CommandValues m_values;
 };
 

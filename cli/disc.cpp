@@ -37,15 +37,21 @@ bool ReadDisc(DWORD drive, DiscInfo* info, QString* error) {
                    text.errorDescription.toLocal8Bit().constData());
     }
   }
+  BASS_CD_TOC toc{};
+  const bool haveToc = BASS_CD_GetTOC(drive, BASS_CD_TOC_LBA, &toc);
   for (DWORD i = 0; i < count; ++i) {
     const DWORD length = BASS_CD_GetTrackLength(drive, i);
     if (length == DWORD(-1) || length == 0) continue;
-    DiscTrack track{int32_t(i), int64_t(length), {}, {}, {}};
+    const auto control = uint8_t(haveToc && i < 99 ? toc.tracks[i].adrcon & 0x0F : 0);
+    DiscTrack track{int32_t(i), int64_t(length), {}, {}, {}, control};
     if (auto t = text.titles.find(int32_t(i + 1)); t != text.titles.end()) track.title = t->second;
     if (auto p = text.performers.find(int32_t(i + 1)); p != text.performers.end())
       track.performer = p->second;
     info->tracks.push_back(track);
   }
+  // Reads the sectors before track 1 when there are any, to tell audio from silence.
+  const DWORD hidden = BASS_CD_GetTrackLength(drive, BASS_CD_TRACK_HIDDEN);
+  if (hidden != DWORD(-1)) info->hiddenSectors = hidden / 2352;
   return true;
 }
 

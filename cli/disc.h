@@ -15,12 +15,14 @@ struct DiscTrack {
   QString title;  // from CD-TEXT, when the disc has it
   QString performer;
   QString titleSource;  // where the title came from, when an online lookup filled it in
+  uint8_t control = 0;  // the TOC's control bits (BASS_CD_TOC_CON_...)
 };
 
 struct DiscInfo {
   QString artist;  // as the track list shows it: "Unknown Artist" without CD-TEXT
   QString album;
   std::vector<DiscTrack> tracks;    // tracks with a positive length, in order
+  uint32_t hiddenSectors = 0;       // audio hidden before track 1 (BASS_CD_TRACK_HIDDEN), or 0
   bool hasCdText = false;           // artist and album came from the disc's CD-TEXT
   metadata::DiscMetadata metadata;  // the CD-TEXT merged with the looked-up release
 };

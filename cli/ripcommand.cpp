@@ -8,7 +8,9 @@
 
 #include "cliripcontext.h"
 #include "disc.h"
+#include "driveoffsets.h"
 #include "drives.h"
+#include "encoderdescription.h"
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "folderlock.h"
@@ -18,6 +20,7 @@
 #include "ripproof.h"
 #include "ripreportjson.h"
 #include "ripsession.h"
+#include "sleepinhibitor.h"
 #include "storedsettings.h"
 #include "trackspec.h"
 
@@ -99,15 +102,46 @@ bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& enco
   return std::find(list.begin(), list.end(), kbps) != list.end();
 }
 
+// Holds the drive's reader for the whole job, so that its tracks share one warm cache.
+class DriveHold {
+ public:
+  explicit DriveHold(DWORD drive) : m_drive(drive), m_held(BASS_CD_HoldDrive(drive, TRUE)) {}
+  ~DriveHold() {
+    if (m_held) BASS_CD_HoldDrive(m_drive, FALSE);
+  }
+  DriveHold(const DriveHold&) = delete;
+  DriveHold& operator=(const DriveHold&) = delete;
+
+ private:
+  DWORD m_drive;
+  bool m_held;
+};
+
+// Asks the drive for --speed; a drive that takes none is read at its own speed, with a warning.
+void ApplyReadSpeed(DWORD drive, const RipOptions& options) {
+  if (!options.speed) return;
+  if (!BASS_CD_SetSpeed(drive, DWORD(*options.speed)))
+    std::fprintf(stderr, "warning: the drive takes no read speed; it reads at its own\n");
+}
+
 // Sets the drive's read offset for this run: --offset, else the saved offset of a physical
-// drive's model; disc images read at 0 unless told.
-bool ApplyReadOffset(DWORD drive, const RipOptions& options, QString* why) {
+// drive's model, else the AccurateRip drive list's, else 0 with a warning; disc images read at 0
+// unless told. The rip log's lines about it go to `logLines`.
+bool ApplyReadOffset(DWORD drive, const RipOptions& options, QStringList* logLines, QString* why) {
   const QString model = QString::fromUtf8(BASS_CD_GetDriveDescription(drive));
   const bool physical =
       QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"));
-  const int offset = options.offset ? *options.offset
-                     : physical     ? settings::DriveReadOffset(model)
-                                    : 0;
+  int offset = options.offset.value_or(0);
+  if (physical && !options.offset) {
+    const verify::ReadOffsetChoice choice = verify::ChooseReadOffset(
+        model, settings::SavedDriveReadOffset(model), options.lookup.enabled);
+    offset = choice.offset;
+    *logLines << choice.note;
+    if (!choice.warning.isEmpty()) {
+      std::fprintf(stderr, "warning: %s\n", choice.warning.toLocal8Bit().constData());
+      *logLines << QStringLiteral("Warning: ") + choice.warning;
+    }
+  }
   if (!BASS_CD_SetOffset(drive, offset)) {
     *why =
         QStringLiteral("the read offset must lie within -%1 to %1 samples").arg(BASS_CD_OFFSET_MAX);
@@ -205,7 +239,8 @@ int RunRipCommand(const RipOptions& options) {
     std::fprintf(stderr, "warning: cannot create the folder %s\n",
                  folder.toLocal8Bit().constData());
 
-  if (!ApplyReadOffset(*drive, options, &why)) return Usage(why);
+  QStringList offsetLines;
+  if (!ApplyReadOffset(*drive, options, &offsetLines, &why)) return Usage(why);
 
   CliRipContext::InstallInterruptHandler();
   ripping::FolderLock lock;
@@ -236,8 +271,15 @@ int RunRipCommand(const RipOptions& options) {
   context.folderLock = &lock;
   context.SetNameTemplate(fileNames);
   context.SetLookedUp(disc.metadata);
+  const DriveHold hold(*drive);
+  ApplyReadSpeed(*drive, options);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
+  for (const QString& line : std::as_const(offsetLines)) proof.AddNote(line);
+  proof.SetEncoder(DescribeEncoder(format));
+  if (const DWORD speed = BASS_CD_GetSpeed(*drive))
+    proof.SetReadSpeed(QStringLiteral("%1x").arg(speed));
   context.proof = &proof;
+  const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
   ripping::RipSession session(context, {options.jobs, size_t(options.bufferMb) << 20, {}, {}});
   const ripping::JobSummary summary = session.Run();
   if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());

@@ -20,10 +20,12 @@ struct RipOptions {
   bool noTags = false;
   std::optional<int> offset;  // read offset in samples; empty: the drive model's saved one
   bool saveOffset = false;    // keep --offset as the drive model's offset
+  std::optional<int> speed;   // read speed asked for (0: the fastest); empty: the drive's own
   bool json = false;          // the report on standard output, the rest on standard error
   int jobs = 1;               // tracks encoded at once; 1 rips one track after another
   int bufferMb = 64;          // PCM read ahead of the encoders, at most
   bool noWait = false;        // another rip into the folder: exit 2 instead of waiting
+  bool noInhibit = false;     // let the machine sleep during the rip
   LookupRequest lookup;       // the tags and file names take what the lookup finds
 };
 

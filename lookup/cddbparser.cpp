@@ -141,8 +141,12 @@ void FillTracks(const QMap<QString, QString>& values, int trackCount, Release* r
       artist = title.left(slash).trimmed();
       title = title.mid(slash + 3).trimmed();
     }
-    r->metadata.tracks.append(
-        {.number = n, .title = Gnu(title), .artist = Gnu(artist), .isrc = {}});
+    r->metadata.tracks.append({.number = n,
+                               .title = Gnu(title),
+                               .artist = Gnu(artist),
+                               .isrc = {},
+                               .recordingId = {},
+                               .releaseTrackId = {}});
   }
 }
 

@@ -40,11 +40,38 @@ Text TextFrom(const QJsonValue& v) {
   return {value, static_cast<Source>(source)};
 }
 
+QJsonObject IdentityJson(const metadata::ReleaseIdentity& id) {
+  return {{"releaseId", id.releaseId},
+          {"releaseGroupId", id.releaseGroupId},
+          {"albumArtistIds", QJsonArray::fromStringList(id.albumArtistIds)},
+          {"date", id.date},
+          {"label", id.label},
+          {"catalogNumber", id.catalogNumber}};
+}
+
+// The cache is a file anyone may write: its ids are cleaned like a server's answer.
+metadata::ReleaseIdentity IdentityFrom(const QJsonObject& o) {
+  auto field = [&](const char* key) { return CleanField(o.value(key).toString(), {}, nullptr); };
+  metadata::ReleaseIdentity id;
+  id.releaseId = field("releaseId");
+  id.releaseGroupId = field("releaseGroupId");
+  for (const QJsonValue& v : o.value("albumArtistIds").toArray())
+    if (QString a = CleanField(v.toString(), {}, nullptr); !a.isEmpty()) id.albumArtistIds << a;
+  id.date = field("date");
+  id.label = field("label");
+  id.catalogNumber = field("catalogNumber");
+  return id;
+}
+
 QJsonObject ReleaseJson(const Release& r) {
   QJsonArray tracks;
   for (const metadata::TrackMetadata& t : r.metadata.tracks)
-    tracks.append(QJsonObject{
-        {"number", t.number}, {"title", TextJson(t.title)}, {"artist", TextJson(t.artist)}});
+    tracks.append(QJsonObject{{"number", t.number},
+                              {"title", TextJson(t.title)},
+                              {"artist", TextJson(t.artist)},
+                              {"isrc", TextJson(t.isrc)},
+                              {"recordingId", t.recordingId},
+                              {"releaseTrackId", t.releaseTrackId}});
   const metadata::DiscMetadata& m = r.metadata;
   return {{"id", r.id},
           {"title", r.title},
@@ -57,6 +84,7 @@ QJsonObject ReleaseJson(const Release& r) {
           {"albumYear", TextJson(m.year)},
           {"genre", TextJson(m.genre)},
           {"catalog", TextJson(m.catalog)},
+          {"release", IdentityJson(m.release)},
           {"tracks", tracks}};
 }
 
@@ -75,15 +103,19 @@ std::optional<Release> ReleaseFrom(const QJsonObject& o, int trackCount) {
   m.year = TextFrom(o.value("albumYear"));
   m.genre = TextFrom(o.value("genre"));
   m.catalog = TextFrom(o.value("catalog"));
+  m.release = IdentityFrom(o.value("release").toObject());
   const QJsonArray tracks = o.value("tracks").toArray();
   if (tracks.size() != trackCount) return std::nullopt;
   for (int i = 0; i < tracks.size(); ++i) {
     const QJsonObject t = tracks[i].toObject();
     if (t.value("number").toInt() != i + 1) return std::nullopt;
-    m.tracks.append({.number = i + 1,
-                     .title = TextFrom(t.value("title")),
-                     .artist = TextFrom(t.value("artist")),
-                     .isrc = {}});
+    m.tracks.append(
+        {.number = i + 1,
+         .title = TextFrom(t.value("title")),
+         .artist = TextFrom(t.value("artist")),
+         .isrc = TextFrom(t.value("isrc")),
+         .recordingId = CleanField(t.value("recordingId").toString(), {}, nullptr),
+         .releaseTrackId = CleanField(t.value("releaseTrackId").toString(), {}, nullptr)});
   }
   return r;
 }

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <algorithm>
 
 #include "cddbparser.h"
 #include "guardedreply.h"
@@ -71,9 +72,11 @@ void LookupClient::Cancel() {
 }
 
 void LookupClient::AskMusicBrainz() {
-  const QUrl url(Joined(m_options.musicBrainzUrl, QStringLiteral("/ws/2/discid/")) +
-                 m_ids.musicBrainz + QStringLiteral("?toc=") + m_ids.Toc('+') +
-                 QStringLiteral("&cdstubs=no&inc=recordings+artist-credits+labels&fmt=json"));
+  const QUrl url(
+      Joined(m_options.musicBrainzUrl, QStringLiteral("/ws/2/discid/")) + m_ids.musicBrainz +
+      QStringLiteral("?toc=") + m_ids.Toc('+') +
+      QStringLiteral(
+          "&cdstubs=no&inc=recordings+artist-credits+labels+release-groups+isrcs&fmt=json"));
   const quint64 generation = m_generation;
   QTimer::singleShot(ReserveMusicBrainzSlot(), this, [this, url, generation] {
     if (generation == m_generation) Get(url, [this](QNetworkReply* r) { OnMusicBrainz(r); });
@@ -103,10 +106,13 @@ QUrl LookupClient::GnuDbUrl(const QString& command) const {
   return QUrl(Joined(m_options.gnuDbUrl, QStringLiteral("/~cddb/cddb.cgi?cmd=")) + command + hello);
 }
 
+// GnuDB is asked for the whole disc, as its entries are filed: an enhanced CD's entry lists its
+// data track too, and its id counts it.
 void LookupClient::AskGnuDb() {
-  QStringList query{QStringLiteral("cddb+query"), m_ids.cddb, QString::number(m_ids.TrackCount())};
-  for (int offset : m_ids.offsets) query << QString::number(offset);
-  query << QString::number(m_ids.leadOut / 75);
+  QStringList query{QStringLiteral("cddb+query"), m_ids.cddb,
+                    QString::number(m_ids.cddbOffsets.size())};
+  for (int offset : m_ids.cddbOffsets) query << QString::number(offset);
+  query << QString::number(m_ids.cddbSeconds);
   Get(GnuDbUrl(query.join('+')), [this](QNetworkReply* r) { OnGnuDbQuery(r); });
 }
 
@@ -137,16 +143,23 @@ void LookupClient::OnGnuDbRead(QNetworkReply* reply) {
   if (ReplyOk(reply, QStringLiteral("GnuDB"))) {
     QString error;
     std::optional<Release> r =
-        ParseCddbRead(net::GuardedBody(reply), m_ids.TrackCount(), &error, &m_result.notes);
-    if (r)
+        ParseCddbRead(net::GuardedBody(reply), m_ids.cddbOffsets.size(), &error, &m_result.notes);
+    if (r) {
+      // The releases cover the tracks the MusicBrainz id does, whichever service found them.
+      auto& tracks = r->metadata.tracks;
+      tracks.erase(std::remove_if(tracks.begin(), tracks.end(),
+                                  [this](const metadata::TrackMetadata& t) {
+                                    return t.number < m_ids.first || t.number > m_ids.last;
+                                  }),
+                   tracks.end());
       m_result.releases.append(std::move(*r));
-    else
+    } else
       m_result.notes << error;
   }
   ReadNextGnuDbMatch();
 }
 
-void LookupClient::Get(const QUrl& url, Handler handler) {
+void LookupClient::Get(const QUrl& url, const Handler& handler) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
   request.setRawHeader("Accept", "application/json, text/plain");

@@ -40,7 +40,7 @@ class LookupClient : public QObject {
   void OnGnuDbQuery(QNetworkReply* reply);
   void ReadNextGnuDbMatch();
   void OnGnuDbRead(QNetworkReply* reply);
-  void Get(const QUrl& url, Handler handler);
+  void Get(const QUrl& url, const Handler& handler);
   bool ReplyOk(QNetworkReply* reply, const QString& server);
   QUrl GnuDbUrl(const QString& command) const;
   void Finish(LookupStatus status, const QString& message);

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "discids.h"
+
 namespace qm::lookup {
 
 namespace {
@@ -52,6 +54,18 @@ bool CheckToc(const DiscToc& toc, QString* error) {
   return true;
 }
 
+// The CDDB id is the verification library's: one computation for the lookup and the rip log.
+void AddCddb(const DiscToc& toc, DiscIds* ids) {
+  verify::DiscToc whole;
+  for (const TocTrack& t : toc.tracks) {
+    whole.tracks.push_back({t.number, static_cast<uint32_t>(t.lba), t.data});
+    ids->cddbOffsets.append(t.lba + kLeadInSectors);
+  }
+  whole.leadOut = static_cast<uint32_t>(toc.leadOutLba);
+  ids->cddb = verify::ComputeDiscIds(whole).CddbText();
+  ids->cddbSeconds = (toc.leadOutLba + kLeadInSectors) / 75;
+}
+
 }  // namespace
 
 QString DiscIds::Toc(QChar separator) const {
@@ -97,7 +111,7 @@ std::optional<DiscIds> ComputeDiscIds(const DiscToc& toc, QString* error) {
     return std::nullopt;
   }
   ids.musicBrainz = QString::fromLatin1(discid_get_id(disc.get()));
-  ids.cddb = QString::fromLatin1(discid_get_freedb_id(disc.get()));
+  AddCddb(toc, &ids);
   ids.submissionUrl = QString::fromLatin1(discid_get_submission_url(disc.get()));
   return ids;
 }

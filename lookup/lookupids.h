@@ -26,10 +26,16 @@ struct DiscToc {
 };
 
 struct DiscIds {
-  QString musicBrainz;    // 28 characters of base64 with ".", "_" and "-"
-  QString cddb;           // 8 lowercase hex digits
-  QString submissionUrl;  // where a user adds the disc to MusicBrainz
-  int first = 0;          // first and last audio track numbers the ids cover
+  QString musicBrainz;  // 28 characters of base64 with ".", "_" and "-"
+  // The disc's CDDB id (8 lowercase hex digits): every track, data tracks too, and the disc's
+  // real lead-out, as the GnuDB entries of enhanced CDs are filed and as the rip log names it.
+  QString cddb;
+  QVector<int> cddbOffsets;  // every track's start, lead-in included, for the GnuDB query
+  int cddbSeconds = 0;       // the real lead-out in seconds, lead-in included
+  QString submissionUrl;     // where a user adds the disc to MusicBrainz
+  // First and last audio track numbers the MusicBrainz id covers (libdiscid's: an enhanced CD's
+  // trailing data tracks are left out).
+  int first = 0;
   int last = 0;
   QVector<int> offsets;  // each covered track's start, lead-in included
   int leadOut = 0;       // lead-in included
@@ -41,8 +47,9 @@ struct DiscIds {
 // The table of contents the engine reads for a drive, or nullopt with the reason.
 std::optional<DiscToc> ReadToc(DWORD drive, QString* error);
 
-// The ids of a table of contents. Trailing data tracks of an enhanced CD are left out, as the
-// databases do. nullopt with the reason when the contents make no disc.
+// The ids of a table of contents. The MusicBrainz id leaves an enhanced CD's trailing data tracks
+// out, as MusicBrainz does; the CDDB id counts them. nullopt with the reason when the contents
+// make no disc.
 std::optional<DiscIds> ComputeDiscIds(const DiscToc& toc, QString* error);
 
 // ReadToc then ComputeDiscIds.

@@ -25,7 +25,6 @@ LookupService::~LookupService() {
 
 void LookupService::Start(const DiscIds& ids) {
   const quint64 serial = ++m_serial;
-  m_busy = true;
   QMetaObject::invokeMethod(
       m_client, [client = m_client, ids, serial] { client->Start(ids, serial); },
       Qt::QueuedConnection);
@@ -33,14 +32,12 @@ void LookupService::Start(const DiscIds& ids) {
 
 void LookupService::Cancel() {
   ++m_serial;
-  m_busy = false;
   QMetaObject::invokeMethod(
       m_client, [client = m_client] { client->Cancel(); }, Qt::QueuedConnection);
 }
 
 void LookupService::OnClientFinished(const LookupResult& result, quint64 serial) {
   if (serial != m_serial) return;
-  m_busy = false;
   emit Finished(result);
 }
 

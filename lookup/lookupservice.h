@@ -23,7 +23,6 @@ class LookupService : public QObject {
   // comes first (the older lookup's answer is dropped).
   void Start(const DiscIds& ids);
   void Cancel();
-  bool Busy() const { return m_busy; }
 
  signals:
   void Finished(const qm::lookup::LookupResult& result);
@@ -34,7 +33,6 @@ class LookupService : public QObject {
   QThread m_thread;
   LookupClient* m_client = nullptr;  // lives on m_thread
   quint64 m_serial = 0;
-  bool m_busy = false;
 };
 
 }  // namespace qm::lookup

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "lookuptext.h"
 
@@ -22,10 +23,55 @@ struct Context {
   QString Clean(const QJsonValue& v, const QString& what) const {
     return CleanField(v.toString(), what, notes);
   }
+  QString Id(const QJsonValue& v) const;
 };
+
+// A MusicBrainz id (a UUID), or empty when the value is not one.
+QString IdText(const QJsonValue& v) {
+  static const QRegularExpression kUuid(
+      QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+  const QString text = v.toString();
+  return kUuid.match(text).hasMatch() ? text : QString();
+}
+
+// A recording's ISRCs are listed for every pressing it is on; the first stands for the track.
+QString FirstIsrc(const QJsonArray& isrcs) {
+  static const QRegularExpression kIsrc(QStringLiteral("^[A-Z]{2}[A-Z0-9]{3}[0-9]{7}$"));
+  for (const QJsonValue& v : isrcs)
+    if (kIsrc.match(v.toString()).hasMatch()) return v.toString();
+  return {};
+}
 
 Text Mb(const QString& value) {
   return {value, value.isEmpty() ? Source::None : Source::MusicBrainz};
+}
+
+QString Context::Id(const QJsonValue& v) const {
+  const QString id = IdText(v);
+  if (id.isEmpty() && !v.toString().isEmpty())
+    notes->append(QStringLiteral("an id that is not a MusicBrainz id was left out"));
+  return id;
+}
+
+QStringList CreditIds(const QJsonArray& credit, const Context& ctx) {
+  QStringList ids;
+  for (const QJsonValue& c : credit) {
+    const QString id = ctx.Id(c.toObject().value("artist").toObject().value("id"));
+    if (!id.isEmpty()) ids << id;
+  }
+  return ids;
+}
+
+// The label and catalog number of the release's first label entry that has a label.
+void ReadLabel(const QJsonObject& release, const Context& ctx, metadata::ReleaseIdentity* out) {
+  for (const QJsonValue& v : release.value("label-info").toArray()) {
+    const QJsonObject info = v.toObject();
+    const QString name = ctx.Clean(info.value("label").toObject().value("name"), "a label");
+    if (name.isEmpty()) continue;
+    out->label = name;
+    out->catalogNumber = ctx.Clean(info.value("catalog-number"), "a catalog number");
+    return;
+  }
 }
 
 QString CreditText(const QJsonArray& credit) {
@@ -90,7 +136,13 @@ bool ReadTracks(const QJsonArray& tracks, const QString& albumArtist, const Cont
     QString artist = CleanField(CreditText(t.value("artist-credit").toArray()),
                                 QStringLiteral("the artist of track %1").arg(position), ctx.notes);
     if (artist == albumArtist) artist.clear();
-    out->tracks.append({.number = position, .title = Mb(title), .artist = Mb(artist), .isrc = {}});
+    const QJsonObject recording = t.value("recording").toObject();
+    out->tracks.append({.number = position,
+                        .title = Mb(title),
+                        .artist = Mb(artist),
+                        .isrc = Mb(FirstIsrc(recording.value("isrcs").toArray())),
+                        .recordingId = ctx.Id(recording.value("id")),
+                        .releaseTrackId = ctx.Id(t.value("id"))});
   }
   std::sort(out->tracks.begin(), out->tracks.end(),
             [](const auto& a, const auto& b) { return a.number < b.number; });
@@ -127,6 +179,11 @@ std::optional<Release> ReadRelease(const QJsonObject& r, const Context& ctx) {
   m.albumArtist = Mb(release.artist);
   m.year = Mb(release.year);
   m.catalog = Mb(ctx.Clean(r.value("barcode"), "a barcode"));
+  m.release.releaseId = IdText(r.value("id"));
+  m.release.releaseGroupId = ctx.Id(r.value("release-group").toObject().value("id"));
+  m.release.albumArtistIds = CreditIds(r.value("artist-credit").toArray(), ctx);
+  m.release.date = ctx.Clean(r.value("date"), "a release date");
+  ReadLabel(r, ctx, &m.release);
   if (!ReadTracks(tracks, release.artist, ctx, &m)) {
     ctx.notes->append(
         QStringLiteral("release \"%1\" numbers its tracks wrongly: left out").arg(name));

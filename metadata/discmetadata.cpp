@@ -33,8 +33,14 @@ void FillMissing(DiscMetadata& into, const DiscMetadata& from) {
   Fill(into.year, from.year);
   Fill(into.genre, from.genre);
   Fill(into.catalog, from.catalog);
+  const bool takeIds = !into.release.Known() && from.release.Known();
+  if (takeIds) into.release = from.release;
   for (TrackMetadata& t : into.tracks) {
     const TrackMetadata* other = from.Track(t.number);
+    if (takeIds) {
+      t.recordingId = other ? other->recordingId : QString();
+      t.releaseTrackId = other ? other->releaseTrackId : QString();
+    }
     if (!other) continue;
     Fill(t.title, other->title);
     Fill(t.artist, other->artist);

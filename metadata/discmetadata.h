@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace qm::metadata {
@@ -28,6 +29,20 @@ struct TrackMetadata {
   Text title;
   Text artist;  // empty when the track has no performer of its own
   Text isrc;
+  QString recordingId;  // MusicBrainz ids of the release's track, when a release was chosen
+  QString releaseTrackId;
+};
+
+// The MusicBrainz release the metadata came from: the ids library tools match files by.
+struct ReleaseIdentity {
+  QString releaseId;
+  QString releaseGroupId;
+  QStringList albumArtistIds;  // one per credited artist
+  QString date;                // as the release gives it: "1999", "1999-03" or "1999-03-01"
+  QString label;
+  QString catalogNumber;  // the label's, not the barcode
+
+  bool Known() const { return !releaseId.isEmpty(); }
 };
 
 struct DiscMetadata {
@@ -37,6 +52,7 @@ struct DiscMetadata {
   Text genre;
   Text catalog;                   // the disc's media catalog number (UPC/EAN)
   QVector<TrackMetadata> tracks;  // every track of the disc, in disc order
+  ReleaseIdentity release;        // empty unless the values came from a MusicBrainz release
 
   // The track numbered `number`, or nullptr.
   const TrackMetadata* Track(int number) const;
@@ -47,6 +63,7 @@ struct DiscMetadata {
 
 // Fills each value of `into` that is still empty with the value `from` has; values already known
 // keep their text and source. Tracks are matched by number; tracks `into` lacks are not added.
+// The release's ids come whole, album and tracks together, and only when `into` has none.
 void FillMissing(DiscMetadata& into, const DiscMetadata& from);
 
 }  // namespace qm::metadata

@@ -30,8 +30,12 @@ QString SizeText(qint64 bytes) {
 // The reply's data and the verdict, kept as a child of the reply.
 class Guard : public QObject {
  public:
-  Guard(QNetworkReply* reply, qint64 maxBytes)
-      : QObject(reply), m_reply(reply), m_maxBytes(maxBytes), m_from(reply->url()) {
+  Guard(QNetworkReply* reply, qint64 maxBytes, Redirects redirects)
+      : QObject(reply),
+        m_reply(reply),
+        m_maxBytes(maxBytes),
+        m_redirects(redirects),
+        m_from(reply->url()) {
     setObjectName(Name());
   }
   static QString Name() { return QStringLiteral("qm::net::Guard"); }
@@ -49,7 +53,10 @@ class Guard : public QObject {
 
   void Redirected(const QUrl& target) {
     const QUrl to = m_from.resolved(target);
-    if (!SameServer(m_from, to))
+    const bool allowed = m_redirects == Redirects::SameScheme
+                             ? m_from.scheme().compare(to.scheme(), Qt::CaseInsensitive) == 0
+                             : SameServer(m_from, to);
+    if (!allowed)
       return Refuse(QStringLiteral("redirected to another server (%1), not followed")
                         .arg(to.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     m_from = to;
@@ -69,6 +76,7 @@ class Guard : public QObject {
 
   QNetworkReply* m_reply;
   qint64 m_maxBytes;
+  Redirects m_redirects;
   QUrl m_from;  // the URL asked last
 };
 
@@ -79,8 +87,8 @@ void PrepareRequest(QNetworkRequest* request) {
                         QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
-void GuardReply(QNetworkReply* reply, qint64 maxBytes) {
-  auto* guard = new Guard(reply, maxBytes);
+void GuardReply(QNetworkReply* reply, qint64 maxBytes, Redirects redirects) {
+  auto* guard = new Guard(reply, maxBytes, redirects);
   reply->setReadBufferSize(kReadAhead);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, guard, [guard] { guard->Take(); });
   QObject::connect(reply, &QNetworkReply::readyRead, guard, [guard] { guard->Take(); });

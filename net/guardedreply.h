@@ -10,6 +10,11 @@ class QNetworkRequest;
 
 namespace qm::net {
 
+// Where GuardReply lets a reply be redirected. Another server of the same scheme suits a file
+// store that hands its files out from other hosts (the cover archive does); never from https
+// down to http.
+enum class Redirects { SameServer, SameScheme };
+
 // Lets GuardReply decide on each redirect of the request's reply.
 void PrepareRequest(QNetworkRequest* request);
 
@@ -18,7 +23,7 @@ void PrepareRequest(QNetworkRequest* request);
 // same server is followed. The request must have been prepared with PrepareRequest. Call right
 // after the request is sent, before connecting to the reply's finished; runs on the reply's
 // thread.
-void GuardReply(QNetworkReply* reply, qint64 maxBytes);
+void GuardReply(QNetworkReply* reply, qint64 maxBytes, Redirects redirects = Redirects::SameServer);
 
 // What a guarded reply brought (at most its limit), read out of the reply: use it instead of
 // reading the reply.

@@ -1,9 +1,5 @@
 #include "navigation.h"
 
-#include <QTreeWidget>
-
-#include "trackrow.h"
-
 namespace qm::playback {
 
 int NavigationTarget(NavCommand command, int selectedRow, int rowCount) {
@@ -19,10 +15,6 @@ int NavigationTarget(NavCommand command, int selectedRow, int rowCount) {
       return selectedRow == 1 ? rowCount : selectedRow - 1;
   }
   return 0;
-}
-
-int32_t TrackIndexOfRow(const QTreeWidget* list, int row) {
-  return cd::TrackIndexAt(list, row - 1);
 }
 
 }  // namespace qm::playback

@@ -2,15 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 
 #include "cdtext.h"
+#include "lookupids.h"
 #include "outputfile.h"
+#include "ripmerge.h"
 #include "rippinglog.h"
 
 namespace qm::ripping {
 
 namespace {
+
+// A rip log is a few kilobytes; an older one far larger is read no further (and not merged).
+constexpr qint64 kMaxOlderLogBytes = 16 * 1024 * 1024;
 
 qm::metadata::DiscMetadata DiscTexts(DWORD drive, const verify::DiscToc& toc) {
   qm::metadata::DiscMetadata disc;
@@ -73,7 +79,13 @@ RipProof::RipProof(DWORD drive, QString folder, bool online)
   m_report.readMode = IsPhysical(drive) ? QStringLiteral("secure (paranoia: verified re-reads)")
                                         : QStringLiteral("disc image");
   m_report.haveIds = verify::ReadDiscToc(drive, &m_toc);
-  if (m_report.haveIds) m_report.ids = verify::ComputeDiscIds(m_toc);
+  if (m_report.haveIds) {
+    m_report.ids = verify::ComputeDiscIds(m_toc);
+    m_report.toc = m_toc;
+    QString error;
+    if (const auto ids = lookup::ReadDiscIds(drive, &error))
+      m_report.musicBrainzId = ids->musicBrainz;
+  }
   m_report.disc = DiscTexts(drive, m_toc);
   AddDiscCodes(drive, m_report.disc);
   m_report.database = QStringLiteral("not asked");
@@ -85,9 +97,8 @@ uint64_t RipProof::TrackSamples(int number) const {
 }
 
 std::unique_ptr<verify::TrackChecksums> RipProof::NewTrackSums(int number) const {
-  const bool first = number == 1;
-  const bool last = m_toc.tracks.empty() || number == m_toc.LastAudioNumber();
-  return std::make_unique<verify::TrackChecksums>(TrackSamples(number), first, last);
+  return std::make_unique<verify::TrackChecksums>(
+      verify::SumsForTrack(m_toc, number, TrackSamples(number)));
 }
 
 const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& file,
@@ -101,6 +112,8 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   const DWORD pregap = BASS_CD_GetTrackPregap(m_drive, static_cast<DWORD>(number - 1));
   if (pregap != static_cast<DWORD>(-1))
     track.pregapSectors = pregap / (verify::kSamplesPerSector * 4);
+  for (const verify::TocTrack& t : m_toc.tracks)
+    if (t.number == number) track.control = t.control;
   track.sums = sums;
   track.suspicious = suspicious;
   track.written = outcome.result == TrackResult::Written;
@@ -133,8 +146,20 @@ void RipProof::AskDatabase() {
 QString RipProof::WriteFiles(QStringList* notWritten) {
   if (m_report.tracks.empty()) return {};
   QString error;
-  const QString log = QDir(m_folder).filePath(QString::fromUtf8(verify::kRipLogName));
-  const QString cue = QDir(m_folder).filePath(QString::fromUtf8(verify::kCueSheetName));
+  // An older rip's log of the same disc is merged with; another disc's keeps its name.
+  const verify::RipFilesPlan plan =
+      verify::PlanRipFiles(m_report, [this](const QString& name) -> std::optional<QByteArray> {
+        QFile file(QDir(m_folder).filePath(name));
+        if (!file.exists()) return std::nullopt;
+        return file.open(QIODevice::ReadOnly) ? file.read(kMaxOlderLogBytes) : QByteArray();
+      });
+  if (plan.logName.isEmpty()) {
+    if (notWritten)
+      notWritten->append(QStringLiteral("rip log not written: every name is another rip's"));
+    return {};
+  }
+  const QString log = QDir(m_folder).filePath(plan.logName);
+  const QString cue = QDir(m_folder).filePath(plan.cueName);
   auto failed = [&](const char* what) {
     const QString problem = QLatin1String(what) + QStringLiteral(" not written: ") + error;
     qCWarning(lcRipping).noquote() << problem;
@@ -147,8 +172,8 @@ QString RipProof::WriteFiles(QStringList* notWritten) {
     error = QStringLiteral("%1: %2").arg(path, why.description);
     return false;
   };
-  if (!write(cue, verify::CueSheetText(m_report))) failed("cue sheet");
-  if (!write(log, verify::RipLogText(m_report))) {
+  if (!write(cue, verify::CueSheetText(plan.report))) failed("cue sheet");
+  if (!write(log, verify::RipLogText(plan.report))) {
     failed("rip log");
     return {};
   }

@@ -33,6 +33,10 @@ class RipProof {
   QString WriteFiles(QStringList* notWritten = nullptr);
 
   const verify::RipReport& Report() const { return m_report; }
+  // The rip log's "Encoder:" line: the encoder, its version and settings.
+  void SetEncoder(const QString& text) { m_report.encoder = text; }
+  // The drive's read speed in effect, as "8x".
+  void SetReadSpeed(const QString& text) { m_report.readSpeed = text; }
   // A line for the rip log about how the job was set up.
   void AddNote(const QString& note) { m_report.notes.append(note); }
   QString Summary() const { return verify::RipSummary(m_report); }

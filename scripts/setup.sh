@@ -7,11 +7,12 @@ PKGS=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   libcdio-dev libcdio-paranoia-dev libcdio-utils libcue-dev libsndfile1-dev libasound2-dev libasound2-plugins
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev ffmpeg
-  libflac-dev libopusenc-dev libtag1-dev flac opus-tools
+  libflac-dev libopusenc-dev libtag1-dev flac opus-tools libebur128-dev
   lame vorbis-tools libcli11-dev libdiscid-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
-  pulseaudio xvfb xauth fonts-dejavu-core libxcb1-dev openbox xdotool wmctrl scrot
-  dpkg-dev lintian appstream desktop-file-utils man-db clang-format
+  pulseaudio xvfb xauth fonts-dejavu-core adwaita-icon-theme libxcb1-dev openbox xdotool wmctrl scrot
+  dpkg-dev lintian appstream desktop-file-utils man-db clang-format clang-tidy
+  dbus-daemon dbus-bin playerctl
 )
 missing=()
 for p in "${PKGS[@]}"; do

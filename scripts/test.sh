@@ -2,7 +2,8 @@
 # Sets everything up on a fresh Debian 12 machine (as root), builds from scratch and runs every
 # test, then builds the code that reads hostile input (images, CD-TEXT, answers of the web
 # services, the command line) with AddressSanitizer and UBSan and runs its tests (CTest label
-# hostile-input) unless QUILLMERE_SKIP_SANITIZE=1. QUILLMERE_SANITIZE=1 instead builds everything
+# hostile-input) unless QUILLMERE_SKIP_SANITIZE=1. Warnings fail both builds, and clang-tidy
+# checks the files the change touches. QUILLMERE_SANITIZE=1 instead builds everything
 # with the sanitizers and runs every test under them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,11 +12,13 @@ source scripts/compiler-launcher.sh  # after setup.sh, which installs ccache
 bash scripts/check-format.sh
 bash scripts/start-sound.sh || echo "note: no sound server; the real-output test will be skipped"
 
-# configure <build-dir> <ON|OFF>: a tests build, with or without the sanitizers.
+# configure <build-dir> <ON|OFF>: a tests build, with or without the sanitizers; a warning is an
+# error in both.
 configure() {
   mkdir -p "$1"
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON \
-    -DQUILLMERE_SANITIZE="$2" "${QM_LAUNCHER[@]}" -Wno-dev > "$1/configure.log" 2>&1 ||
+    -DQUILLMERE_WERROR=ON -DQUILLMERE_SANITIZE="$2" "${QM_LAUNCHER[@]}" -Wno-dev \
+    > "$1/configure.log" 2>&1 ||
     { cat "$1/configure.log"; exit 1; }
 }
 
@@ -30,6 +33,8 @@ fi
 build=${QUILLMERE_BUILD_DIR:-build/test}
 configure "$build" OFF
 cmake --build "$build" -j"$(nproc)"
+# clang-tidy over the files the change touches (scripts/tidy.sh says which).
+time bash scripts/tidy.sh "$build"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 # The Debian package, its checks and its installed programs.
 bash packaging/check-package.sh "$build"

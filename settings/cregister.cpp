@@ -12,7 +12,7 @@ const char* ValueName(const QByteArray& name) {
 
 }  // namespace
 
-bool CRegister::REGDeleteSetting(reg::HKEY regHKEY, QString sSection, QString sKey) {
+bool CRegister::REGDeleteSetting(reg::HKEY regHKEY, const QString& sSection, const QString& sKey) {
   reg::HKEY key = 0;
   if (!sKey.isEmpty()) {
     const QByteArray path = NormalizeKeyPath(sSection).toUtf8();
@@ -35,8 +35,8 @@ bool CRegister::REGDeleteSetting(reg::HKEY regHKEY, QString sSection, QString sK
   return deleted;
 }
 
-QString CRegister::REGGetSetting(reg::HKEY regHKEY, QString sSection, QString sKey,
-                                 QString sDefault) {
+QString CRegister::REGGetSetting(reg::HKEY regHKEY, const QString& sSection, const QString& sKey,
+                                 const QString& sDefault) {
   QString result = sDefault;
   const QByteArray path = NormalizeKeyPath(sSection).toUtf8();
   reg::HKEY key = 0;
@@ -63,7 +63,8 @@ QString CRegister::REGGetSetting(reg::HKEY regHKEY, QString sSection, QString sK
   return result;
 }
 
-bool CRegister::REGSaveSetting(reg::HKEY regHKEY, QString sSection, QString sKey, QString sValue) {
+bool CRegister::REGSaveSetting(reg::HKEY regHKEY, const QString& sSection, const QString& sKey,
+                               const QString& sValue) {
   const QByteArray path = NormalizeKeyPath(sSection).toUtf8();
   reg::HKEY key = 0;
   uint32_t disposition = 0;

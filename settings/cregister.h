@@ -11,11 +11,13 @@ namespace qm::settings {
 class CRegister {
  public:
   // True when the value (or, with an empty sKey, the key sSection itself) was deleted.
-  bool REGDeleteSetting(reg::HKEY regHKEY, QString sSection, QString sKey);
+  bool REGDeleteSetting(reg::HKEY regHKEY, const QString& sSection, const QString& sKey);
   // The stored text, or sDefault when the key or value is missing, empty or unreadable.
-  QString REGGetSetting(reg::HKEY regHKEY, QString sSection, QString sKey, QString sDefault);
+  QString REGGetSetting(reg::HKEY regHKEY, const QString& sSection, const QString& sKey,
+                        const QString& sDefault);
   // True when the text was stored.
-  bool REGSaveSetting(reg::HKEY regHKEY, QString sSection, QString sKey, QString sValue);
+  bool REGSaveSetting(reg::HKEY regHKEY, const QString& sSection, const QString& sKey,
+                      const QString& sValue);
 
  private:
   // Drops one "\" at the start and then one at the end, if there.

@@ -22,13 +22,18 @@ QString ValueName(const QString& model) {
 }  // namespace
 
 int DriveReadOffset(const QString& model) {
-  if (ValueName(model).isEmpty()) return 0;
-  const QString text = CRegister().REGGetSetting(reg::HKEY_LOCAL_MACHINE, Section(),
-                                                 ValueName(model), QStringLiteral("0"));
+  return SavedDriveReadOffset(model).value_or(0);
+}
+
+std::optional<int> SavedDriveReadOffset(const QString& model) {
+  if (ValueName(model).isEmpty()) return std::nullopt;
+  const QString text =
+      CRegister().REGGetSetting(reg::HKEY_LOCAL_MACHINE, Section(), ValueName(model), QString());
+  if (text.isEmpty()) return std::nullopt;
   bool ok = false;
   const int samples = text.trimmed().toInt(&ok);
   if (!ok) qCWarning(lcSettings) << "read offset of" << model << "is not a number:" << text;
-  return ok ? samples : 0;
+  return ok ? std::optional<int>(samples) : std::nullopt;
 }
 
 bool SaveDriveReadOffset(const QString& model, int samples, QString* error) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace qm::settings {
 
@@ -11,6 +12,8 @@ inline const QString kReadOffsetsKey = QStringLiteral("ReadOffsets");
 
 // The saved offset of a model; 0 when none is saved or the text is no number.
 int DriveReadOffset(const QString& model);
+// The saved offset of a model; nullopt when none is saved (or the text is no number).
+std::optional<int> SavedDriveReadOffset(const QString& model);
 // Saves a model's offset; false with a reason.
 bool SaveDriveReadOffset(const QString& model, int samples, QString* error);
 

@@ -1,6 +1,8 @@
-// Quillmere's face: the whole 700 x 603 window. The program's panels of controls lie in the
-// screen area (180..690 x 180..535) when a tab brings one forward; the skin keeps that area for
-// its own home view while no panel shows, and lays its controls out around it.
+// Quillmere's face: the whole window, 700 x 603 unless the user makes it taller by its bottom
+// edge. The program's panels of controls lie in the screen area (180..690 x 180..535, and lower
+// by what the window grew) when a tab brings one forward; the skin keeps that area for its own
+// home view while no panel shows, and lays its controls out around it: what sits below the
+// screen moves down with the bottom edge.
 //
 // The program writes its variables into the context property _root and announces every write
 // through movie.variableSet(name, value); each press here raises one command through fsCommand.
@@ -197,7 +199,7 @@ Rectangle {
         enabledState: face.panelShown !== ""
     }
     Row {
-        x: 8; y: 499
+        x: 8; y: face.height - 104
         spacing: 8
         SkinButton {
             objectName: "saveButton"; width: 78; height: 34; command: "IDC_FS_Apply"; accented: true
@@ -210,7 +212,7 @@ Rectangle {
 
     // --- the screen: the panels' place, with the home view behind them ---------------------------
     HomeView {
-        x: 180; y: 180; width: 510; height: 355
+        x: 180; y: 180; width: 510; height: face.height - 248
         visible: face.panelShown === ""
     }
     // The heading above the track panel, which lies a little lower than the others.
@@ -227,7 +229,8 @@ Rectangle {
     // --- the deck: transport, door, lock and rip --------------------------------------------------
     Rectangle {
         id: deck
-        x: 8; y: 543; width: 684; height: 54
+        objectName: "deck"
+        x: 8; y: face.height - 60; width: 684; height: 54
         radius: 12
         color: theme.card
         border.width: 1
@@ -277,6 +280,28 @@ Rectangle {
                                                          : "Rip the ticked tracks (R)"
             }
         }
+    }
+
+    // The bottom edge makes the window taller (the panels' places stay, the track list grows).
+    Item {
+        objectName: "resizeEdge"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 6
+        Accessible.role: Accessible.Grip
+        Accessible.name: "Make the window taller"
+        Rectangle {
+            anchors.centerIn: parent
+            width: 48; height: 3; radius: 1.5
+            color: edgeArea.containsMouse ? theme.accent : theme.line
+        }
+        MouseArea {
+            id: edgeArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.SizeVerCursor
+            onPressed: face.send("IDC_FS_Resize")
+        }
+        ToolTipBox { text: "Drag to make the window taller"; shown: edgeArea.containsMouse && !edgeArea.pressed }
     }
 
     Item {

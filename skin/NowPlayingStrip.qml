@@ -29,6 +29,19 @@ Rectangle {
         x: 14; y: 14
         width: 96; height: 96
         turning: face.playing && face.awake
+        visible: !cover.visible
+    }
+
+    // The release's front cover, when the lookup found one, in place of the disc.
+    Image {
+        id: cover
+        objectName: "coverImage"
+        x: disc.x; y: disc.y
+        width: disc.width; height: disc.height
+        source: _root.Cover
+        sourceSize.width: 192
+        fillMode: Image.PreserveAspectCrop
+        visible: source != "" && status === Image.Ready
     }
 
     Column {

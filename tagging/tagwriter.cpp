@@ -1,6 +1,7 @@
 #include "tagwriter.h"
 
 #include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -13,12 +14,14 @@
 #include <QFileInfo>
 
 #include "cdtextmetadata.h"
+#include "formatfields.h"
+#include "librarytags.h"
 
 namespace qm::tagging {
 
 namespace {
 
-enum class Kind { None, Mp3, Ogg, Opus, Flac };
+enum class Kind { None, Mp3, Ogg, Opus, Flac, Wma };
 
 Kind KindOf(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
@@ -26,6 +29,7 @@ Kind KindOf(const QString& path) {
   if (suffix == QLatin1String("ogg")) return Kind::Ogg;
   if (suffix == QLatin1String("opus")) return Kind::Opus;
   if (suffix == QLatin1String("flac")) return Kind::Flac;
+  if (suffix == QLatin1String("wma")) return Kind::Wma;
   return Kind::None;
 }
 
@@ -54,13 +58,23 @@ TagLib::PropertyMap PropertiesFor(const TagList& tags, Kind kind) {
   return map;
 }
 
+// What one file gets: its properties, the library fields ID3 and ASF write as frames of their
+// own, and the cover.
+struct Contents {
+  TagLib::PropertyMap map;
+  TagList library;
+  const CoverImage* cover = nullptr;
+};
+
 // Every field of the file's tag is replaced, so a tag an encoder wrote itself goes too.
-void ReplaceXiph(TagLib::Ogg::XiphComment* comment, const TagLib::PropertyMap& map) {
+void ReplaceXiph(TagLib::Ogg::XiphComment* comment, const Contents& contents) {
   comment->removeAllFields();
-  comment->setProperties(map);
+  comment->removeAllPictures();
+  comment->setProperties(contents.map);
+  if (contents.cover) comment->addPicture(NewFlacPicture(*contents.cover));
 }
 
-bool SaveMp3(const QByteArray& name, const TagLib::PropertyMap& map) {
+bool SaveMp3(const QByteArray& name, const Contents& contents) {
   // Set once: tags are written on several threads at a time.
   static const bool utf8 = [] {
     TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::UTF8);
@@ -69,24 +83,51 @@ bool SaveMp3(const QByteArray& name, const TagLib::PropertyMap& map) {
   (void)utf8;
   TagLib::MPEG::File file(name.constData(), false);
   if (!file.isValid()) return false;
-  file.ID3v2Tag(true)->setProperties(map);
+  TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+  tag->setProperties(contents.map);  // removes the library frames of an earlier writing too
+  AddId3LibraryFrames(tag, contents.library);
+  SetId3Cover(tag, contents.cover);
   return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4,
                    TagLib::File::DoNotDuplicate);
 }
 
 template <typename File>
-bool SaveXiph(const QByteArray& name, const TagLib::PropertyMap& map) {
+bool SaveXiph(const QByteArray& name, const Contents& contents) {
   File file(name.constData(), false);
   if (!file.isValid()) return false;
-  ReplaceXiph(file.tag(), map);
+  ReplaceXiph(file.tag(), contents);
   return file.save();
 }
 
-bool SaveFlac(const QByteArray& name, const TagLib::PropertyMap& map) {
+// FLAC keeps its pictures in blocks of their own, not in the comment.
+bool SaveFlac(const QByteArray& name, const Contents& contents) {
   TagLib::FLAC::File file(name.constData(), false);
   if (!file.isValid()) return false;
-  ReplaceXiph(file.xiphComment(true), map);
+  Contents withoutCover = contents;
+  withoutCover.cover = nullptr;
+  ReplaceXiph(file.xiphComment(true), withoutCover);
+  file.removePictures();
+  if (contents.cover) file.addPicture(NewFlacPicture(*contents.cover));
   return file.save();
+}
+
+// The release's full date stands for its year when it is that year's.
+QString DateOf(const metadata::DiscMetadata& disc) {
+  const QString& date = disc.release.date;
+  if (disc.year.Known() && date.size() > 4 && date.startsWith(disc.year.value)) return date;
+  return disc.year.value;
+}
+
+Contents ContentsFor(Kind kind, const metadata::DiscMetadata& disc, int number,
+                     const TrackFacts& facts) {
+  Contents contents;
+  const GainFields gains = kind == Kind::Opus ? GainFields::R128 : GainFields::ReplayGain;
+  contents.library = LibraryTags(disc, number, facts, gains);
+  contents.cover = facts.cover.get();
+  TagList tags = TrackTags(disc, number);
+  if (kind == Kind::Ogg || kind == Kind::Opus || kind == Kind::Flac) tags += contents.library;
+  contents.map = PropertiesFor(tags, kind);
+  return contents;
 }
 
 }  // namespace
@@ -103,32 +144,36 @@ TagList TrackTags(const metadata::DiscMetadata& disc, int number) {
   tags.append({QStringLiteral("TRACKNUMBER"), QString::number(number)});
   const int total = metadata::AudioTrackCount(disc);
   if (total > 0) tags.append({QStringLiteral("TRACKTOTAL"), QString::number(total)});
-  add("DATE", disc.year);
+  add("DATE", {DateOf(disc), disc.year.source});
   add("GENRE", disc.genre);
   return tags;
 }
 
 bool TakesTags(const QString& path) {
-  return KindOf(path) != Kind::None;
-}
-
-bool WriteTags(const QString& path, const metadata::DiscMetadata& disc, int number,
-               QString* error) {
-  return WriteTags(path, path, disc, number, error);
+  const Kind kind = KindOf(path);
+  return kind != Kind::None && kind != Kind::Wma;
 }
 
 bool WriteTags(const QString& path, const QString& namedLike, const metadata::DiscMetadata& disc,
                int number, QString* error) {
+  return WriteTags(path, namedLike, disc, number, TrackFacts{}, error);
+}
+
+bool WriteTags(const QString& path, const QString& namedLike, const metadata::DiscMetadata& disc,
+               int number, const TrackFacts& facts, QString* error) {
   const Kind kind = KindOf(namedLike);
   if (kind == Kind::None) return true;
-  const TagLib::PropertyMap map = PropertiesFor(TrackTags(disc, number), kind);
+  const Contents contents = ContentsFor(kind, disc, number, facts);
+  // A WMA file with nothing to add is left as its encoder wrote it.
+  if (kind == Kind::Wma && contents.library.isEmpty() && !contents.cover) return true;
   const QByteArray name = QFile::encodeName(path);
   bool saved = false;
   switch (kind) {
-    case Kind::Mp3: saved = SaveMp3(name, map); break;
-    case Kind::Ogg: saved = SaveXiph<TagLib::Ogg::Vorbis::File>(name, map); break;
-    case Kind::Opus: saved = SaveXiph<TagLib::Ogg::Opus::File>(name, map); break;
-    case Kind::Flac: saved = SaveFlac(name, map); break;
+    case Kind::Mp3: saved = SaveMp3(name, contents); break;
+    case Kind::Ogg: saved = SaveXiph<TagLib::Ogg::Vorbis::File>(name, contents); break;
+    case Kind::Opus: saved = SaveXiph<TagLib::Ogg::Opus::File>(name, contents); break;
+    case Kind::Flac: saved = SaveFlac(name, contents); break;
+    case Kind::Wma: saved = SaveWmaLibraryFields(name, contents.library, contents.cover); break;
     case Kind::None: break;
   }
   if (!saved) *error = QStringLiteral("the tags of %1 could not be written").arg(namedLike);

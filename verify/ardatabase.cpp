@@ -70,6 +70,19 @@ bool EntriesMatchDisc(const std::vector<ArEntry>& entries, const DiscIds& ids, Q
   return true;
 }
 
+// Which slot of an entry holds which track. An entry lists as many tracks as the disc has audio
+// tracks (the count in its header and in the disc id), yet the slots follow the disc's own track
+// positions, not the audio tracks counted apart: slot k is disc track k. On a disc of audio only
+// the two are the same. On an enhanced CD the data track comes last, after every slot, so nothing
+// changes either. On a disc that starts with a data track (mixed mode) slot 1 is the data track,
+// always empty (checksum 0, confidence 0), slot 2 the first audio track, and the disc's last
+// audio track falls one past the entry's end: the database holds no checksum for it, and it is
+// reported as not in the database rather than matched with the slot before it. Files the database
+// serves for such discs show exactly that (an empty first slot, long audio tracks in the slots
+// of their disc numbers), and the open-source verifiers that read them right index the slots by
+// the disc position of the audio track in the same way. The checksum skips, on the other hand,
+// fall on the first and last audio tracks (SumsForTrack).
+//
 // Another pressing of the disc holds the same audio shifted by some samples, so its entries'
 // whole-track checksums differ from this rip's. Summing the whole track again at each of the 5879
 // shifts would need a second read or the whole track in memory, and a track's checksum at a shift
@@ -124,6 +137,11 @@ ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
   }
   result.status = best > 0 ? ArStatus::NotAccurate : ArStatus::NotInDatabase;
   result.confidence = best;
+  const bool anySlot = std::any_of(entries.begin(), entries.end(), [number](const ArEntry& e) {
+    return number >= 1 && number <= static_cast<int>(e.tracks.size());
+  });
+  if (!entries.empty() && !anySlot)
+    result.reason = QStringLiteral("the database keeps no checksum for track %1").arg(number);
   return result;
 }
 

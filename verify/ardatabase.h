@@ -58,10 +58,10 @@ struct ArTrackResult {
   // Accurate: 0 when matched as read; otherwise the shift in samples of the pressing whose
   // entries matched (its samples appear that much later in this rip when positive).
   int pressingOffset = 0;
-  QString reason;  // NotVerified: why
+  QString reason;  // NotVerified: why; NotInDatabase: why, when the disc is known
 };
 
-// Compares one track (1-based disc number; entries list tracks in disc order) with the entries:
+// Compares one track (1-based disc number, which is also its slot in an entry) with the entries:
 // its whole-track checksums first, then, when none matches, its sector 450 at every shift within
 // kMaxPressingOffset against the entries' sector-450 checksums.
 ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,

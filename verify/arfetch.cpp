@@ -46,7 +46,10 @@ FetchResult ReplyResult(QNetworkReply* reply, bool timedOut, int timeoutMs) {
 }  // namespace
 
 FetchResult FetchArFile(const DiscIds& ids, int timeoutMs) {
-  const QUrl url = ArFileUrl(ids);
+  return FetchArUrl(ArFileUrl(ids), timeoutMs);
+}
+
+FetchResult FetchArUrl(const QUrl& url, int timeoutMs) {
   if (!url.isValid() || url.scheme() != QLatin1String("http")) {
     FetchResult bad;
     bad.reason = QStringLiteral("the database address \"%1\" is not an http URL")

@@ -32,5 +32,7 @@ QUrl ArFileUrl(const DiscIds& ids);
 // Fetches the disc's file, running a local event loop until the answer or the timeout. Needs a
 // QCoreApplication; runs on the calling thread.
 FetchResult FetchArFile(const DiscIds& ids, int timeoutMs = kArTimeoutMs);
+// The same for any file under the base URL.
+FetchResult FetchArUrl(const QUrl& url, int timeoutMs = kArTimeoutMs);
 
 }  // namespace qm::verify

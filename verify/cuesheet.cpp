@@ -53,7 +53,9 @@ void AddText(QString& out, const char* indent, const char* key, const QString& v
 
 // A track's file runs from its INDEX 01 to the next track's INDEX 01, so a pregap lies at the
 // end of the previous file: its INDEX 00 is written there, before the next FILE line. A pregap
-// whose previous track was not ripped is in no file and is left out.
+// whose previous track was not ripped is in no file and is left out. Audio hidden before track 1
+// (track 0) is track 1's pregap from the disc's first sector: INDEX 00 at the start of its file,
+// so that track 1 starts where it does on the disc.
 QString CueSheetText(const RipReport& r) {
   QString out;
   if (r.haveIds) out += QStringLiteral("REM DISCID %1\n").arg(r.ids.CddbText().toUpper());
@@ -67,18 +69,30 @@ QString CueSheetText(const RipReport& r) {
     if (t.written) written.push_back(t);
   for (size_t i = 0; i < written.size(); ++i) {
     const RippedTrack& t = written[i];
+    if (t.number == 0) continue;  // with track 1
     const auto* meta = r.disc.Track(t.number);
-    const bool gapInPrevious = t.pregapSectors > 0 && i > 0 &&
+    const bool hiddenBefore = t.number == 1 && i > 0 && written[i - 1].number == 0;
+    const bool gapInPrevious = !hiddenBefore && t.pregapSectors > 0 && i > 0 &&
                                written[i - 1].number == t.number - 1 &&
                                t.pregapSectors < written[i - 1].sectors;
-    if (!gapInPrevious) out += QStringLiteral("FILE %1 %2\n").arg(Quoted(t.file), FileType(t.file));
+    if (hiddenBefore) {
+      const QString& file = written[i - 1].file;
+      out += QStringLiteral("FILE %1 %2\n").arg(Quoted(file), FileType(file));
+    } else if (!gapInPrevious) {
+      out += QStringLiteral("FILE %1 %2\n").arg(Quoted(t.file), FileType(t.file));
+    }
     out += QStringLiteral("  TRACK %1 AUDIO\n").arg(t.number, 2, 10, QLatin1Char('0'));
     if (meta) {
       AddText(out, "    ", "TITLE", meta->title.value);
       AddText(out, "    ", "PERFORMER", meta->artist.value);
       if (IsIsrc(meta->isrc.value)) out += QStringLiteral("    ISRC %1\n").arg(meta->isrc.value);
     }
-    if (gapInPrevious) {
+    if (const QStringList flags = CueFlags(t.control); !flags.isEmpty())
+      out += QStringLiteral("    FLAGS %1\n").arg(flags.join(u' '));
+    if (hiddenBefore) {
+      out += QStringLiteral("    INDEX 00 00:00:00\n");
+      out += QStringLiteral("FILE %1 %2\n").arg(Quoted(t.file), FileType(t.file));
+    } else if (gapInPrevious) {
       const RippedTrack& prev = written[i - 1];
       out += QStringLiteral("    INDEX 00 %1\n").arg(Msf(prev.sectors - t.pregapSectors));
       out += QStringLiteral("FILE %1 %2\n").arg(Quoted(t.file), FileType(t.file));

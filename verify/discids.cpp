@@ -38,6 +38,12 @@ int DiscToc::AudioTrackCount() const {
   return count;
 }
 
+int DiscToc::FirstAudioNumber() const {
+  for (const TocTrack& t : tracks)
+    if (!t.data) return t.number;
+  return 0;
+}
+
 int DiscToc::LastAudioNumber() const {
   for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
     if (!it->data) return it->number;
@@ -91,9 +97,18 @@ bool ReadDiscToc(uint32_t drive, DiscToc* toc) {
   toc->tracks.clear();
   for (int i = 0; i < count; ++i)
     toc->tracks.push_back({raw.tracks[i].track, raw.tracks[i].lba,
-                           (raw.tracks[i].adrcon & BASS_CD_TOC_CON_DATA) != 0});
+                           (raw.tracks[i].adrcon & BASS_CD_TOC_CON_DATA) != 0,
+                           static_cast<uint8_t>(raw.tracks[i].adrcon & 0x0F)});
   toc->leadOut = raw.tracks[count].lba;
   return true;
+}
+
+QStringList CueFlags(uint8_t control) {
+  QStringList flags;
+  if (control & BASS_CD_TOC_CON_PRE) flags << QStringLiteral("PRE");
+  if (control & BASS_CD_TOC_CON_COPY) flags << QStringLiteral("DCP");
+  if (control & BASS_CD_TOC_CON_4CH) flags << QStringLiteral("4CH");
+  return flags;
 }
 
 }  // namespace qm::verify

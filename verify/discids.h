@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,12 @@ struct TocTrack {
   int number = 0;    // 1-based track number
   uint32_t lba = 0;  // start, sector 0 being the first after the 2-second lead-in
   bool data = false;
+  uint8_t control = 0;  // the TOC's control bits (BASS_CD_TOC_CON_...), the data bit included
 };
+
+// The cue sheet's FLAGS words for a track's control bits ("PRE", "DCP", "4CH"), in that order;
+// empty when none is set.
+QStringList CueFlags(uint8_t control);
 
 struct DiscToc {
   std::vector<TocTrack> tracks;  // disc order
@@ -22,6 +28,8 @@ struct DiscToc {
   // followed by a data track of a later session ends 11400 sectors before it.
   uint32_t TrackSectors(size_t index) const;
   int AudioTrackCount() const;
+  // The audio track that comes first on the disc, or 0.
+  int FirstAudioNumber() const;
   // The audio track that comes last on the disc, or 0.
   int LastAudioNumber() const;
 };

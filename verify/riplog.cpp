@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bass.h"
 #include "logchecksum.h"
 #include "ripreport.h"
 
@@ -25,6 +26,37 @@ QString ProblemsText(const RippedTrack& t) {
   return problems.isEmpty() ? QStringLiteral("none") : problems.join(QStringLiteral("; "));
 }
 
+bool PreEmphasis(const RipReport& r, int number) {
+  for (const TocTrack& t : r.toc.tracks)
+    if (t.number == number) return (t.control & BASS_CD_TOC_CON_PRE) != 0;
+  return false;
+}
+
+// The table of contents as the drive gave it: every track, data tracks too, with its start and
+// length as times and as the sectors it spans.
+QString TocBlock(const RipReport& r) {
+  if (r.toc.tracks.empty()) return {};
+  QString out = QStringLiteral("TOC\n  Track  Start      Length     Start sector  End sector\n");
+  for (size_t i = 0; i < r.toc.tracks.size(); ++i) {
+    const TocTrack& t = r.toc.tracks[i];
+    const uint32_t length = r.toc.TrackSectors(i);
+    out += QStringLiteral("  %1  %2  %3  %4  %5%6\n")
+               .arg(t.number, 5)
+               .arg(SectorsText(t.lba), -9)
+               .arg(SectorsText(length), -9)
+               .arg(t.lba, 12)
+               .arg(length > 0 ? t.lba + length - 1 : t.lba, 10)
+               .arg(t.data ? QStringLiteral("  data") : QString());
+  }
+  out += QStringLiteral("  Lead-out %1\n").arg(r.toc.leadOut, 35);
+  // Audio before track 1's INDEX 01 (a hidden track) is on the disc but in no track.
+  if (!r.toc.tracks.front().data && r.toc.tracks.front().lba > 0)
+    out += QStringLiteral("  Hidden audio before track %1: %2 (not ripped)\n")
+               .arg(r.toc.tracks.front().number)
+               .arg(SectorsText(r.toc.tracks.front().lba));
+  return out;
+}
+
 QString TrackBlock(const RipReport& r, const RippedTrack& t) {
   QString out = QStringLiteral("Track %1\n").arg(t.number, 2, 10, QLatin1Char('0'));
   auto line = [&out](const char* label, const QString& value) {
@@ -34,12 +66,22 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
   if (const auto* meta = r.disc.Track(t.number); meta && meta->isrc.Known())
     line("ISRC:", meta->isrc.value);
   line("Length:", SectorsText(t.sectors));
+  if (t.pregapSectors > 0) line("Pregap:", SectorsText(t.pregapSectors));
+  if (PreEmphasis(r, t.number)) line("Pre-emphasis:", QStringLiteral("yes"));
+  if (!t.reRipped.isEmpty()) line("Re-ripped:", t.reRipped);
   line("Peak level:", PeakText(t.sums.peak));
+  if (t.testCrc32) {
+    line("Test CRC32:", Hex32(*t.testCrc32).toUpper());
+    line("Copy CRC32:", QStringLiteral("%1 (%2)").arg(Hex32(t.sums.crc32).toUpper(),
+                                                      *t.testCrc32 == t.sums.crc32
+                                                          ? QStringLiteral("the reads agree")
+                                                          : QStringLiteral("the reads differ")));
+  }
   line("CRC32:", Hex32(t.sums.crc32).toUpper());
   line("AccurateRip v1:", Hex32(t.sums.arV1));
   line("AccurateRip v2:", Hex32(t.sums.arV2));
   line("Result:", ArStatusText(t.accurateRip));
-  if (t.accurateRip.status == ArStatus::Accurate && t.accurateRip.pressingOffset == 0)
+  if (t.accurateRip.confidenceV1 > 0 || t.accurateRip.confidenceV2 > 0)
     line("Confidence:", QStringLiteral("v1 %1, v2 %2")
                             .arg(t.accurateRip.confidenceV1)
                             .arg(t.accurateRip.confidenceV2));
@@ -59,6 +101,9 @@ QString DiscBlock(const RipReport& r) {
   line("Drive:", r.drive);
   line("Read offset:", QStringLiteral("%1 samples").arg(Signed(r.readOffset)));
   line("Read mode:", r.readMode);
+  line("Read speed:", r.readSpeed.isEmpty() ? QStringLiteral("not known") : r.readSpeed);
+  line("Retries:", r.retries ? QString::number(*r.retries) : QStringLiteral("not known"));
+  line("Encoder:", r.encoder.isEmpty() ? QStringLiteral("not known") : r.encoder);
   line("Artist:", r.disc.albumArtist.value);
   line("Album:", r.disc.album.value);
   if (r.disc.catalog.Known()) line("Catalog:", r.disc.catalog.value);
@@ -66,6 +111,7 @@ QString DiscBlock(const RipReport& r) {
     line("AccurateRip disc id:", r.ids.ArDiscId());
     line("CDDB id:", r.ids.CddbText());
   }
+  if (!r.musicBrainzId.isEmpty()) line("MusicBrainz disc id:", r.musicBrainzId);
   line("AccurateRip:", r.database);
   for (const QString& note : r.notes) line("Note:", note);
   return out;
@@ -123,6 +169,7 @@ QString RipSummary(const RipReport& report) {
 QString RipLogText(const RipReport& report) {
   QString out = QStringLiteral("%1 rip log\n\n").arg(report.program);
   out += DiscBlock(report);
+  if (const QString toc = TocBlock(report); !toc.isEmpty()) out += QLatin1Char('\n') + toc;
   for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(report, t);
   out += QLatin1Char('\n') + RipSummary(report) + QLatin1Char('\n');
   return WithLogChecksum(out);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "ardatabase.h"
@@ -19,23 +20,32 @@ inline constexpr char kCueSheetName[] = "Quillmere rip.cue";
 inline constexpr char kAllAccurate[] = "All tracks accurately ripped";
 
 struct RippedTrack {
-  int number = 0;              // 1-based disc track number
+  int number = 0;              // 1-based disc track number; 0: the audio hidden before track 1
   QString file;                // the file's name, relative to the rip's folder
   uint32_t sectors = 0;        // the track's length on the disc
   uint32_t pregapSectors = 0;  // INDEX 00 to INDEX 01, at the end of the previous track's file
+  uint8_t control = 0;         // the track's TOC control bits (BASS_CD_TOC_CON_...)
   ChecksumValues sums;
   ArTrackResult accurateRip;
   int suspicious = 0;   // positions the drive's error correction repaired or skipped
   bool written = true;  // false: the file is missing, damaged or cut short
   QString problem;      // why it was not written completely
+  // The CRC32 of a first (test) read when the track was read twice; sums.crc32 is the copy's.
+  std::optional<uint32_t> testCrc32;
+  QString reRipped;  // when the track was ripped again into an older rip's folder: the date
 };
 
 struct RipReport {
   QString program;  // "Quillmere 1.0.0.0"
   QDateTime date;
-  QString drive;       // description and device, or the image's path
-  int readOffset = 0;  // samples
-  QString readMode;    // "secure (paranoia)", "disc image"
+  QString drive;               // description and device, or the image's path
+  int readOffset = 0;          // samples
+  QString readMode;            // "secure (paranoia)", "disc image"
+  QString readSpeed;           // "8x"; empty when the drive does not say
+  std::optional<int> retries;  // the re-reads allowed per sector, when the read mode has them
+  QString encoder;             // "flac 1.4.2 (level 5)", "WAVE (no encoder)"; empty: not known
+  QString musicBrainzId;       // the disc's MusicBrainz id; empty when not known
+  DiscToc toc;                 // the disc's table of contents (haveIds)
   qm::metadata::DiscMetadata disc;
   bool haveIds = false;
   DiscIds ids;

@@ -33,6 +33,12 @@ TrackChecksums::TrackChecksums(uint64_t totalSamples, bool firstTrack, bool last
       m_to(lastTrack ? (totalSamples > kEdgeSkipSamples ? totalSamples - kEdgeSkipSamples : 0)
                      : UINT64_MAX) {}
 
+TrackChecksums SumsForTrack(const DiscToc& toc, int number, uint64_t totalSamples) {
+  const bool noToc = toc.tracks.empty();
+  return TrackChecksums(totalSamples, noToc ? number == 1 : number == toc.FirstAudioNumber(),
+                        noToc || number == toc.LastAudioNumber());
+}
+
 void TrackChecksums::Add(const void* pcm, size_t bytes) {
   const auto* p = static_cast<const uint8_t*>(pcm);
   m_values.crc32 = Crc32(p, bytes, m_values.crc32);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "discids.h"
+
 namespace qm::verify {
 
 constexpr uint32_t kSamplesPerSector = 588;  // stereo samples of one 2352-byte sector
@@ -53,6 +55,12 @@ class TrackChecksums {
   size_t m_carryBytes = 0;
   ChecksumValues m_values;
 };
+
+// The checksums of disc track `number`, `totalSamples` long. The skips fall on the first and the
+// last *audio* track: a data track before the audio (mixed mode) or after it in a second session
+// (enhanced CD) is never read, and the rips the database holds skipped the audio's own ends.
+// Without a table of contents track 1 is taken as the first and every track as the last.
+TrackChecksums SumsForTrack(const DiscToc& toc, int number, uint64_t totalSamples);
 
 // CRC-32 (the polynomial of zip and PNG) of a block; pass the previous result to continue.
 uint32_t Crc32(const void* data, size_t bytes, uint32_t previous = 0);

@@ -66,10 +66,6 @@ QComboBox* FormatPanel::List(OutputFormat format, bool cbr) {
   return cbr ? r.cbrList : r.vbrList;
 }
 
-bool FormatPanel::HasList(OutputFormat format, bool cbr) const {
-  return List(format, cbr) != nullptr;
-}
-
 int FormatPanel::ListPosition(OutputFormat format, bool cbr) const {
   return List(format, cbr)->currentIndex();
 }

@@ -34,8 +34,6 @@ class FormatPanel : public QObject {
   bool Cbr(OutputFormat format) const;
   // Chooses constant or variable bitrate; nothing for a format without the choice.
   void SetCbr(OutputFormat format, bool cbr);
-  // Whether the format has a bitrate list (the VBR list: whether it has the choice).
-  bool HasList(OutputFormat format, bool cbr) const;
   // The selected position of the format's CBR or VBR list, -1 when none is selected; the
   // number of entries of that list. Only for a list the format has.
   int ListPosition(OutputFormat format, bool cbr) const;

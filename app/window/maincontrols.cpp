@@ -14,9 +14,20 @@
 #include <QTreeWidget>
 
 #include "defaults.h"
+#include "drivecombobox.h"
+#include "elidedlineedit.h"
 
 namespace qm {
 namespace {
+
+// The design's heights (twips) of what grows with a taller window, and the tops of the lines
+// under the track list.
+constexpr int kTrackPanelHeight = 4500;
+constexpr int kPanelHeight = 5300;
+constexpr int kTrackListHeight = 2415;
+constexpr int kTrackListTop = 1815;
+constexpr int kUnderListTop = 4260;
+constexpr int kFormatSettingsHeight = 3700;
 
 QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
               const char* name = "label") {
@@ -34,7 +45,7 @@ QGroupBox* Panel(QWidget* window, const char* name, const QString& caption, int 
 void BuildCdInfo(MainControls& c) {
   QWidget* p = c.frCDInfo;
   Label(p, QStringLiteral("Select CD Drive : "), 225, 330, 1290, 225);
-  c.cmbCDDrives = MakeControl<QComboBox>(p, "cmbCDDrives", 1560, 255, 5865, 315);
+  c.cmbCDDrives = MakeControl<DriveComboBox>(p, "cmbCDDrives", 1560, 255, 5865, 315);
   c.Frame1 = MakeControl<QFrame>(p, "Frame1", 105, 600, 7380, 3975);
   c.Frame1->setEnabled(false);
   static const char* const kCaptions[15] = {"Drive can read CD-R media",
@@ -75,15 +86,15 @@ void BuildCdInfo(MainControls& c) {
 void BuildTrackPanel(MainControls& c) {
   QWidget* p = c.frMain;
   Label(p, QStringLiteral("Artist"), 225, 210, 810, 195);
-  c.txtCDArtist = MakeControl<QLineEdit>(p, "txtCDArtist", 210, 480, 3045, 285);
+  c.txtCDArtist = MakeControl<ElidedLineEdit>(p, "txtCDArtist", 210, 480, 3045, 285);
   c.txtCDArtist->setReadOnly(true);
   Label(p, QStringLiteral("Album"), 210, 840, 750, 210);
-  c.txtCDAlbum = MakeControl<QLineEdit>(p, "txtCDAlbum", 210, 1080, 3045, 285);
+  c.txtCDAlbum = MakeControl<ElidedLineEdit>(p, "txtCDAlbum", 210, 1080, 3045, 285);
   c.txtCDAlbum->setReadOnly(true);
   Label(p, QStringLiteral("Check the tracks that you want to extract, Double click to play"), 180,
         1575, 7230, 225);
   // Ends just above the line under it (the hint, or the lookup's line).
-  c.lsTracks = MakeControl<QTreeWidget>(p, "lsTracks", 180, 1815, 7230, 2415);
+  c.lsTracks = MakeControl<QTreeWidget>(p, "lsTracks", 180, kTrackListTop, 7230, kTrackListHeight);
   c.lsTracks->setColumnCount(5);
   // The last column shows each ripped track's AccurateRip result.
   c.lsTracks->setHeaderLabels({QStringLiteral("Track#"), QStringLiteral("Title"),
@@ -97,10 +108,10 @@ void BuildTrackPanel(MainControls& c) {
   c.lsTracks->setSelectionMode(QAbstractItemView::SingleSelection);
   c.lblNoTracks = Label(
       p, QStringLiteral("If no tracks listed, You can change the CD drive from the settings tab."),
-      225, 4260, 7110, 195, "lblNoTracks");
+      225, kUnderListTop, 7110, 195, "lblNoTracks");
   // The lookup's line has the hint's place under the list: the hint shows only while the list is
   // empty, the lookup only while it lists a disc, and neither covers the line above the list.
-  c.lblLookup = Label(p, {}, 225, 4260, 7110, 195, "lblLookup");
+  c.lblLookup = Label(p, {}, 225, kUnderListTop, 7110, 195, "lblLookup");
   c.lblLookup->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   c.lblLookup->hide();
 }
@@ -128,7 +139,8 @@ void BuildPlayerControls(MainControls& c) {
 }
 
 QFrame* FormatPanel(MainControls& c, int index, const QStringList& labels) {
-  auto* f = MakeControl<QFrame>(c.frFileFormat, "frFormatSettings", 120, 1500, 7400, 3700);
+  auto* f = MakeControl<QFrame>(c.frFileFormat, "frFormatSettings", 120, 1500, 7400,
+                                kFormatSettingsHeight);
   f->setObjectName(QStringLiteral("frFormatSettings_%1").arg(index));
   f->setAutoFillBackground(true);
   int top = 120;
@@ -299,11 +311,12 @@ MainControls BuildMainControls(QWidget* window) {
   MainControls c;
   c.frmMain = window;
   BuildLegacyStrip(c);
-  c.frMain = Panel(window, "frMain", {}, 7605, 4500);
-  c.frCDInfo = Panel(window, "frCDInfo", QStringLiteral("CD Drive"), 7620, 5300);
-  c.frFileFormat = Panel(window, "frFileFormat", QStringLiteral("Grapping Format"), 7650, 5300);
+  c.frMain = Panel(window, "frMain", {}, 7605, kTrackPanelHeight);
+  c.frCDInfo = Panel(window, "frCDInfo", QStringLiteral("CD Drive"), 7620, kPanelHeight);
+  c.frFileFormat =
+      Panel(window, "frFileFormat", QStringLiteral("Grapping Format"), 7650, kPanelHeight);
   c.frGeneralOptions =
-      Panel(window, "frGeneralOptions", QStringLiteral("General Options"), 7605, 5300);
+      Panel(window, "frGeneralOptions", QStringLiteral("General Options"), 7605, kPanelHeight);
   BuildTrackPanel(c);
   BuildPlayerControls(c);
   BuildCdInfo(c);
@@ -313,6 +326,19 @@ MainControls BuildMainControls(QWidget* window) {
   c.tmrPlaybackPosition->setObjectName(QStringLiteral("tmrPlaybackPosition"));
   c.tmrPlaybackPosition->setInterval(50);
   return c;
+}
+
+void FitMainControlsToHeight(MainControls& c, int extra) {
+  const auto taller = [extra](QWidget* w, int twips) {
+    if (w) w->resize(w->width(), Tw(twips) + extra);
+  };
+  taller(c.frMain, kTrackPanelHeight);
+  for (QWidget* panel : {c.frCDInfo, c.frFileFormat, c.frGeneralOptions})
+    taller(panel, kPanelHeight);
+  for (QFrame* settings : c.frFormatSettings) taller(settings, kFormatSettingsHeight);
+  taller(c.lsTracks, kTrackListHeight);
+  for (QLabel* line : {c.lblNoTracks, c.lblLookup})
+    if (line) line->move(line->x(), Tw(kUnderListTop) + extra);
 }
 
 }  // namespace qm

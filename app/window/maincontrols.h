@@ -1,7 +1,7 @@
 // The controls of the main window, as the window builds them. Each panel's own class picks its
 // controls from here: the drive panel and the track list (cd/window), the player and its poller
-// (playback), FormatPanel, OptionsPanel and DriveChooser (app/window). Other subsystems read and
-// change a panel through its class's functions, never through its controls.
+// (playback/window), FormatPanel, OptionsPanel and DriveChooser (app/window). Other subsystems read
+// and change a panel through its class's functions, never through its controls.
 #pragma once
 
 #include <array>
@@ -97,5 +97,9 @@ struct MainControls {
 // Creates every control of the main window as a child of `window`, with its object name,
 // caption, place and initial value. Behaviour is connected by the subsystems.
 MainControls BuildMainControls(QWidget* window);
+
+// Gives the panels `extra` pixels of height beyond the design's, for a taller window: the track
+// list grows and the lines under it move down; every panel keeps its place and width.
+void FitMainControlsToHeight(MainControls& controls, int extra);
 
 }  // namespace qm

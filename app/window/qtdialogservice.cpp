@@ -1,12 +1,19 @@
 #include "qtdialogservice.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+
+#include "screenfit.h"
 
 namespace qm {
 namespace {
+
+// The folder chooser opens at least this large, as far as the screen allows.
+constexpr QSize kFolderChooserSize(620, 430);
 
 QMessageBox::Icon ToQtIcon(DlgIcon icon) {
   switch (icon) {
@@ -20,6 +27,16 @@ QMessageBox::Icon ToQtIcon(DlgIcon icon) {
 }
 
 }  // namespace
+
+void FixDialogSize(QDialog& dialog, QSize atLeast) {
+  dialog.setSizeGripEnabled(false);
+  dialog.adjustSize();
+  QSize size = dialog.size().expandedTo(atLeast);
+  if (const QScreen* screen = dialog.screen())
+    size = size.boundedTo(screen->availableGeometry().size() -
+                          QSize(2 * kFrameSides, kFrameTop + kFrameSides));
+  dialog.setFixedSize(size.expandedTo(dialog.minimumSizeHint()));
+}
 
 DlgAnswer QtDialogService::MessageBox(QWidget* owner, const QString& text, const QString& caption,
                                       DlgIcon icon, DlgButtons buttons) {
@@ -41,8 +58,12 @@ DlgAnswer QtDialogService::MessageBoxWithDetails(QWidget* owner, const QString& 
 QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt,
                                       const QString& startFolder) {
   // Qt's own chooser, so that it wears the program's style sheet like every other dialog.
-  return QFileDialog::getExistingDirectory(
-      owner, prompt, startFolder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  QFileDialog dialog(owner, prompt, startFolder);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  FixDialogSize(dialog, kFolderChooserSize);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 bool QtDialogService::OpenUrl(const QUrl& url) {
@@ -50,9 +71,15 @@ bool QtDialogService::OpenUrl(const QUrl& url) {
 }
 
 int QtDialogService::ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) {
-  bool ok = false;
-  const QString chosen = QInputDialog::getItem(owner, kAppTitle, prompt, items, 0, false, &ok);
-  return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
+  QInputDialog dialog(owner);
+  dialog.setWindowTitle(kAppTitle);
+  dialog.setLabelText(prompt);
+  dialog.setComboBoxItems(items);
+  dialog.setComboBoxEditable(false);
+  if (!items.isEmpty()) dialog.setTextValue(items.constFirst());
+  FixDialogSize(dialog, {});
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return static_cast<int>(items.indexOf(dialog.textValue()));
 }
 
 void UseQtDialogs() {

@@ -1,9 +1,17 @@
 // The window's dialogs: Qt message boxes, the folder and item choosers and the desktop's "open".
 #pragma once
 
+#include <QSize>
+
 #include "dialogservice.h"
 
+class QDialog;
+
 namespace qm {
+
+// Gives a dialog one size, at least `atLeast` and its content's, within the screen: a window
+// manager then draws no resize handle, whose light strip would run along its dark bottom edge.
+void FixDialogSize(QDialog& dialog, QSize atLeast);
 
 class QtDialogService : public DialogService {
  public:

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "cdlog.h"
+#include "coverfetcher.h"
 #include "dialogservice.h"
 #include "lookupcache.h"
 #include "lookupids.h"
@@ -44,20 +45,24 @@ DiscLookupView::DiscLookupView(TrackList& tracks, const OptionsPanel& options, M
       m_state(state),
       m_window(window),
       m_cacheFolder(lookupOptions.cacheFolder),
-      m_service(std::make_unique<lookup::LookupService>(std::move(lookupOptions))) {
+      m_service(std::make_unique<lookup::LookupService>(std::move(lookupOptions))),
+      m_covers(std::make_unique<coverart::CoverFetcher>(coverart::CoverOptionsFromEnvironment())) {
   connect(m_service.get(), &lookup::LookupService::Finished, this, &DiscLookupView::OnFinished);
+  connect(m_covers.get(), &coverart::CoverFetcher::Finished, this,
+          [this](const coverart::CoverResult& result) {
+            if (!result.image) qCInfo(lcCd).noquote() << result.message;
+            ShowCover(result.image ? result.file : QString());
+          });
   connect(&m_tracks, &TrackList::lookupLinkActivated, this, &DiscLookupView::ChooseRelease);
 }
 
 DiscLookupView::~DiscLookupView() = default;
 
-bool DiscLookupView::Busy() const {
-  return m_service->Busy();
-}
-
 void DiscLookupView::DiscListed() {
   ++m_serial;
   m_service->Cancel();
+  m_covers->Cancel();  // a cover still coming is the disc's before
+  ShowCover({});
   ShowLine({});
   m_metadata = FromList();
   m_listed = m_metadata;
@@ -147,6 +152,15 @@ void DiscLookupView::Apply(const lookup::Release& release) {
   }
   m_state.ListedDisc = m_metadata;
   emit MetadataChanged();
+  ShowCover({});
+  if (m_options.LookupOnline() && m_metadata.release.Known())
+    m_covers->Start(m_metadata.release.releaseId);
+}
+
+void DiscLookupView::ShowCover(const QString& file) {
+  if (file == m_coverFile) return;
+  m_coverFile = file;
+  emit CoverChanged(file);
 }
 
 void DiscLookupView::ShowLine(const QString& text) {

@@ -22,6 +22,11 @@ namespace qm::lookup {
 class LookupService;
 }
 
+namespace qm::coverart {
+class CoverFetcher;
+struct CoverResult;
+}  // namespace qm::coverart
+
 namespace qm::cd {
 
 inline const QString kLookingUpText = QStringLiteral("looking up...");
@@ -46,18 +51,22 @@ class DiscLookupView : public QObject {
   void DiscListed();
   // What the window knows of the listed disc: its CD-TEXT merged with the chosen release.
   const metadata::DiscMetadata& Metadata() const { return m_metadata; }
-  bool Busy() const;
   // Offers the releases that match the listed disc; the one chosen fills the list and is
   // remembered for the disc, so that it is shown again without asking.
   void ChooseRelease();
+  // The chosen release's front cover as a file (in the cover cache), for the Now Playing strip;
+  // empty while there is none.
+  const QString& CoverFile() const { return m_coverFile; }
 
  signals:
   void MetadataChanged();
+  void CoverChanged(const QString& file);
 
  private:
   void OnFinished(const lookup::LookupResult& result);
   metadata::DiscMetadata FromList() const;
   void Apply(const lookup::Release& release);
+  void ShowCover(const QString& file);
   void ShowLine(const QString& text);
 
   TrackList& m_tracks;
@@ -66,6 +75,8 @@ class DiscLookupView : public QObject {
   QWidget* m_window;
   QString m_cacheFolder;  // where the chosen release is remembered; empty: nowhere
   std::unique_ptr<lookup::LookupService> m_service;
+  std::unique_ptr<coverart::CoverFetcher> m_covers;  // asked only while lookups are on
+  QString m_coverFile;
   metadata::DiscMetadata m_metadata;
   QString m_discId;
   std::optional<lookup::Release> m_chosen;  // for m_discId, kept while the same disc is relisted

@@ -7,6 +7,7 @@
 #include "bass.h"
 #include "cdlog.h"
 #include "cdtext.h"
+#include "elidedlineedit.h"
 #include "maincontrols.h"
 #include "mainstate.h"
 #include "modfunctions.h"
@@ -26,8 +27,12 @@ const char* const kTransportVariables[] = {
     "_root.PlayEnabled", "_root.PreviousEnabled", "_root.NextEnabled", "_root.BeginEnabled",
     "_root.EndEnabled",  "_root.StopEnabled",     "_root.PauseEnabled"};
 
-// A read-only box shows a long text from its start, not from where the cursor was left.
+// A read-only box shows a long text from its start, ending in "…", and whole in its tooltip.
 void SetShownFromStart(QLineEdit* box, const QString& text) {
+  if (auto* elided = qobject_cast<ElidedLineEdit*>(box)) {
+    elided->SetWholeText(text);
+    return;
+  }
   box->setText(text);
   box->setCursorPosition(0);
   box->setToolTip(text);

@@ -9,7 +9,9 @@
 #include "dialogservice.h"
 #include "homefolder.h"
 #include "infocommand.h"
+#include "offsetfindcommand.h"
 #include "stderrdialogs.h"
+#include "verifycommand.h"
 
 namespace {
 
@@ -21,6 +23,17 @@ int RunCommand(const qm::cli::CommandLine& line) {
                                      line.Values().infoJson,
                                      line.Lookup(qm::cli::LookupSettingOn()));
     case qm::cli::Command::CheckLog: return qm::cli::RunCheckLogCommand(line.Values().logFiles);
+    case qm::cli::Command::Verify:
+      return qm::cli::RunVerifyCommand(QString::fromStdString(line.Values().verifySheet),
+                                       line.Values().verifyJson,
+                                       line.Lookup(qm::cli::LookupSettingOn()).enabled);
+    case qm::cli::Command::OffsetFind: {
+      qm::cli::OffsetFindOptions options = line.OffsetFind();
+      options.online = line.Lookup(qm::cli::LookupSettingOn()).enabled;
+      return qm::cli::RunOffsetFindCommand(options);
+    }
+    case qm::cli::Command::Repair:
+      return qm::cli::RunRepairCommand(line.Repair(qm::cli::LookupSettingOn()));
     case qm::cli::Command::Rip: break;
   }
   qm::cli::RipOptions options = line.Rip();

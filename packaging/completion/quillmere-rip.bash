@@ -27,7 +27,7 @@ _quillmere_rip() {
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      drives | info | rip | check-log) sub=${COMP_WORDS[i]}; break ;;
+      drives | info | rip | check-log | verify | offset | repair) sub=${COMP_WORDS[i]}; break ;;
     esac
   done
 
@@ -55,13 +55,23 @@ _quillmere_rip() {
     if [[ $cur == -* ]]; then
       COMPREPLY=($(compgen -W "$(_quillmere_rip_options "$prog")" -- "$cur"))
     else
-      COMPREPLY=($(compgen -W "drives info rip check-log" -- "$cur"))
+      COMPREPLY=($(compgen -W "drives info rip check-log verify offset repair" -- "$cur"))
     fi
     return
   fi
   if [[ $sub == check-log && $cur != -* ]]; then
     compopt -o filenames 2>/dev/null
     COMPREPLY=($(compgen -f -X '!*.log' -- "$cur"))
+    COMPREPLY+=($(compgen -d -- "$cur"))
+    return
+  fi
+  if [[ $sub == offset && $prev == offset ]]; then
+    COMPREPLY=($(compgen -W "find" -- "$cur"))
+    return
+  fi
+  if [[ ($sub == verify || $sub == repair) && $cur != -* ]]; then
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=($(compgen -f -X '!*.@(cue|CUE)' -- "$cur"))
     COMPREPLY+=($(compgen -d -- "$cur"))
     return
   fi

@@ -26,7 +26,7 @@ const char* const kKnownVariables[] = {
     "BeginEnabled", "EndEnabled", "StopEnabled", "PauseEnabled", "ChangeStatus",
     // What the player does and what the window shows, beside the variables above.
     "PlayState", "TrackNumber", "TrackTitle", "PositionText", "LengthText", "Artist", "Album",
-    "LevelLeft", "LevelRight", "PanelShown", "Unsaved", "TracksTicked", "Door", "Busy"};
+    "LevelLeft", "LevelRight", "PanelShown", "Unsaved", "TracksTicked", "Door", "Busy", "Cover"};
 
 QString KeyOf(const QString& name) {
   static const QString kPrefix = QStringLiteral("_root.");
@@ -165,7 +165,8 @@ bool MovieHost::focusNextPrevChild(bool next) {
   if (atEdge) {
     // Leaving: the movie keeps no focused control behind, so its keys stay the window's.
     if (QQuickItem* root = rootObject()) root->forceActiveFocus(Qt::OtherFocusReason);
-    return QWidget::focusNextPrevChild(next);
+    // Past QQuickWidget's own, which would keep the focus inside the scene.
+    return QWidget::focusNextPrevChild(next);  // NOLINT(bugprone-parent-virtual-call)
   }
   (*(next ? at + 1 : at - 1))->forceActiveFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;

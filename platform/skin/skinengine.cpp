@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
+
+#include "skinstyle.h"
 
 namespace qm::skin {
 
@@ -30,6 +33,9 @@ QPalette DarkPalette() {
   return p;
 }
 namespace {
+
+// The application's style, set once: a second window reuses it.
+QPointer<SkinStyle> g_style;
 
 bool Fail(QString* error, const QString& text) {
   if (error) *error = text;
@@ -107,6 +113,11 @@ bool SkinEngine::ApplySkin(QString* error) {
   }
   // Message boxes, the ripping dialog and the folder chooser wear the same look.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (!g_style) {
+      UseDesktopIconTheme();
+      g_style = new SkinStyle;
+      QApplication::setStyle(g_style);
+    }
     if (m_scheme == 2) QApplication::setPalette(DarkPalette());
     app->setStyleSheet(m_styleSheet);
   }

@@ -43,7 +43,7 @@ void frmRipp::SetExtraObservers(std::vector<std::shared_ptr<PcmObserver>> observ
   g_extraObservers = std::move(observers);
 }
 
-frmRipp::frmRipp(RipWindow window, MainState& state, bool& rippingActive,
+frmRipp::frmRipp(const RipWindow& window, MainState& state, bool& rippingActive,
                  std::function<void()> stopRipping)
     : QDialog(window.window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::MSWindowsFixedSizeDialogHint),
@@ -137,6 +137,7 @@ static int DriveOffset(DWORD drive) {
 // The session runs on the worker thread with one track per processor; everything it needs of
 // the window is read here, before it starts.
 void frmRipp::RipCheckedTracks() {
+  if (m_window.jobStarted) m_window.jobStarted();
   const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
   BASS_CD_SetOffset(drive, DriveOffset(drive));
   m_context = std::make_unique<WindowRipContext>(m_window, m_state, *this);
@@ -208,6 +209,7 @@ void frmRipp::JobEnded(const JobSummary& summary) {
   m_worker.join();
   // The last track's progress ends full before the job says it is complete.
   if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
+  if (m_window.jobEnded) m_window.jobEnded(summary, m_proof->Report(), CancelRequested);
   QString details = m_proof->Summary();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
   for (const QString& problem : summary.notWritten) details += QLatin1Char('\n') + problem;

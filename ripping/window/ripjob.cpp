@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <utility>
 
 #include "dialogservice.h"
 #include "frmripp.h"
@@ -29,7 +30,7 @@ QList<QPointer<QWidget>> HoldWindow(const RipWindow& window) {
 }  // namespace
 
 RipJob::RipJob(RipWindow window, MainState& state, QObject* parent)
-    : QObject(parent), m_window(window), m_state(state) {}
+    : QObject(parent), m_window(std::move(window)), m_state(state) {}
 
 void RipJob::StopRipping() {
   m_state.StopRequested = true;

@@ -17,8 +17,13 @@ namespace qm::cd {
 class TrackList;
 }
 
+namespace qm::verify {
+struct RipReport;
+}
+
 namespace qm::ripping {
 
+struct JobSummary;
 class PcmObserver;
 class ReadStrategy;
 
@@ -32,6 +37,10 @@ struct RipWindow {
   // The part of the window that stays live during a job, for the window's own buttons (close,
   // minimise, move); may be null.
   QWidget* live = nullptr;
+  // Told when the job starts reading, and when it has ended (cancelled: the user stopped it);
+  // may be empty.
+  std::function<void()> jobStarted = {};
+  std::function<void(const JobSummary&, const verify::RipReport&, bool cancelled)> jobEnded = {};
   // Tracks ripped at once; 0 gives one per processor.
   int jobs = 0;
   // More observers of the PCM read, and how each track is read (null: once).

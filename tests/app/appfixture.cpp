@@ -71,6 +71,10 @@ AppTest::AppTest() : m_previousCurrentDir(QDir::currentPath()) {
     log.push_back("startSystemMove");
     return true;
   };
+  options.startSystemResize = [this](QWindow*) {
+    log.push_back("startSystemResize");
+    return true;
+  };
 }
 
 AppTest::~AppTest() {

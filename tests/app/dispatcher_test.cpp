@@ -215,9 +215,18 @@ TEST_F(Dispatch, HelpThatTheDesktopCannotOpenShowsInAWindowOfItsOwn) {
   EXPECT_EQ(window->HelpWindow(), browser);
 }
 
-TEST_F(Dispatch, DragMovesTheWindowThroughTheSystem) {
-  Raise(QStringLiteral("IDC_FS_Drag"));
-  EXPECT_EQ(log, Log{"startSystemMove"});
+TEST_F(Dispatch, DragAndTheBottomEdgeMoveAndResizeTheWindowThroughTheSystem) {
+  struct Case {
+    const char* command;
+    const char* call;
+  };
+  for (const Case& c :
+       {Case{"IDC_FS_Drag", "startSystemMove"}, Case{"IDC_FS_Resize", "startSystemResize"}}) {
+    SCOPED_TRACE(c.command);
+    log.clear();
+    Raise(QString::fromLatin1(c.command));
+    EXPECT_EQ(log, Log{c.call});
+  }
 }
 
 TEST_F(Dispatch, MinimizeOnlyMinimises) {

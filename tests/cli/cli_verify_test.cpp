@@ -36,6 +36,27 @@ struct ToolRun {
 };
 
 // The disc's ids, recomputed here from the fixture's layout: tracks back to back from sector 0.
+// The SHA-1 of each audio track's start after the first and of the audio's end, relative to the
+// first audio track, as 8 hex digits each, padded with "0" to 800 characters, in base64 with
+// ".", "_" and "-" for "+", "/" and "=".
+QString CtdbIdOf(const FixtureDisc& disc) {
+  QByteArray text;
+  uint32_t start = 0, first = 0;
+  bool seenAudio = false;
+  for (const auto& t : disc.tracks) {
+    start += t.pregapSectors;
+    if (!t.data && seenAudio)
+      text += QByteArray::number(start - first, 16).toUpper().rightJustified(8, '0');
+    if (!t.data && !seenAudio) first = start;
+    seenAudio = seenAudio || !t.data;
+    start += t.sectors;
+  }
+  text += QByteArray::number(start - first, 16).toUpper().rightJustified(8, '0');
+  QByteArray id =
+      QCryptographicHash::hash(text.leftJustified(800, '0'), QCryptographicHash::Sha1).toBase64();
+  return QString::fromLatin1(id.replace('+', '.').replace('/', '_').replace('=', '-'));
+}
+
 qm::verify::DiscIds IdsOf(const FixtureDisc& disc) {
   qm::verify::DiscIds ids;
   uint32_t start = 0, digits = 0, place = 0;
@@ -66,6 +87,9 @@ class CliVerify : public ::testing::Test {
       m_env.insert(v, QString::fromStdString(m_dir.File(v)));
     m_env.insert("QUILLMERE_AUDIO_OUTPUT", "null");
     m_env.insert("QUILLMERE_ACCURATERIP_URL", m_server.BaseUrl());
+    // The disc lookups reach the same server, which knows no disc there.
+    m_env.insert("QUILLMERE_MUSICBRAINZ_URL", m_server.BaseUrl("mb"));
+    m_env.insert("QUILLMERE_GNUDB_URL", m_server.BaseUrl("gnudb"));
     m_env.remove("QUILLMERE_DISC_IMAGES");
   }
 
@@ -97,7 +121,7 @@ class CliVerify : public ::testing::Test {
     return r;
   }
 
-  ToolRun Rip(const QString& cue, QStringList extra = {}) {
+  ToolRun Rip(const QString& cue, const QStringList& extra = {}) {
     return Exec(QStringList{"rip", "-d", cue, "-f", "wav", "-o", m_out, "--json"} + extra);
   }
 
@@ -161,7 +185,11 @@ TEST_F(CliVerify, ChecksumsEqualTheReferenceAndTheDatabaseConfirmsThem) {
   }
   EXPECT_EQ(run.json["accuraterip_disc_id"].toString(), IdsOf(m_disc).ArDiscId());
   EXPECT_EQ(run.json["cddb_id"].toString(), IdsOf(m_disc).CddbText());
-  EXPECT_EQ(m_server.Requests().size(), 1) << "one request per disc";
+  const QList<QByteArray> heads = m_server.Requests();
+  EXPECT_EQ(std::count_if(heads.begin(), heads.end(),
+                          [](const QByteArray& head) { return head.contains(" /db/"); }),
+            1)
+      << "one request per disc";
   // Each result is printed as its track ends, then the summary.
   EXPECT_TRUE(run.err.contains("Track 1 CRC32")) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("accurately ripped (confidence 9, v2)"));
@@ -263,6 +291,88 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
   }
 }
 
+// An entry for every track of the disc as a drive reading `offset` samples late would have
+// summed it: the image's samples shifted, silence beyond the disc's ends.
+std::vector<qm::test::DbTrack> ShiftedEntry(const FixtureDisc& disc, int offset,
+                                            uint8_t confidence) {
+  std::vector<uint8_t> pcm;
+  std::vector<size_t> starts;
+  for (size_t t = 0; t < disc.tracks.size(); ++t) {
+    starts.push_back(pcm.size());
+    const auto track = qm::test::ExpectedTrackPcm(disc, t);
+    pcm.insert(pcm.end(), track.begin(), track.end());
+  }
+  std::vector<qm::test::DbTrack> entry;
+  for (size_t t = 0; t < starts.size(); ++t) {
+    const size_t end = t + 1 < starts.size() ? starts[t + 1] : pcm.size();
+    std::vector<uint8_t> shifted(end - starts[t], 0);
+    for (size_t b = 0; b < shifted.size(); ++b) {
+      const int64_t at = int64_t(starts[t] + b) + int64_t(offset) * 4;
+      if (at >= 0 && at < int64_t(pcm.size())) shifted[b] = pcm[size_t(at)];
+    }
+    const auto sums = qm::test::ComputeReference(shifted, t == 0, t + 1 == starts.size());
+    entry.push_back({confidence, sums.v2, sums.frame450});
+  }
+  return entry;
+}
+
+// offset find on an image read at --offset, standing in for a drive whose reads are that far
+// off: the database's rips were read `drive` samples later than the image, so the offset found is
+// `drive` whatever the search starts at, and a rip at it matches as read.
+struct OffsetFindCase {
+  const char* name;
+  int start, drive;
+  friend void PrintTo(const OffsetFindCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CliOffsetFind : public CliVerify, public ::testing::WithParamInterface<OffsetFindCase> {};
+
+TEST_P(CliOffsetFind, FindsTheOffsetAtWhichTheDatabaseMatches) {
+  const OffsetFindCase& c = GetParam();
+  const QString cue = Image("disc", AudioDisc({7, 6.5, 7}));
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  m_server.Answer("/db/" + ids.ArPath(),
+                  {200, qm::test::DbEntry(ids, ShiftedEntry(m_disc, c.drive, 11))});
+  const ToolRun found =
+      Exec({"offset", "find", "-d", cue, "--offset", QString::number(c.start), "--save"});
+  ASSERT_EQ(found.status, 0) << found.err.toStdString();
+  const QString sign = c.drive > 0 ? "+" : "";
+  EXPECT_EQ(found.out, QStringLiteral("Read offset: %1%2 samples (confidence 11; tracks 1, 2, 3)\n")
+                           .arg(sign)
+                           .arg(c.drive));
+  EXPECT_TRUE(found.err.contains("a disc image has no drive model; the offset is not saved"));
+
+  const ToolRun rip = Rip(cue, {"--offset", QString::number(c.drive)});
+  ASSERT_EQ(rip.status, 0) << rip.err.toStdString();
+  EXPECT_EQ(rip.json["summary"].toString(), "All tracks accurately ripped");
+  for (const QJsonValue& t : rip.json["tracks"].toArray())
+    EXPECT_EQ(t.toObject()["accuraterip"].toObject()["pressing_offset"].toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, CliOffsetFind,
+                         ::testing::Values(OffsetFindCase{"late_drive", 0, 30},
+                                           OffsetFindCase{"early_drive", 0, -588},
+                                           OffsetFindCase{"started_elsewhere", -20, 667},
+                                           OffsetFindCase{"already_right", 102, 102}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A disc the database does not know, or no entry at any shift: nothing is found, exit status 1.
+TEST_F(CliVerify, OffsetFindSaysWhenNothingMatches) {
+  const QString cue = Image("disc", AudioDisc({7, 7}));
+  ToolRun run = Exec({"offset", "find", "-d", cue});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("disc not in database")) << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty());
+
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  auto entry = ShiftedEntry(m_disc, 4000, 9);  // beyond the search
+  m_server.Answer("/db/" + ids.ArPath(), {200, qm::test::DbEntry(ids, entry)});
+  run = Exec({"offset", "find", "-d", cue});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("no read offset within")) << run.err.toStdString();
+  EXPECT_EQ(Exec({"offset", "find", "-d", cue, "--no-lookup"}).status, 2);
+}
+
 TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
   using Endless = qm::test::HttpResponse::Endless;
   qm::test::ArServer elsewhere;
@@ -276,11 +386,11 @@ TEST_F(CliVerify, ServerProblemsLeaveTheRipIntact) {
       {"truncated", {200, QByteArray(20, '\x02')}, "not_verified", "AccurateRip file"},
       {"never_answers", {200, {}, true}, "not_verified", "no answer within 5 s"},
       {"endless",
-       {.status = 200, .endless = Endless::Chunked},
+       {.status = 200, .body = {}, .silent = false, .location = {}, .endless = Endless::Chunked},
        "not_verified",
        "the server sent an answer larger than 4 MB"},
       {"redirected elsewhere",
-       {.status = 302, .location = elsewhere.BaseUrl().toLatin1()},
+       {.status = 302, .body = {}, .silent = false, .location = elsewhere.BaseUrl().toLatin1()},
        "not_verified",
        "the server redirected to another server (" + elsewhere.BaseUrl() + "), not followed"}};
   const QString cue = Image("disc", AudioDisc({1}));
@@ -389,7 +499,81 @@ TEST_F(CliVerify, InfoJsonGivesTheDiscIds) {
   EXPECT_EQ(run.json["accuraterip_disc_id"].toString(), IdsOf(disc).ArDiscId());
   EXPECT_TRUE(run.json["accuraterip_disc_id"].toString().startsWith("002-"));
   EXPECT_EQ(run.json["cddb_id"].toString(), IdsOf(disc).CddbText());
+  EXPECT_EQ(run.json["ctdb_id"].toString(), CtdbIdOf(disc));
 }
+
+// A data track before the audio (mixed mode) or after it (enhanced CD). The checksum skips fall
+// on the first and last audio tracks; an entry has a slot per audio track, slot k holding disc
+// track k, so a mixed-mode disc's data track has the first (empty) slot and its last audio track
+// none. Every report names the whole disc's CDDB id, and GnuDB is asked for it.
+struct LayoutCase {
+  const char* name;
+  int dataIndex;             // 0-based position of the data track
+  std::vector<int> missing;  // 0-based audio tracks without a slot
+  friend void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CliDiscLayouts : public CliVerify, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(CliDiscLayouts, SkipsSlotsAndIdsFollowTheDisc) {
+  const LayoutCase& c = GetParam();
+  FixtureDisc disc = AudioDisc({1, 1, 1});
+  disc.tracks[size_t(c.dataIndex)].data = true;
+  const QString cue = Image(c.name, disc);
+  const qm::verify::DiscIds ids = IdsOf(disc);
+  std::vector<size_t> audio;
+  for (size_t i = 0; i < disc.tracks.size(); ++i)
+    if (!disc.tracks[i].data) audio.push_back(i);
+  std::vector<qm::test::DbTrack> entry;
+  for (size_t slot = 0; slot < audio.size(); ++slot) {
+    if (disc.tracks[slot].data) {
+      entry.push_back({0, 0});
+      continue;
+    }
+    const auto pcm = qm::test::ExpectedTrackPcm(disc, slot);
+    const auto sums = qm::test::ComputeReference(pcm, slot == audio.front(), slot == audio.back());
+    entry.push_back({6, sums.v2, sums.frame450});
+  }
+  m_server.Answer("/db/" + ids.ArPath(), {200, qm::test::DbEntry(ids, entry)});
+
+  const ToolRun run = Rip(cue);
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.json["accuraterip_disc_id"].toString(), ids.ArDiscId());
+  EXPECT_EQ(run.json["cddb_id"].toString(), ids.CddbText());
+  const QJsonArray tracks = run.json["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 2);
+  for (const QJsonValue& value : tracks) {
+    const QJsonObject t = value.toObject();
+    const int index = t["number"].toInt() - 1;
+    const QJsonObject ar = t["accuraterip"].toObject();
+    const bool missing = std::count(c.missing.begin(), c.missing.end(), index) > 0;
+    EXPECT_EQ(ar["status"].toString(), missing ? "not_in_database" : "accurate") << index;
+    if (missing) {
+      EXPECT_TRUE(ar["reason"].toString().contains("keeps no checksum")) << index;
+    } else {
+      EXPECT_EQ(ar["confidence"].toInt(), 6) << index;
+    }
+  }
+  EXPECT_EQ(run.json["summary"].toString() == "All tracks accurately ripped", c.missing.empty());
+
+  const ToolRun info = Exec({"info", "-d", cue, "--json"});
+  ASSERT_EQ(info.status, 0) << info.err.toStdString();
+  EXPECT_EQ(info.json["cddb_id"].toString(), ids.CddbText());
+  EXPECT_EQ(info.json["accuraterip_disc_id"].toString(), ids.ArDiscId());
+  int queries = 0;
+  for (const QByteArray& head : m_server.Requests()) {
+    if (!head.contains("/gnudb/~cddb/cddb.cgi?cmd=cddb+query+")) continue;
+    ++queries;
+    EXPECT_TRUE(head.contains("cddb+query+" + ids.CddbText().toLatin1() + "+3+"))
+        << head.constData();
+  }
+  EXPECT_EQ(queries, 2);  // the rip's lookup and the info's
+}
+
+INSTANTIATE_TEST_SUITE_P(DataTracks, CliDiscLayouts,
+                         ::testing::Values(LayoutCase{"data_first", 0, {2}},
+                                           LayoutCase{"enhanced", 2, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliVerify, LogAndCueSheetOfACdTextDiscOpenAgainAsTheSameDisc) {
   FixtureDisc disc = AudioDisc({1, 1.5, 0.8});
@@ -500,6 +684,220 @@ TEST_F(CliVerify, CheckLogTellsAnIntactLogFromAChangedOne) {
 
 // A title ending in a backslash and texts with quotes: the written cue sheet opens again with
 // every text as it was.
+// The names and sizes of everything in a folder, to show that a check wrote nothing.
+QStringList Listing(const QString& folder) {
+  QStringList out;
+  for (const QFileInfo& f :
+       QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+    out << QStringLiteral("%1 %2").arg(f.fileName()).arg(f.size());
+  return out;
+}
+
+// The sums of track `index` as a rip reads it from the image's data file: from its INDEX 01 to
+// the next track's INDEX 01, so a following pregap ends it.
+qm::test::ReferenceSums ReadAsRipped(const std::string& bin, const FixtureDisc& disc,
+                                     size_t index) {
+  const std::vector<uint8_t> bytes = qm::test::ReadFileBytes(bin);
+  std::vector<size_t> starts;
+  size_t at = 0;
+  for (const auto& t : disc.tracks) {
+    at += t.pregapSectors;
+    starts.push_back(at * qm::test::kSectorBytes);
+    at += t.sectors;
+  }
+  const size_t end = index + 1 < starts.size() ? starts[index + 1] : bytes.size();
+  const std::vector<uint8_t> pcm(bytes.begin() + long(starts[index]), bytes.begin() + long(end));
+  return qm::test::ComputeReference(pcm, index == 0, index + 1 == disc.tracks.size());
+}
+
+// A rip checked again from its folder: the same checksums and results as the rip printed, the
+// exit status saying whether every track is accurate, and nothing written.
+TEST_F(CliVerify, VerifyChecksAFolderQuillmereWroteAgainstTheDatabase) {
+  FixtureDisc disc = AudioDisc({7, 1.5, 7});
+  disc.tracks[1].pregapSectors = 40;  // its INDEX 00 lies at the end of TRACK1.flac
+  const QString cue = Image("disc", disc);
+  const std::string bin = m_dir.File("disc.bin");
+  const auto r1 = ReadAsRipped(bin, disc, 0), r2 = ReadAsRipped(bin, disc, 1),
+             r3 = ReadAsRipped(bin, disc, 2);
+  ServeDatabase({{3, r1.v1, r1.frame450}, {3, r2.v1}, {3, r3.v1}}, {{5, r1.v2}, {5, r2.v2}});
+  const ToolRun rip = Exec({"rip", "-d", cue, "-f", "flac", "-o", m_out, "--json"});
+  ASSERT_EQ(rip.status, 0) << rip.err.toStdString();
+  const QString sheet = m_out + "/Quillmere rip.cue";
+  const QStringList before = Listing(m_out);
+
+  ToolRun check = Exec({"verify", sheet, "--json"});
+  EXPECT_EQ(check.status, 0) << check.err.toStdString();
+  EXPECT_EQ(Listing(m_out), before);
+  EXPECT_EQ(check.json["accuraterip_disc_id"].toString(), IdsOf(m_disc).ArDiscId());
+  EXPECT_EQ(check.json["summary"].toString(), "All tracks accurately ripped");
+  EXPECT_TRUE(check.json["log"].isNull());
+  const QJsonArray ripped = rip.json["tracks"].toArray(), checked = check.json["tracks"].toArray();
+  ASSERT_EQ(checked.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const QJsonObject a = ripped[i].toObject(), b = checked[i].toObject();
+    EXPECT_EQ(b["file"].toString(), QStringLiteral("TRACK%1.flac").arg(i + 1));
+    for (const char* key : {"number", "crc32", "accuraterip_v1", "accuraterip_v2", "accuraterip"})
+      EXPECT_EQ(a[key], b[key]) << key << " of track " << i + 1;
+  }
+  EXPECT_TRUE(check.err.contains("Track 3 CRC32")) << check.err.toStdString();
+  EXPECT_TRUE(check.err.contains("accurately ripped (confidence 3, v1)"));
+
+  // The database knows track 3 by its v2 checksum only, and another one: not accurate.
+  ServeDatabase({{3, r1.v1}, {3, r2.v1}, {3, r3.v1 ^ 1}}, {{5, r1.v2}, {5, r2.v2}, {5, r3.v2 ^ 1}});
+  check = Exec({"verify", sheet});
+  EXPECT_EQ(check.status, 1) << check.err.toStdString();
+  EXPECT_TRUE(check.err.contains("Not accurately ripped: track 3 (✗)")) << check.err.toStdString();
+  EXPECT_EQ(Listing(m_out), before);
+
+  // Without lookups nothing is asked, and nothing is verified.
+  const int asked = m_server.Requests().size();
+  check = Exec({"verify", sheet, "--no-lookup"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_TRUE(check.err.contains("not verified: online lookups are off"))
+      << check.err.toStdString();
+  EXPECT_EQ(m_server.Requests().size(), asked);
+}
+
+// Sheets that cannot be checked: exit status 2 with one line saying why, and nothing written.
+TEST_F(CliVerify, VerifyRefusesSheetsItCannotRead) {
+  const QString cue = Image("disc", AudioDisc({1, 1}));
+  ASSERT_EQ(Rip(cue).status, 0);
+  const QString sheet = m_out + "/Quillmere rip.cue";
+  QFile::remove(m_out + "/TRACK2.WAV");
+  const QString noAudio = QString::fromStdString(m_dir.File("data.cue"));
+  {
+    FixtureDisc data = AudioDisc({1});
+    data.tracks[0].data = true;
+    qm::test::WriteFixture(m_dir.path(), "data", data);
+  }
+  const QString garbage = QString::fromStdString(m_dir.File("garbage.cue"));
+  {
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is no cue sheet\n");
+  }
+  for (const QString& bad :
+       {sheet, noAudio, garbage, QString::fromStdString(m_dir.File("none.cue"))}) {
+    const QStringList before = Listing(m_out);
+    const ToolRun run = Exec({"verify", bad});
+    EXPECT_EQ(run.status, 2) << bad.toStdString() << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("quillmere-rip: ")) << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_EQ(Listing(m_out), before);
+  }
+}
+
+QString Msf(uint32_t sectors) {
+  return QString::asprintf("%02u:%02u:%02u", sectors / 75 / 60, sectors / 75 % 60, sectors % 75);
+}
+
+// Another ripper's sheet for one FLAC image of the whole disc, written here by hand: its tracks
+// are found in the image at their INDEX 01 times, pregaps included, and checked like a rip.
+TEST_F(CliVerify, VerifyReadsAHandWrittenSheetOfOneFlacImage) {
+  FixtureDisc disc = AudioDisc({6.5, 1, 7});
+  disc.tracks[2].pregapSectors = 75;
+  Image("source", disc);
+  QProcess flac;
+  const QString image = QString::fromStdString(m_dir.File("Some Album.flac"));
+  flac.start("flac", {"-s", "--force-raw-format", "--endian=little", "--sign=signed",
+                      "--channels=2", "--bps=16", "--sample-rate=44100", "-o", image,
+                      QString::fromStdString(m_dir.File("source.bin"))});
+  ASSERT_TRUE(flac.waitForFinished(60000));
+  ASSERT_EQ(flac.exitCode(), 0) << flac.readAllStandardError().toStdString();
+  QString text =
+      "REM GENRE Rock\r\nREM DATE 1999\r\nPERFORMER \"Some Band\"\r\n"
+      "TITLE \"Some Album\"\r\nFILE \"Some Album.flac\" WAVE\r\n";
+  uint32_t at = 0;
+  for (size_t i = 0; i < disc.tracks.size(); ++i) {
+    text += QString::asprintf("  TRACK %02zu AUDIO\r\n    TITLE \"Song %zu\"\r\n", i + 1, i + 1);
+    if (disc.tracks[i].pregapSectors > 0) text += "    INDEX 00 " + Msf(at) + "\r\n";
+    at += disc.tracks[i].pregapSectors;
+    text += "    INDEX 01 " + Msf(at) + "\r\n";
+    at += disc.tracks[i].sectors;
+  }
+  const QString sheet = QString::fromStdString(m_dir.File("Some Album.cue"));
+  {
+    QFile f(sheet);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+  }
+  const std::string bin = m_dir.File("source.bin");
+  const auto r1 = ReadAsRipped(bin, disc, 0), r2 = ReadAsRipped(bin, disc, 1),
+             r3 = ReadAsRipped(bin, disc, 2);
+  ServeDatabase({{2, r1.v1}, {2, r2.v1}, {2, r3.v1 ^ 1}}, {{7, r1.v2}, {7, r2.v2}, {7, r3.v2}});
+  const ToolRun run = Exec({"verify", sheet, "--json"});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.json["accuraterip_disc_id"].toString(), IdsOf(m_disc).ArDiscId());
+  const QJsonArray tracks = run.json["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 3);
+  const qm::test::ReferenceSums want[] = {r1, r2, r3};
+  for (int i = 0; i < 3; ++i) {
+    const QJsonObject t = tracks[i].toObject();
+    EXPECT_EQ(t["file"].toString(), "Some Album.flac");
+    EXPECT_EQ(t["accuraterip_v2"].toString(), QString::asprintf("%08x", want[i].v2)) << i;
+    EXPECT_EQ(t["accuraterip"].toObject()["confidence"].toInt(), 7) << i;
+  }
+  // The pregap of track 3 is the end of track 2's part of the image, as in the rip's files.
+  EXPECT_EQ(tracks[1].toObject()["crc32"].toString(), QString::asprintf("%08X", want[1].crc));
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Ripping one track again into the album's folder updates its entries in the log and cue sheet
+// and keeps the others; another disc ripped into the folder leaves the album's files as they were.
+TEST_F(CliVerify, APartialReRipMergesAndAnotherDiscGetsItsOwnFiles) {
+  const QString cue = Image("album", AudioDisc({1, 1.5, 1}));
+  ASSERT_EQ(Rip(cue).status, 0);
+  const QString log = m_out + "/Quillmere rip.log", sheet = m_out + "/Quillmere rip.cue";
+  const QByteArray first = FileBytes(log);
+  const ToolRun again = Rip(cue, {"-t", "2"});
+  ASSERT_EQ(again.status, 0) << again.err.toStdString();
+  const QString merged = QString::fromUtf8(FileBytes(log));
+  for (const char* track : {"\nTrack 01\n", "\nTrack 02\n", "\nTrack 03\n"})
+    EXPECT_TRUE(merged.contains(track)) << track << merged.toStdString();
+  EXPECT_EQ(merged.count("  Re-ripped:"), 1) << merged.toStdString();
+  EXPECT_TRUE(merged.contains(": track 2; the other tracks are from the earlier rip"));
+  EXPECT_EQ(QString::fromUtf8(FileBytes(sheet)).count("FILE "), 3);
+  // Tracks 1 and 3 keep their entries as the first rip wrote them.
+  const QString before = QString::fromUtf8(first);
+  const QString track3 = before.mid(before.indexOf("\nTrack 03\n"));
+  EXPECT_TRUE(merged.contains(track3.left(track3.indexOf("\n\n")))) << merged.toStdString();
+  EXPECT_EQ(Exec({"check-log", log}).status, 0);
+
+  const QByteArray album = FileBytes(log), albumSheet = FileBytes(sheet);
+  ASSERT_EQ(Rip(Image("single", AudioDisc({2}))).status, 0);
+  EXPECT_EQ(FileBytes(log), album);
+  EXPECT_EQ(FileBytes(sheet), albumSheet);
+  EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip (2).log"));
+  EXPECT_TRUE(QFile::exists(m_out + "/Quillmere rip (2).cue"));
+}
+
+// The log names what wrote the files, its version and its settings.
+TEST_F(CliVerify, TheLogNamesTheEncoderItsVersionAndSettings) {
+  struct Case {
+    QStringList args;
+    QRegularExpression line;
+  } cases[] = {
+      {{"-f", "wav"}, QRegularExpression("\nEncoder: +WAV \\(no encoder\\)\n")},
+      {{"-f", "flac", "--flac-level", "8"},
+       QRegularExpression("\nEncoder: +FLAC: libFLAC [0-9][0-9.]*, level 8\n")},
+      {{"-f", "mp3", "--cbr", "-b", "192"},
+       QRegularExpression("\nEncoder: +MP3: lame [^\n]*192[^\n]* \\(the installed lame\\)\n")},
+  };
+  const QString cue = Image("disc", AudioDisc({1}));
+  for (const Case& c : cases) {
+    const ToolRun run = Exec(QStringList{"rip", "-d", cue, "-o", m_out, "--no-lookup"} + c.args);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString log = QString::fromUtf8(FileBytes(m_out + "/Quillmere rip.log"));
+    EXPECT_TRUE(c.line.match(log).hasMatch()) << c.args.join(' ').toStdString() << "\n"
+                                              << log.toStdString();
+    QDir(m_out).removeRecursively();
+  }
+}
+
 TEST_F(CliVerify, CueSheetTextsWithQuotesAndBackslashesOpenAgain) {
   FixtureDisc disc = AudioDisc({1, 0.8});
   disc.title = R"(Album\)";

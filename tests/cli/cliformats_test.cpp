@@ -178,7 +178,7 @@ TEST_F(CliFormatsTest, LookedUpValuesNameAndTagTheFiles) {
     EXPECT_EQ(second["title"], QString::fromUtf8(c.title2));
     EXPECT_EQ(second["album"], QString::fromUtf8(c.album));
     EXPECT_EQ(second["artist"], "The Quays");
-    EXPECT_EQ(second["date"], "2004");
+    EXPECT_EQ(second["date"], "2004-06-01");  // the release's full date
   }
 }
 

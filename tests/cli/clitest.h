@@ -44,7 +44,7 @@ class CliTest : public ::testing::Test {
     p.start(RipToolPath(), args);
     ASSERT_TRUE(p.waitForStarted()) << RipToolPath().toStdString();
   }
-  RunResult Exec(const QStringList& args, std::function<void()> inChild = {}) {
+  RunResult Exec(const QStringList& args, const std::function<void()>& inChild = {}) {
     QProcess p;
     if (inChild) p.setChildProcessModifier(inChild);
     Start(p, args);

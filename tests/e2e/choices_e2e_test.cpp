@@ -74,7 +74,9 @@ TEST_F(Choices, SaveShowsUnsavedChoicesAndOpeningTracksAsksBeforeTheReload) {
       EXPECT_EQ(dialogs.boxes[0].buttons, DlgButtons::YesNo);
       // Yes is the Save button's own saving, No its Revert.
       EXPECT_EQ(BoxTexts().size(), answer == DlgAnswer::Yes ? 2u : 1u);
-      if (answer == DlgAnswer::Yes) EXPECT_EQ(BoxTexts().back(), kSaved);
+      if (answer == DlgAnswer::Yes) {
+        EXPECT_EQ(BoxTexts().back(), kSaved);
+      }
       EXPECT_EQ(change.made(C()), answer == DlgAnswer::Yes);
       EXPECT_EQ(SkinProperty("saveButton", "label").toString(), "Save");
       EXPECT_EQ(Variable("PanelShown"), "tracks");

@@ -2,6 +2,7 @@
 // the shown panel's, and back; Space plays or pauses wherever it does not tick or type.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -12,7 +13,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <set>
 
+#include "checkvalue.h"
 #include "moviehost.h"
 #include "windowfixture.h"
 
@@ -157,6 +160,36 @@ TEST_F(Keyboard, SpacePausesUnlessTheFocusTicksOrTypes) {
     EXPECT_EQ(row->checkState(0), ticked);
     Command("IDC_FS_Stop");
   }
+}
+
+TEST_F(Keyboard, TheDrivesAbilityBoxesTakeNeitherTheFocusNorAClick) {
+  OpenWindow();
+  FocusTheWindow(*window);
+  Command("IDC_FS_CD Drive");
+  ASSERT_TRUE(C().frCDInfo->isVisible());
+  // Tab goes round the panel's controls without stopping on a box.
+  window->Flash()->setFocus();
+  for (int i = 0; i < 100 && QApplication::focusWidget() != static_cast<QWidget*>(C().cmbCDDrives);
+       ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(C().cmbCDDrives));
+  const QStringList round = Walk(true);
+  ASSERT_FALSE(round.isEmpty());
+  for (const QString& stop : round)
+    EXPECT_FALSE(stop.startsWith(QStringLiteral("chkRWFlags"))) << stop.toStdString();
+  // Clear, ticked and grey boxes alike keep their values when clicked or asked for the focus.
+  for (QCheckBox* box : C().chkRWFlags) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    const int before = CheckValue(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    EXPECT_EQ(CheckValue(box), before);
+    box->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(box->hasFocus());
+  }
+  std::set<int> values;
+  for (QCheckBox* box : C().chkRWFlags) values.insert(CheckValue(box));
+  EXPECT_EQ(values.size(), 2u) << "the image's drive shows both ticked and clear boxes";
 }
 
 }  // namespace

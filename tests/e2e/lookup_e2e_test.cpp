@@ -1,9 +1,12 @@
 // The window's online lookup of the listed disc, against a local server playing MusicBrainz.
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -29,7 +32,8 @@ class LookupWindowTest : public WindowTest {
   LookupWindowTest()
       : m_mbUrl("QUILLMERE_MUSICBRAINZ_URL", m_server.BaseUrl().toLatin1()),
         m_gnuUrl("QUILLMERE_GNUDB_URL", m_server.BaseUrl().toLatin1()),
-        m_cache("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("cache"))) {
+        m_cache("XDG_CACHE_HOME", QByteArray::fromStdString(dir.File("cache"))),
+        m_coverUrl("QUILLMERE_COVERART_URL", m_server.BaseUrl().toLatin1()) {
     // A pressed disc without CD-TEXT, as most are.
     disc = AudioDisc({3.0, 2.0, 1.5});
     image = WriteFixture(dir.path(), "album", disc);
@@ -54,8 +58,10 @@ class LookupWindowTest : public WindowTest {
   QVector<MbRelease> m_releases;  // read by the server's thread
   bool m_silent = false;
   int m_status = 200;
+  HttpResponse m_cover{404, "Not Found", "text/plain"};
   FakeHttpServer m_server{[this](const HttpRequest& r) {
     if (m_silent) return HttpResponse{200, {}, {}, true};
+    if (r.target.startsWith("/release/") && r.target.endsWith("/front-500")) return m_cover;
     if (!r.Path().startsWith("/ws/2/discid/"))
       return HttpResponse{m_status, "202 No match found\r\n", "text/plain"};
     const QString discId = QString::fromLatin1(r.Path().mid(13));
@@ -63,7 +69,7 @@ class LookupWindowTest : public WindowTest {
     for (MbRelease& release : list) release.discId = discId;
     return HttpResponse{list.isEmpty() ? 404 : m_status, MbDiscAnswer(discId, list)};
   }};
-  ScopedEnv m_mbUrl, m_gnuUrl, m_cache;
+  ScopedEnv m_mbUrl, m_gnuUrl, m_cache, m_coverUrl;
 };
 
 TEST_F(LookupWindowTest, TheListShowsAtOnceAndTheLookedUpTitlesFillItIn) {
@@ -88,6 +94,46 @@ TEST_F(LookupWindowTest, TheListShowsAtOnceAndTheLookedUpTitlesFillItIn) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A square of one colour, as a cover archive's JPEG.
+QByteArray CoverJpeg() {
+  QImage image(300, 300, QImage::Format_RGB32);
+  image.fill(qRgb(230, 120, 20));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  return bytes;
+}
+
+TEST_F(LookupWindowTest, TheStripShowsTheReleasesCoverInPlaceOfTheDisc) {
+  const struct {
+    const char* name;
+    HttpResponse cover;
+    bool shown;
+  } cases[] = {{"a cover", {200, CoverJpeg(), "image/jpeg"}, true},
+               {"none in the archive", {404, "Not Found", "text/plain"}, false},
+               {"a page called a picture", {200, "<html></html>", "image/jpeg"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(QString::fromStdString(dir.File("cache"))).removeRecursively();
+    m_releases = {Release("Harbour Lights", "GB", "")};
+    m_cover = c.cover;
+    OpenWindow();
+    const auto shown = [this] { return SkinProperty("coverImage", "visible").toBool(); };
+    const auto asked = [this] {
+      for (const HttpRequest& r : m_server.Requests())
+        if (r.target.endsWith("/front-500")) return true;
+      return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return asked() && (!c.shown || shown()); }));
+    WaitUntil([this] { return C().txtCDAlbum->text() == "Harbour Lights"; });
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(Variable("Cover").endsWith("/Quillmere/covers/" + m_releases[0].id + ".jpg"), c.shown)
+        << Variable("Cover").toStdString();
+    CloseWindow();
+  }
+}
+
 TEST_F(LookupWindowTest, ARipNamesAndTagsItsFilesWithWhatTheLookupFound) {
   m_releases = {Release("Harbour Lights", "GB", "")};
   OpenWindow();
@@ -109,7 +155,7 @@ TEST_F(LookupWindowTest, ARipNamesAndTagsItsFilesWithWhatTheLookupFound) {
   EXPECT_EQ(tags["title"], "Lantern");
   EXPECT_EQ(tags["artist"], "The Quays");
   EXPECT_EQ(tags["album"], "Harbour Lights");
-  EXPECT_EQ(tags["date"], "2004");
+  EXPECT_EQ(tags["date"], "2004-06-01");  // the release's full date
 }
 
 TEST_F(LookupWindowTest, SeveralReleasesWaitBehindALinkAndTheChoiceIsRemembered) {

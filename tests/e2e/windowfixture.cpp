@@ -74,6 +74,7 @@ frmMain& WindowTest::OpenWindow(bool chooseImage) {
   options.dataFolder = QStringLiteral(QM_SKIN_DIR);
   options.programFolder = QString::fromStdString(dir.File("program"));
   options.startSystemMove = [](QWindow*) { return true; };
+  options.startSystemResize = [](QWindow*) { return true; };
   options.quit = [this] { ++quitCalls; };
   window = std::make_unique<frmMain>(options);
   EXPECT_TRUE(window->Create());

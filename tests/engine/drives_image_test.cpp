@@ -135,7 +135,7 @@ TEST_F(DriveImageTest, APregapBelongsToTheTrackBeforeIt) {
 
 TEST_F(DriveImageTest, ADataTrackHasNoAudioLength) {
   FixtureDisc disc = AudioDisc({2, 1});
-  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}, {}});
+  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}, {}, {}});
   const DWORD drive = AddDisc(disc);
   ASSERT_EQ(BASS_CD_GetTracks(drive), 3u);
   EXPECT_EQ(BASS_CD_GetTrackLength(drive, 0), kNone);
@@ -150,7 +150,7 @@ TEST_F(DriveImageTest, ADataTrackHasNoAudioLength) {
 
 TEST_F(DriveImageTest, TheTocGivesEachTrackStartAndTheLeadOut) {
   FixtureDisc disc = AudioDisc({2, 1});
-  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}, {}});
+  disc.tracks.insert(disc.tracks.begin(), FixtureTrack{150, true, 0, {}, {}, {}, {}});
   disc.tracks[2].pregapSectors = 30;
   const DWORD drive = AddDisc(disc);
   BASS_CD_TOC toc{};
@@ -328,7 +328,9 @@ const BrokenCase kBrokenCases[] = {
     {"BadCatalog",
      [](const FixtureImage& i) { WriteText(i.cuePath, "CATALOG 12345\n" + ReadText(i.cuePath)); }},
     {"NotASheet",
-     [](const FixtureImage& i) { WriteText(i.cuePath, std::string("\x01\x02\xFF garbage", 12)); }},
+     [](const FixtureImage& i) {
+       WriteText(i.cuePath, std::string("\x01\x02\xFF garbage\0", 12));
+     }},
     {"EmptySheet", [](const FixtureImage& i) { WriteText(i.cuePath, ""); }},
     {"NotAudioFile", [](const FixtureImage& i) { Replace(i, "BINARY", "WAVE"); }},
     {"SheetIsAFolder",

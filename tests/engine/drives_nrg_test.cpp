@@ -46,7 +46,7 @@ struct NrgDamage {
 };
 
 const NrgDamage kDamages[] = {
-    {"NoFooter", [](std::vector<uint8_t>& i) { i.resize(i.size() - 12); },
+    {"NoFooter", [](std::vector<uint8_t>& i) { i.erase(i.end() - 12, i.end()); },
      "no NRG footer at the end of the file"},
     {"FooterPointsPastTheEnd",
      [](std::vector<uint8_t>& i) { PutBe32(i, i.size() - 4, static_cast<uint32_t>(i.size())); },

@@ -82,6 +82,23 @@ TEST_F(TocImage, ReadsItsDataFileFromAnotherCurrentDirectory) {
   EXPECT_EQ(pcm, ExpectedTrackPcm(disc, 0));
 }
 
+// A TOC's COPY, PRE_EMPHASIS and FOUR_CHANNEL_AUDIO become the tracks' control bits.
+TEST_F(TocImage, TrackFlagsBecomeControlBits) {
+  FixtureDisc disc = AudioDisc({1.0, 1.0, 1.0});
+  disc.layout = FixtureLayout::MotorolaBin;
+  WriteFixture(m_dir.path(), "disc", disc);
+  WriteText(m_dir.File("disc.toc"),
+            "CD_DA\n\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:01:00\n"
+            "TRACK AUDIO\nCOPY\nPRE_EMPHASIS\nFILE \"disc.bin\" 00:01:00 00:01:00\n"
+            "TRACK AUDIO\nFOUR_CHANNEL_AUDIO\nFILE \"disc.bin\" 00:02:00 00:01:00\n");
+  const DWORD drive = Add(m_dir.File("disc.toc"));
+  BASS_CD_TOC toc{};
+  ASSERT_TRUE(BASS_CD_GetTOC(drive, BASS_CD_TOC_LBA, &toc)) << BASS_CD_GetDriveError(drive);
+  EXPECT_EQ(toc.tracks[0].adrcon & 0x0F, 0);
+  EXPECT_EQ(toc.tracks[1].adrcon & 0x0F, BASS_CD_TOC_CON_COPY | BASS_CD_TOC_CON_PRE);
+  EXPECT_EQ(toc.tracks[2].adrcon & 0x0F, BASS_CD_TOC_CON_4CH);
+}
+
 // A raw audio file is big-endian unless SWAP follows its name; both give the same PCM.
 struct ByteOrderCase {
   const char* name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -107,8 +108,8 @@ TEST_F(EncoderProcess, EveryEncoderOfAChannelGetsTheHeaderAndEveryBlockInOrder) 
   EXPECT_TRUE(BASS_Encode_Stop(channel)) << BASS_ErrorGetCode();
 
   const auto header = qm::engine::WaveHeader(kCdFormat);
-  std::vector<uint8_t> expected(header.begin(), header.end());
-  expected.insert(expected.end(), pcm.begin(), pcm.end());
+  std::vector<uint8_t> expected(header.size() + pcm.size());
+  std::copy(pcm.begin(), pcm.end(), std::copy(header.begin(), header.end(), expected.begin()));
   EXPECT_TRUE(qm::test::ReadFileBytes(first) == expected);
   EXPECT_TRUE(qm::test::ReadFileBytes(second) == expected);
   EXPECT_TRUE(BASS_Encode_Stop(other));

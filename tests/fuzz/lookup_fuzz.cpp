@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "cddbparser.h"
+#include "ctdbparity.h"
+#include "ctdbparser.h"
+#include "ctdbtoc.h"
 #include "lookupcache.h"
 #include "lookuptext.h"
 #include "musicbrainzparser.h"
@@ -28,6 +31,21 @@ void CheckRelease(const qm::lookup::Release& r, int trackCount) {
   }
 }
 
+void CheckCtdbEntries(const QVector<qm::lookup::CtdbEntry>& entries) {
+  Require(entries.size() <= qm::lookup::kMaxCtdbEntries);
+  for (const auto& e : entries) {
+    Require(e.confidence >= 0 && !e.toc.tracks.isEmpty() && e.toc.tracks.size() <= 99);
+    Require(e.parityUrl.isEmpty() || e.parityUrl.startsWith(QLatin1Char('/')) ||
+            e.parityUrl.startsWith(QLatin1String("http")));
+    // An entry's TOC reads back as the text it came from, and gives an id or a reason.
+    const auto again = qm::lookup::ParseCtdbToc(qm::lookup::CtdbTocText(e.toc));
+    Require(again && qm::lookup::CtdbTocText(*again) == qm::lookup::CtdbTocText(e.toc));
+    QString error;
+    const auto id = qm::lookup::CtdbTocId(e.toc, &error);
+    Require(id ? id->size() == 28 : !error.isEmpty());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,7 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int trackCount = data[0] % 99 + 1;
   const QByteArray answer(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
   QString error;
-  switch (data[0] % 4) {
+  switch (data[0] % 6) {
+    case 4:
+      if (auto entries = qm::lookup::ParseCtdbAnswer(answer, &error))
+        CheckCtdbEntries(*entries);
+      else
+        Require(!error.isEmpty());
+      break;
+    case 5:
+      if (auto parity = qm::lookup::ExtractCtdbParity(answer, trackCount * 16))
+        Require(parity->size() == trackCount * 16);
+      break;
     case 0:
       if (auto mb = qm::lookup::ParseMusicBrainz(answer, "xL0zX2q3JWTb0W2LAOGQ8wmBkBk-", trackCount,
                                                  &error)) {

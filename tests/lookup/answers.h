@@ -20,23 +20,35 @@ struct MbRelease {
   QString discId;            // the disc on its medium; empty for a fuzzy match
   QStringList titles;        // one per track
   QStringList trackArtists;  // empty entries: the release's artist
+  // Ids, sent when given: the release group's, the credited artist's, per track the recording's
+  // and the release track's, and the recording's ISRCs.
+  QString releaseGroupId;
+  QString artistId;
+  QStringList recordingIds;
+  QStringList trackIds;
+  QList<QStringList> isrcs;
+  QString catalogNumber = "CAT 1";
+  QString barcode;
 };
 
-inline QJsonArray Credit(const QString& name) {
-  return QJsonArray{
-      QJsonObject{{"name", name}, {"joinphrase", ""}, {"artist", QJsonObject{{"name", name}}}}};
+inline QJsonArray Credit(const QString& name, const QString& id = {}) {
+  QJsonObject artist{{"name", name}};
+  if (!id.isEmpty()) artist["id"] = id;
+  return QJsonArray{QJsonObject{{"name", name}, {"joinphrase", ""}, {"artist", artist}}};
 }
 
 inline QJsonObject MbReleaseJson(const MbRelease& r) {
   QJsonArray tracks;
   for (int i = 0; i < r.titles.size(); ++i) {
     const QString artist = r.trackArtists.value(i).isEmpty() ? r.artist : r.trackArtists[i];
-    tracks.append(QJsonObject{{"position", i + 1},
-                              {"number", QString::number(i + 1)},
-                              {"title", r.titles[i]},
-                              {"length", 180000},
-                              {"artist-credit", Credit(artist)},
-                              {"recording", QJsonObject{{"title", r.titles[i]}}}});
+    QJsonObject recording{{"title", r.titles[i]}};
+    if (i < r.recordingIds.size()) recording["id"] = r.recordingIds[i];
+    if (i < r.isrcs.size()) recording["isrcs"] = QJsonArray::fromStringList(r.isrcs[i]);
+    QJsonObject track{
+        {"position", i + 1}, {"number", QString::number(i + 1)}, {"title", r.titles[i]},
+        {"length", 180000},  {"artist-credit", Credit(artist)},  {"recording", recording}};
+    if (i < r.trackIds.size()) track["id"] = r.trackIds[i];
+    tracks.append(track);
   }
   QJsonArray discs;
   if (!r.discId.isEmpty()) discs.append(QJsonObject{{"id", r.discId}});
@@ -45,15 +57,20 @@ inline QJsonObject MbReleaseJson(const MbRelease& r) {
                            {"track-count", r.titles.size()},
                            {"discs", discs},
                            {"tracks", tracks}};
-  return {{"id", r.id},
-          {"title", r.title},
-          {"date", r.date},
-          {"country", r.country},
-          {"status", "Official"},
-          {"artist-credit", Credit(r.artist)},
-          {"label-info", QJsonArray{QJsonObject{{"catalog-number", "CAT 1"},
-                                                {"label", QJsonObject{{"name", r.label}}}}}},
-          {"media", QJsonArray{medium}}};
+  QJsonObject release{
+      {"id", r.id},
+      {"title", r.title},
+      {"date", r.date},
+      {"country", r.country},
+      {"status", "Official"},
+      {"artist-credit", Credit(r.artist, r.artistId)},
+      {"label-info", QJsonArray{QJsonObject{{"catalog-number", r.catalogNumber},
+                                            {"label", QJsonObject{{"name", r.label}}}}}},
+      {"media", QJsonArray{medium}}};
+  if (!r.releaseGroupId.isEmpty())
+    release["release-group"] = QJsonObject{{"id", r.releaseGroupId}, {"title", r.title}};
+  if (!r.barcode.isEmpty()) release["barcode"] = r.barcode;
+  return release;
 }
 
 // The disc object a disc id lookup returns.

@@ -28,7 +28,7 @@ TEST_F(LookupTest, OneMusicBrainzReleaseIsFoundByDiscIdWithTheTocForAFuzzyMatch)
   EXPECT_EQ(r.Path(), "/ws/2/discid/" + m_ids.musicBrainz.toLatin1());
   const QUrlQuery query(QString::fromLatin1(r.Query()));
   EXPECT_EQ(query.queryItemValue("toc", QUrl::FullyDecoded), m_ids.Toc(' ').replace(' ', '+'));
-  EXPECT_EQ(query.queryItemValue("inc"), "recordings+artist-credits+labels");
+  EXPECT_EQ(query.queryItemValue("inc"), "recordings+artist-credits+labels+release-groups+isrcs");
   EXPECT_EQ(query.queryItemValue("fmt"), "json");
   const QString agent = QString::fromLatin1(r.headers.value("user-agent"));
   EXPECT_EQ(agent, UserAgent());
@@ -74,6 +74,37 @@ TEST_F(LookupTest, ADiscMusicBrainzDoesNotKnowIsReadFromGnuDb) {
   EXPECT_TRUE(queries[0].Query().startsWith(expected.toLatin1())) << queries[0].Query().constData();
   EXPECT_TRUE(queries[0].Query().contains("&proto=6"));
   EXPECT_TRUE(reads[0].Query().startsWith("cmd=cddb+read+rock+" + m_ids.cddb.toLatin1() + "&"));
+}
+
+// GnuDB files an enhanced CD under the whole disc: its id, its eleven offsets and its real
+// length, and an entry that names the data track too; the release keeps the audio tracks.
+TEST_F(LookupTest, AnEnhancedCdIsAskedOfGnuDbAsTheWholeDisc) {
+  DiscToc toc;
+  const int starts[] = {0,      12617,  40337,  63075,  93260, 117965,
+                        151715, 184190, 215110, 247305, 281585};
+  for (int i = 0; i < 11; ++i) toc.tracks.append({i + 1, starts[i], i == 10});
+  toc.leadOutLba = 333651;
+  const auto ids = ComputeDiscIds(toc, nullptr);
+  ASSERT_TRUE(ids);
+  QList<QByteArray> titles;
+  for (int i = 1; i <= 10; ++i) titles << "Song " + QByteArray::number(i);
+  titles << "Data";
+  m_script.gnuQuery = {200, "200 rock 9e11600b Recoil / Liquid\r\n", "text/plain"};
+  m_script.gnuRead = {200, CddbEntry("rock", "9e11600b", "Recoil / Liquid", titles), "text/plain"};
+  const LookupResult result = Run(*ids, Options());
+  ASSERT_EQ(result.status, LookupStatus::Found) << result.message.toStdString();
+  ASSERT_EQ(result.releases.size(), 1);
+  const auto& tracks = result.releases[0].metadata.tracks;
+  ASSERT_EQ(tracks.size(), 10);
+  EXPECT_EQ(tracks.back().title.value, "Song 10");
+
+  const auto queries = RequestsWhere(IsGnuQuery);
+  ASSERT_EQ(queries.size(), 1);
+  QStringList offsets;
+  for (int start : starts) offsets << QString::number(start + 150);
+  const QString expected =
+      QString("cmd=cddb+query+9e11600b+11+%1+%2&").arg(offsets.join('+')).arg(333801 / 75);
+  EXPECT_TRUE(queries[0].Query().startsWith(expected.toLatin1())) << queries[0].Query().constData();
 }
 
 TEST_F(LookupTest, ALatin1GnuDbEntryIsDecoded) {
@@ -229,6 +260,36 @@ TEST(LookupCacheTest, LivesUnderTheUsersCacheFolderAndRefusesDamagedFiles) {
   EXPECT_FALSE(cache.Load(ids.musicBrainz, 3));
 }
 
+TEST(LookupCacheTest, KeepsTheReleasesIdsAndIsrcs) {
+  TempDir dir;
+  LookupCache cache(QString::fromStdString(dir.File("discs")));
+  const DiscIds ids = ThreeTrackIds();
+  Release r = CachedRelease("a");
+  r.metadata.release = {.releaseId = "0b3a6e1c-0000-4000-8000-000000000001",
+                        .releaseGroupId = "group",
+                        .albumArtistIds = {"artist 1", "artist 2"},
+                        .date = "2004-06-01",
+                        .label = "Tidewater",
+                        .catalogNumber = "TIDE 7"};
+  r.metadata.tracks[1].recordingId = "recording 2";
+  r.metadata.tracks[1].releaseTrackId = "track 2";
+  r.metadata.tracks[2].isrc = {"GBAYE0400003", Source::MusicBrainz};
+  ASSERT_TRUE(cache.Store(ids.musicBrainz, {r}));
+  const auto loaded = cache.Load(ids.musicBrainz, 3);
+  ASSERT_TRUE(loaded && loaded->size() == 1);
+  const qm::metadata::DiscMetadata& m = loaded->first().metadata;
+  EXPECT_EQ(m.release.releaseId, r.metadata.release.releaseId);
+  EXPECT_EQ(m.release.releaseGroupId, "group");
+  EXPECT_EQ(m.release.albumArtistIds, (QStringList{"artist 1", "artist 2"}));
+  EXPECT_EQ(m.release.date, "2004-06-01");
+  EXPECT_EQ(m.release.label, "Tidewater");
+  EXPECT_EQ(m.release.catalogNumber, "TIDE 7");
+  EXPECT_EQ(m.Track(2)->recordingId, "recording 2");
+  EXPECT_EQ(m.Track(2)->releaseTrackId, "track 2");
+  EXPECT_EQ(m.Track(3)->isrc.value, "GBAYE0400003");
+  EXPECT_TRUE(m.Track(1)->recordingId.isEmpty());
+}
+
 TEST(LookupCacheTest, RemembersTheChosenReleaseWhileAnAnswerStillHoldsIt) {
   TempDir dir;
   LookupCache cache(QString::fromStdString(dir.File("discs")));
@@ -264,13 +325,11 @@ TEST_F(LookupTest, TheServiceAnswersOnItsOwnThreadAndOnlyForTheLatestDisc) {
   QSignalSpy spy(&service, &LookupService::Finished);
   service.Start(ThreeTrackIds(7));
   service.Start(m_ids);
-  EXPECT_TRUE(service.Busy());
   ASSERT_TRUE(spy.wait(10000));
   QTest::qWait(300);
   ASSERT_EQ(spy.size(), 1);
   EXPECT_EQ(spy.first().first().value<LookupResult>().discId, m_ids.musicBrainz);
   EXPECT_EQ(answeredOn, QThread::currentThread());
-  EXPECT_FALSE(service.Busy());
 }
 
 }  // namespace

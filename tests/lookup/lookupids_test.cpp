@@ -17,6 +17,8 @@ namespace {
 struct ExpectedToc {
   int first = 1, last = 0, leadOut = 0;
   QVector<int> offsets;
+  QVector<int> allOffsets;  // every track, data tracks too
+  int realLeadOut = 0;      // the disc's own lead-out
 };
 
 ExpectedToc Layout(const FixtureDisc& disc) {
@@ -25,6 +27,7 @@ ExpectedToc Layout(const FixtureDisc& disc) {
   for (size_t i = 0; i < disc.tracks.size(); ++i) {
     const FixtureTrack& t = disc.tracks[i];
     position += static_cast<int>(t.pregapSectors);
+    toc.allOffsets.append(position + 150);
     if (!t.data) {
       toc.offsets.append(position + 150);
       toc.last = static_cast<int>(i) + 1;
@@ -34,6 +37,7 @@ ExpectedToc Layout(const FixtureDisc& disc) {
     position += static_cast<int>(t.sectors);
   }
   toc.leadOut = (toc.last == static_cast<int>(disc.tracks.size()) ? position : audioEnd) + 150;
+  toc.realLeadOut = position + 150;
   return toc;
 }
 
@@ -52,14 +56,14 @@ QString MusicBrainzIdOf(const ExpectedToc& toc) {
 }
 
 // (sum of the digit sums of each track's start in seconds) mod 255, the disc's length in
-// seconds and the track count.
-QString CddbIdOf(const ExpectedToc& toc) {
+// seconds and the track count, over every track of the disc up to its real lead-out.
+QString CddbIdOf(const QVector<int>& offsets, int leadOut) {
   int n = 0;
-  for (int offset : toc.offsets)
+  for (int offset : offsets)
     for (int s = offset / 75; s > 0; s /= 10) n += s % 10;
-  const int seconds = toc.leadOut / 75 - toc.offsets[0] / 75;
+  const int seconds = leadOut / 75 - offsets[0] / 75;
   const unsigned id =
-      (unsigned(n % 0xff) << 24) | (unsigned(seconds) << 8) | unsigned(toc.offsets.size());
+      (unsigned(n % 0xff) << 24) | (unsigned(seconds) << 8) | unsigned(offsets.size());
   return QString::asprintf("%08x", id);
 }
 
@@ -72,7 +76,7 @@ FixtureDisc WithPregaps() {
 
 FixtureDisc Enhanced() {
   FixtureDisc disc = qm::test::AudioDisc({2, 3});
-  disc.tracks.push_back(FixtureTrack{300, true, 0, {}, {}, {}});
+  disc.tracks.push_back(FixtureTrack{300, true, 0, {}, {}, {}, {}});
   return disc;
 }
 
@@ -109,7 +113,9 @@ TEST_P(DiscIdsTest, IdsOfAnImageFollowTheirDefinitions) {
   EXPECT_EQ(ids->leadOut, expected.leadOut);
   EXPECT_EQ(ids->offsets, expected.offsets);
   EXPECT_EQ(ids->musicBrainz, MusicBrainzIdOf(expected));
-  EXPECT_EQ(ids->cddb, CddbIdOf(expected));
+  EXPECT_EQ(ids->cddb, CddbIdOf(expected.allOffsets, expected.realLeadOut));
+  EXPECT_EQ(ids->cddbOffsets, expected.allOffsets);
+  EXPECT_EQ(ids->cddbSeconds, expected.realLeadOut / 75);
   EXPECT_TRUE(ids->submissionUrl.startsWith("http")) << ids->submissionUrl.toStdString();
   EXPECT_TRUE(ids->submissionUrl.contains(ids->musicBrainz));
   EXPECT_TRUE(ids->submissionUrl.contains(ids->Toc('+'))) << ids->submissionUrl.toStdString();
@@ -132,7 +138,26 @@ TEST(DiscIds, AnEnhancedCdsAudioEndsOneSessionGapBeforeItsDataTrack) {
   EXPECT_EQ(ids->last, 2);
   EXPECT_EQ(ids->leadOut, 60000 - kSessionGapSectors + kLeadInSectors);
   EXPECT_EQ(ids->Toc(' '), QString("1 2 %1 150 20150").arg(ids->leadOut));
-  EXPECT_EQ(ids->musicBrainz, MusicBrainzIdOf({1, 2, ids->leadOut, {150, 20150}}));
+  EXPECT_EQ(ids->musicBrainz, MusicBrainzIdOf({1, 2, ids->leadOut, {150, 20150}, {}, 0}));
+}
+
+// A real enhanced CD (ten audio tracks, a data track in a second session): MusicBrainz files it
+// under the audio session alone, GnuDB and the AccurateRip database under the whole disc.
+TEST(DiscIds, AnEnhancedCdKeepsItsMusicBrainzIdAndGetsTheWholeDiscsCddbId) {
+  DiscToc toc;
+  const int starts[] = {0,      12617,  40337,  63075,  93260, 117965,
+                        151715, 184190, 215110, 247305, 281585};
+  for (int i = 0; i < 11; ++i) toc.tracks.append({i + 1, starts[i], i == 10});
+  toc.leadOutLba = 333651;
+  QString error;
+  const auto ids = ComputeDiscIds(toc, &error);
+  ASSERT_TRUE(ids) << error.toStdString();
+  EXPECT_EQ(ids->musicBrainz, "9AQWqQ0eCCwktwPPrIUIYkUw2Uo-");
+  EXPECT_EQ(ids->TrackCount(), 10);
+  EXPECT_EQ(ids->cddb, "9e11600b");
+  EXPECT_EQ(ids->cddbOffsets.size(), 11);
+  EXPECT_EQ(ids->cddbOffsets.back(), 281585 + 150);
+  EXPECT_EQ(ids->cddbSeconds, (333651 + 150) / 75);
 }
 
 TEST(DiscIds, TablesThatMakeNoDiscAreRefused) {

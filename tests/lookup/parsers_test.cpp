@@ -54,6 +54,78 @@ TEST(MusicBrainzAnswer, OneReleaseGivesAlbumArtistYearAndEveryTrack) {
   EXPECT_TRUE(answer->notes.isEmpty()) << answer->notes.join('|').toStdString();
 }
 
+const QString kGroup = "5c2d9a10-1111-4111-8111-00000000000a";
+const QString kArtist = "7e1f0a2b-2222-4222-8222-00000000000b";
+
+MbRelease WithIds() {
+  MbRelease r = Album();
+  r.releaseGroupId = kGroup;
+  r.artistId = kArtist;
+  r.barcode = "5012345678900";
+  for (int i = 1; i <= 3; ++i) {
+    r.recordingIds << QString("aaaaaaaa-0000-4000-8000-00000000000%1").arg(i);
+    r.trackIds << QString("bbbbbbbb-0000-4000-8000-00000000000%1").arg(i);
+  }
+  r.isrcs = {{"GBAYE0400001", "USAAA0400001"}, {}, {"not an isrc", "GBAYE0400003"}};
+  return r;
+}
+
+TEST(MusicBrainzAnswer, TheReleasesIdsAreKeptForTheTags) {
+  QString error;
+  const auto answer =
+      ParseMusicBrainz(qm::test::MbDiscAnswer(kDiscId, {WithIds()}), kDiscId, 3, &error);
+  ASSERT_TRUE(answer) << error.toStdString();
+  ASSERT_EQ(answer->releases.size(), 1);
+  const qm::metadata::DiscMetadata& m = answer->releases[0].metadata;
+  EXPECT_EQ(m.release.releaseId, "0b3a6e1c-0000-4000-8000-000000000001");
+  EXPECT_EQ(m.release.releaseGroupId, kGroup);
+  EXPECT_EQ(m.release.albumArtistIds, QStringList{kArtist});
+  EXPECT_EQ(m.release.date, "2004-06-01");
+  EXPECT_EQ(m.release.label, "Tidewater");
+  EXPECT_EQ(m.release.catalogNumber, "CAT 1");
+  EXPECT_EQ(m.catalog.value, "5012345678900");
+  const struct {
+    int number;
+    const char* isrc;  // the first well-formed one
+  } rows[] = {{1, "GBAYE0400001"}, {2, ""}, {3, "GBAYE0400003"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.number);
+    const qm::metadata::TrackMetadata* t = m.Track(row.number);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->recordingId, QString("aaaaaaaa-0000-4000-8000-00000000000%1").arg(row.number));
+    EXPECT_EQ(t->releaseTrackId, QString("bbbbbbbb-0000-4000-8000-00000000000%1").arg(row.number));
+    EXPECT_EQ(t->isrc.value, row.isrc);
+  }
+}
+
+TEST(MusicBrainzAnswer, IdsThatAreNotMusicBrainzIdsAreLeftOut) {
+  const struct {
+    const char* name;
+    void (*spoil)(MbRelease&);
+  } cases[] = {
+      {"release group", [](MbRelease& r) { r.releaseGroupId = "../../etc/passwd"; }},
+      {"artist", [](MbRelease& r) { r.artistId = "7E1F0A2B-2222-4222-8222-00000000000B"; }},
+      {"recording", [](MbRelease& r) { r.recordingIds[0] = "aaaaaaaa-0000-4000-8000\n"; }},
+      {"release track", [](MbRelease& r) { r.trackIds[0] = QString(5000, 'b'); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MbRelease r = WithIds();
+    c.spoil(r);
+    QString error;
+    const auto answer = ParseMusicBrainz(qm::test::MbDiscAnswer(kDiscId, {r}), kDiscId, 3, &error);
+    ASSERT_TRUE(answer) << error.toStdString();
+    ASSERT_EQ(answer->releases.size(), 1);  // the release stays, without the id
+    const qm::metadata::DiscMetadata& m = answer->releases[0].metadata;
+    const int spoilt =
+        int(m.release.releaseGroupId.isEmpty()) + int(m.release.albumArtistIds.isEmpty()) +
+        int(m.Track(1)->recordingId.isEmpty()) + int(m.Track(1)->releaseTrackId.isEmpty());
+    EXPECT_EQ(spoilt, 1);
+    EXPECT_FALSE(m.Track(2)->recordingId.isEmpty());
+    EXPECT_TRUE(answer->notes.join('|').contains("not a MusicBrainz id"));
+  }
+}
+
 TEST(MusicBrainzAnswer, SeveralReleasesAndAFuzzyListKeepTheirOrder) {
   MbRelease second = Album();
   second.title = "Harbour Lights (Deluxe)";

@@ -9,7 +9,7 @@ using qm::metadata::Source;
 
 namespace {
 
-qm::metadata::TrackMetadata Track(int number, qm::metadata::Text title = {}) {
+qm::metadata::TrackMetadata Track(int number, const qm::metadata::Text& title = {}) {
   qm::metadata::TrackMetadata t;
   t.number = number;
   t.title = title;
@@ -56,6 +56,31 @@ TEST(MergeRelease, ADiscWithoutTrackEntriesTakesTheReleasesTracks) {
   const DiscMetadata merged = MergeRelease(DiscMetadata{}, LookedUp());
   ASSERT_EQ(merged.tracks.size(), 3);
   EXPECT_EQ(merged.Track(3)->title.value, "Found 3");
+}
+
+TEST(MergeRelease, TheReleasesIdsComeWholeAndOnlyOnce) {
+  Release found = LookedUp();
+  found.metadata.release.releaseId = "r-found";
+  found.metadata.release.date = "2004-06-01";
+  for (auto& t : found.metadata.tracks) t.recordingId = QString("rec %1").arg(t.number);
+  DiscMetadata disc;
+  for (int n = 1; n <= 3; ++n) disc.tracks.append(Track(n));
+
+  const DiscMetadata merged = MergeRelease(disc, found);
+  EXPECT_EQ(merged.release.releaseId, "r-found");
+  EXPECT_EQ(merged.release.date, "2004-06-01");
+  EXPECT_EQ(merged.Track(2)->recordingId, "rec 2");
+
+  // Metadata that has a release keeps it and its tracks' ids: no mix of two releases.
+  Release other = found;
+  other.metadata.release.releaseId = "r-other";
+  for (auto& t : other.metadata.tracks) t.recordingId = QString("other %1").arg(t.number);
+  DiscMetadata partial = merged;
+  partial.tracks[0].recordingId.clear();
+  const DiscMetadata again = MergeRelease(partial, other);
+  EXPECT_EQ(again.release.releaseId, "r-found");
+  EXPECT_EQ(again.Track(1)->recordingId, "");
+  EXPECT_EQ(again.Track(2)->recordingId, "rec 2");
 }
 
 }  // namespace

@@ -123,7 +123,9 @@ TEST_P(CheckNameTemplateTest, AcceptsKnownFieldsOnly) {
   const CheckCase& c = GetParam();
   QString error;
   EXPECT_EQ(CheckNameTemplate(c.nameTemplate, &error), c.errorPart == nullptr);
-  if (c.errorPart) EXPECT_TRUE(error.contains(c.errorPart)) << error.toStdString();
+  if (c.errorPart) {
+    EXPECT_TRUE(error.contains(c.errorPart)) << error.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

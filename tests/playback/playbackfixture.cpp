@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "navigation.h"
+#include "trackrow.h"
 #include "waiting.h"
 
 namespace qm::playback::test {
@@ -58,11 +58,11 @@ int PlaybackTest::PlayingTrack() const {
 }
 
 int PlaybackTest::SelectedRow() const {
-  return playback::SelectedRow(m_c.lsTracks);
+  return cd::SelectedRow(m_c.lsTracks);
 }
 
 void PlaybackTest::SelectRow(int row) {
-  playback::SelectRow(m_c.lsTracks, row);
+  cd::SelectRow(m_c.lsTracks, row);
 }
 
 bool PlaybackTest::WaitFor(const std::function<bool()>& done, int timeoutMs) {

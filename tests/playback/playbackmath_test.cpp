@@ -52,7 +52,8 @@ TEST(PositionDisplay, OneHourTrackAtSixtyFiveSeconds) {
   const float fraction = PositionFraction(position, length);
   EXPECT_EQ(SliderValueForFraction(fraction), 174);
   EXPECT_EQ(ProgressValueForFraction(fraction), 2);
-  EXPECT_EQ(PositionLabelText(position / 176400.0f, length / 176400.0f),
+  EXPECT_EQ(PositionLabelText(static_cast<float>(position) / 176400.0f,
+                              static_cast<float>(length) / 176400.0f),
             QStringLiteral("01:05 / 01:02:05"));
 }
 

@@ -50,7 +50,7 @@ class WavJob : public RipJobFixture {
   // reader is held in the track meanwhile, and let go after the click.
   std::function<void()> StopAtTrack(int number, bool* clicked) {
     const std::shared_ptr<ReadGate> gate = HoldReadingAt(number, 3);
-    return [this, number, clicked, gate] {
+    return [number, clicked, gate] {
       frmRipp* d = OpenDialog();
       if (*clicked || !d ||
           d->lblRip->text() != QStringLiteral("Ripping Track Number:%1").arg(number) ||

@@ -124,6 +124,7 @@ TEST_F(ProofJob, TheCueSheetCarriesTheDiscCodesAndPregapsAndPlaysBackTheSame) {
   // Track 2's pregap is the end of TRACK1.WAV, after track 1's own 45 sectors.
   for (const char* expected : {"CATALOG 0724384260927\n", "TITLE \"Album\"\n",
                                "    TITLE \"One\"\n    ISRC GBAYE0000001\n",
+                               // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text
                                "  TRACK 02 AUDIO\n    INDEX 00 00:00:45\nFILE \"TRACK2.WAV\" "
                                "WAVE\n    INDEX 01 00:00:00\n",
                                "  TRACK 03 AUDIO\n    ISRC USRC17607839\n"})

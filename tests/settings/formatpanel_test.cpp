@@ -39,8 +39,9 @@ class FormatPanelChoice : public SettingsFixture, public ::testing::WithParamInt
     m_format.SelectFormat(c.format == OutputFormat::Wav ? OutputFormat::Mp3 : OutputFormat::Wav);
     for (const OutputFormatInfo& spec : OutputFormats()) {
       m_format.SetCbr(spec.format, !m_format.Cbr(spec.format));
+      const FormatRateControls& r = m_c.formatRates[FormatIndex(spec.format)];
       for (bool cbr : {true, false})
-        if (m_format.HasList(spec.format, cbr)) m_format.SetListPosition(spec.format, cbr, 1);
+        if (cbr ? r.cbrList : r.vbrList) m_format.SetListPosition(spec.format, cbr, 1);
     }
   }
   void ExpectChoice(const ChoiceCase& c) {

@@ -96,7 +96,7 @@ uint32_t SecondsToSectors(double seconds) {
 
 FixtureDisc AudioDisc(const std::vector<double>& seconds) {
   FixtureDisc disc;
-  for (double s : seconds) disc.tracks.push_back({SecondsToSectors(s), false, 0, {}, {}, {}});
+  for (double s : seconds) disc.tracks.push_back({SecondsToSectors(s), false, 0, {}, {}, {}, {}});
   return disc;
 }
 
@@ -119,6 +119,13 @@ std::vector<uint8_t> ExpectedTrackPcm(const FixtureDisc& disc, size_t index) {
   const uint64_t frames = uint64_t{t.sectors} * kSectorBytes / 4;
   out.reserve(frames * 4);
   AppendAudio(out, index, 0, frames, false);
+  return out;
+}
+
+std::vector<uint8_t> ExpectedPregapPcm(const FixtureDisc& disc, size_t index) {
+  std::vector<uint8_t> out;
+  AppendAudio(out, 1000 + index, 0, uint64_t{disc.tracks[index].pregapSectors} * kSectorBytes / 4,
+              false);
   return out;
 }
 
@@ -154,6 +161,7 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name,
     cue += header;
     AppendCdText(cue, "    ", t.title, t.performer);
     if (!t.isrc.empty()) cue += "    ISRC " + t.isrc + "\n";
+    if (!t.flags.empty()) cue += "    FLAGS " + t.flags + "\n";
     const bool bigEndian = disc.layout == FixtureLayout::MotorolaBin;
     if (t.pregapSectors && !perTrack) {
       cue += "    INDEX 00 " + Msf(start) + "\n";

@@ -29,6 +29,7 @@ struct FixtureTrack {
   std::string title;
   std::string performer;
   std::string isrc;
+  std::string flags;  // the FLAGS line's words ("PRE DCP"), none when empty
 };
 
 enum class FixtureLayout { SingleBin, MotorolaBin, WavePerTrack };
@@ -65,6 +66,9 @@ FixtureImage WriteFixture(const std::string& dir, const std::string& name, const
 // The PCM the engine must deliver for track `index` (0-based): sectors * 2352 bytes, 16-bit
 // little-endian stereo. Empty for a data track.
 std::vector<uint8_t> ExpectedTrackPcm(const FixtureDisc& disc, size_t index);
+
+// The PCM of track `index`'s pregap (INDEX 00 to INDEX 01): pregapSectors * 2352 bytes.
+std::vector<uint8_t> ExpectedPregapPcm(const FixtureDisc& disc, size_t index);
 
 // The 16-bit sample of a track at a frame and channel.
 int16_t FixtureSample(size_t trackIndex, uint64_t frame, int channel);

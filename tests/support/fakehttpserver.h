@@ -30,7 +30,7 @@ struct HttpResponse {
   enum class Endless { No, Chunked, Unsized };
 
   int status = 200;
-  QByteArray body;
+  QByteArray body = {};
   QByteArray contentType = "application/json; charset=utf-8";
   bool silent = false;       // keep the connection open and never answer
   QByteArray location = {};  // a Location header (for a redirect status)

@@ -82,7 +82,7 @@ class TagWriterTest : public ::testing::TestWithParam<FormatCase> {
 TEST_P(TagWriterTest, DiscWithUtf8CdText) {
   const QString path = Make();
   QString error;
-  ASSERT_TRUE(WriteTags(path, TextDisc(), 2, &error)) << error.toStdString();
+  ASSERT_TRUE(WriteTags(path, path, TextDisc(), 2, &error)) << error.toStdString();
   auto tags = qm::test::ProbeMedia(path).tags;
   EXPECT_EQ(tags["title"], QString::fromUtf8("Ça = ça"));
   EXPECT_EQ(tags["artist"], QString::fromUtf8("Guest Ünder"));
@@ -92,7 +92,7 @@ TEST_P(TagWriterTest, DiscWithUtf8CdText) {
   EXPECT_EQ(tags["date"], "1999");
   EXPECT_EQ(tags["genre"], "Ambient");
   // Track 1 has no artist of its own: the album's is used.
-  ASSERT_TRUE(WriteTags(path, TextDisc(), 1, &error)) << error.toStdString();
+  ASSERT_TRUE(WriteTags(path, path, TextDisc(), 1, &error)) << error.toStdString();
   tags = qm::test::ProbeMedia(path).tags;
   EXPECT_EQ(tags["artist"], QString::fromUtf8("Zoë Quartet"));
   EXPECT_FALSE(tags.contains("title"));
@@ -101,7 +101,7 @@ TEST_P(TagWriterTest, DiscWithUtf8CdText) {
 TEST_P(TagWriterTest, DiscWithoutCdTextGetsNumbersOnly) {
   const QString path = Make();
   QString error;
-  ASSERT_TRUE(WriteTags(path, metadata::FromCdText({true, true, true}, {}, {}), 2, &error))
+  ASSERT_TRUE(WriteTags(path, path, metadata::FromCdText({true, true, true}, {}, {}), 2, &error))
       << error.toStdString();
   const auto tags = qm::test::ProbeMedia(path).tags;
   EXPECT_EQ(tags.value("track"), QString::fromLatin1(GetParam().track));
@@ -133,7 +133,7 @@ TEST(TagWriter, FlacTagsFitInTheEncodersPadding) {
   encoder.reset();
   const qint64 before = QFileInfo(path).size();
 
-  ASSERT_TRUE(WriteTags(path, TextDisc(), 2, &error)) << error.toStdString();
+  ASSERT_TRUE(WriteTags(path, path, TextDisc(), 2, &error)) << error.toStdString();
   EXPECT_EQ(QFileInfo(path).size(), before);
   EXPECT_EQ(qm::test::ProbeMedia(path).tags["album"], QString::fromUtf8("Études & Nocturnes"));
   const auto test = encoders::test::RunTool("flac", {"-t", "-s", path});
@@ -153,7 +153,7 @@ TEST(TagWriter, Mp3TagIsId3v24InUtf8) {
                 .exitCode,
             0);
   QString error;
-  ASSERT_TRUE(WriteTags(path, TextDisc(), 2, &error)) << error.toStdString();
+  ASSERT_TRUE(WriteTags(path, path, TextDisc(), 2, &error)) << error.toStdString();
   const std::vector<uint8_t> b = qm::test::ReadFileBytes(path.toStdString());
   ASSERT_GT(b.size(), 10u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "ID3");
@@ -178,15 +178,12 @@ TEST(TagWriter, StandInTextsAreNeverTags) {
 TEST(TagWriter, UntaggedAndUnreadableFiles) {
   qm::test::TempDir dir;
   QString error;
-  EXPECT_FALSE(TakesTags("TRACK1.WAV"));
-  EXPECT_FALSE(TakesTags("TRACK1.WMA"));
-  EXPECT_TRUE(TakesTags("TRACK1.FLAC"));
-  EXPECT_TRUE(WriteTags(Path(dir, "none.WAV"), TextDisc(), 1, &error));
+  EXPECT_TRUE(WriteTags(Path(dir, "none.WAV"), Path(dir, "none.WAV"), TextDisc(), 1, &error));
   QFile junk(Path(dir, "junk.flac"));
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write("not a flac file at all");
   junk.close();
-  EXPECT_FALSE(WriteTags(junk.fileName(), TextDisc(), 1, &error));
+  EXPECT_FALSE(WriteTags(junk.fileName(), junk.fileName(), TextDisc(), 1, &error));
   EXPECT_TRUE(error.contains("junk.flac")) << error.toStdString();
 }
 

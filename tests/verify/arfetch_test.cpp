@@ -69,11 +69,13 @@ TEST_P(ArServed, TrackResultFromTheServedFile) {
   EXPECT_EQ(result.status, c.track1) << answer.Describe().toStdString();
   EXPECT_EQ(result.confidence, c.confidence);
   EXPECT_EQ(result.version, c.version);
-  if (c.track1 == ArStatus::NotVerified) EXPECT_FALSE(result.reason.isEmpty());
+  if (c.track1 == ArStatus::NotVerified) {
+    EXPECT_FALSE(result.reason.isEmpty());
+  }
   ASSERT_EQ(m_server.Requests().size(), 1);
 }
 
-QByteArray File(std::vector<std::vector<qm::test::DbTrack>> entries) {
+QByteArray File(const std::vector<std::vector<qm::test::DbTrack>>& entries) {
   QByteArray out;
   for (const auto& e : entries) out += DbEntry(Ids(), e);
   return out;
@@ -181,7 +183,7 @@ TEST_F(ArFetch, RedirectsAreFollowedOnlyWithinTheSameServer) {
     return n;
   };
   for (const auto& c : cases) {
-    m_server.Answer(Path(), {.status = 302, .location = c.location});
+    m_server.Answer(Path(), {.status = 302, .body = {}, .silent = false, .location = c.location});
     const int before = movedRequests();
     const DatabaseAnswer answer = qm::verify::AskDatabase(Ids());
     EXPECT_EQ(movedRequests() - before, c.followed ? 1 : 0) << c.name;

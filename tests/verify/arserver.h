@@ -15,7 +15,7 @@ namespace qm::test {
 
 struct HttpAnswer {
   int status = 200;
-  QByteArray body;
+  QByteArray body = {};
   bool silent = false;       // accept the request and never answer
   QByteArray location = {};  // a Location header (for a redirect status)
   HttpResponse::Endless endless = HttpResponse::Endless::No;

@@ -33,7 +33,7 @@ DiscToc AudioToc(uint32_t first, const std::vector<uint32_t>& lengths) {
   DiscToc toc;
   uint32_t lba = first;
   for (size_t i = 0; i < lengths.size(); ++i) {
-    toc.tracks.push_back({static_cast<int>(i + 1), lba, false});
+    toc.tracks.push_back({static_cast<int>(i + 1), lba, false, 0});
     lba += lengths[i];
   }
   toc.leadOut = lba;

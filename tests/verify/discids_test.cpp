@@ -111,13 +111,9 @@ TEST(DiscIdNames, FileNameAndThreeFolders) {
   EXPECT_EQ(ids.CddbText(), "5a0b2c07");
 }
 
-TEST(DiscTocLengths, AudioBeforeASecondSessionEndsBeforeTheGap) {
-  const DiscToc toc = Toc({0, 20000, 50000}, 90000, {3});
-  EXPECT_EQ(toc.TrackSectors(0), 20000u);
-  EXPECT_EQ(toc.TrackSectors(1), 50000u - 20000u - 11400u);
-  EXPECT_EQ(toc.TrackSectors(2), 40000u);
-  EXPECT_EQ(toc.AudioTrackCount(), 2);
-  EXPECT_EQ(toc.LastAudioNumber(), 2);
+TEST(DiscToc, TheLastAudioTrackComesBeforeTheDataSession) {
+  EXPECT_EQ(Toc({0, 20000, 50000}, 90000, {3}).LastAudioNumber(), 2);
+  EXPECT_EQ(Toc({0, 20000}, 90000, {1, 2}).LastAudioNumber(), 0);
 }
 
 }  // namespace

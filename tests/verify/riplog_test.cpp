@@ -163,6 +163,47 @@ TEST_F(RipLogFiles, LogNamesEverythingAndSumsUp) {
   EXPECT_TRUE(SummaryLine(failed).endsWith(QStringLiteral("track 3 (read error)")));
 }
 
+// What careful readers check: the table of contents (a hidden track before track 1 and a data
+// track after the audio included), pregaps, pre-emphasis, the MusicBrainz id, the encoder, two
+// reads' CRCs, and both versions' confidences; fields the read does not know say so.
+TEST_F(RipLogFiles, LogCarriesTheTocPregapsIdsEncoderAndReads) {
+  m_report.toc.tracks = {{1, 33, false, false},
+                         {2, 33 + 190, false, false},
+                         {3, 33 + 450, false, true},
+                         {4, 33 + 600 + 11400, true, false}};
+  m_report.toc.leadOut = 33 + 600 + 11400 + 3000;
+  m_report.musicBrainzId = QStringLiteral("9AQWqQ0eCCwktwPPrIUIYkUw2Uo-");
+  m_report.encoder = QStringLiteral("flac 1.4.2 (level 8)");
+  m_report.tracks[0].testCrc32 = m_report.tracks[0].sums.crc32;
+  m_report.tracks[1].testCrc32 = 0x12345678;
+  m_report.tracks[0].accurateRip.confidenceV1 = 3;
+  m_report.tracks[0].accurateRip.confidenceV2 = 12;
+  const QString log = qm::verify::RipLogText(m_report);
+  const char* lines[] = {
+      "TOC\n  Track  Start      Length     Start sector  End sector\n",
+      "\n      1  0:00.33    0:02.40              33         222\n",
+      "\n      2  0:02.73    0:03.35             223         482\n",
+      "\n      3  0:06.33    0:02.00             483         632\n",
+      "\n      4  2:40.33    0:40.00           12033       15032  data\n",
+      "\n  Lead-out                               15033\n",
+      "\n  Hidden audio before track 1: 0:00.33 (not ripped)\n",
+      "\nMusicBrainz disc id: 9AQWqQ0eCCwktwPPrIUIYkUw2Uo-\n",
+      "\nEncoder:             flac 1.4.2 (level 8)\n",
+      "\nRead speed:          not known\n",
+      "\nRetries:             not known\n",
+      "\n  Pregap:          0:00.40\n",
+      "\n  Pre-emphasis:    yes\n",
+      "\n  Test CRC32:      DEADBEEF\n  Copy CRC32:      DEADBEEF (the reads agree)\n",
+      "\n  Test CRC32:      12345678\n  Copy CRC32:      DEADBEEE (the reads differ)\n",
+      "\n  Confidence:      v1 3, v2 12\n",
+  };
+  for (const char* expected : lines)
+    EXPECT_TRUE(log.contains(QString::fromUtf8(expected))) << expected << "\n" << log.toStdString();
+  EXPECT_EQ(log.count("Pre-emphasis:"), 1);
+  EXPECT_EQ(log.count("Pregap:"), 1);
+  EXPECT_EQ(qm::verify::CheckLogChecksum(log.toUtf8()), qm::verify::LogChecksum::Holds);
+}
+
 TEST_F(RipLogFiles, CueSheetCarriesTheDiscTexts) {
   const QString cue = qm::verify::CueSheetText(m_report);
   for (const char* expected :
@@ -193,6 +234,86 @@ TEST_F(RipLogFiles, CueSheetOpensAsADiscWithTheSameTracks) {
   ASSERT_EQ(BASS_CD_GetTracks(drive), 3u);
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(DecodeTrack(drive, i) == TrackPcm(i)) << "track " << i + 1;
+}
+
+// Audio hidden before track 1, ripped as track 0, comes back as track 1's pregap from the disc's
+// first sector: the sheet describes the same disc, with the same ids.
+TEST_F(RipLogFiles, CueSheetPutsHiddenAudioBeforeTrackOne) {
+  constexpr uint32_t kHidden = 150;
+  std::vector<uint8_t> hidden(kHidden * 2352);
+  for (size_t b = 0; b < hidden.size(); ++b) hidden[b] = uint8_t(b * 13 + 5);
+  RippedTrack zero;
+  zero.number = 0;
+  zero.file = QStringLiteral("TRACK0.WAV");
+  zero.sectors = kHidden;
+  WriteWave(Folder() + "/" + zero.file, hidden);
+  m_report.tracks.insert(m_report.tracks.begin(), zero);
+  const QString cue = qm::verify::CueSheetText(m_report);
+  EXPECT_TRUE(cue.contains(QStringLiteral("FILE \"TRACK0.WAV\" WAVE\n  TRACK 01 AUDIO\n")))
+      << cue.toStdString();
+  EXPECT_TRUE(
+      cue.contains(QStringLiteral("    INDEX 00 00:00:00\nFILE \"TRACK1.WAV\" WAVE\n"
+                                  "    INDEX 01 00:00:00\n")))
+      << cue.toStdString();
+  EXPECT_FALSE(cue.contains(QStringLiteral("TRACK 00")));
+
+  const QString path = Folder() + "/" + QString::fromUtf8(qm::verify::kCueSheetName);
+  ASSERT_TRUE(WriteText(path, cue));
+  const DWORD drive = BASS_CD_AddImage(path.toUtf8().constData());
+  ASSERT_EQ(BASS_CD_GetTracks(drive), 3u) << BASS_CD_GetDriveError(drive);
+  qm::verify::DiscToc toc;
+  ASSERT_TRUE(qm::verify::ReadDiscToc(drive, &toc));
+  EXPECT_EQ(toc.tracks[0].lba, kHidden);
+  // The original disc: the same tracks after the hidden sectors.
+  qm::verify::DiscToc original;
+  uint32_t lba = kHidden;
+  for (size_t i = 0; i < 3; ++i) {
+    original.tracks.push_back({int(i + 1), lba, false, 0});
+    lba += m_report.tracks[i + 1].sectors;
+  }
+  original.leadOut = lba;
+  EXPECT_EQ(qm::verify::ComputeDiscIds(toc).ArDiscId(),
+            qm::verify::ComputeDiscIds(original).ArDiscId());
+  EXPECT_EQ(qm::verify::ComputeDiscIds(toc).CddbText(),
+            qm::verify::ComputeDiscIds(original).CddbText());
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive, BASS_CD_TRACK_HIDDEN), kHidden * 2352);
+  EXPECT_TRUE(DecodeTrack(drive, BASS_CD_TRACK_HIDDEN) == hidden);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(DecodeTrack(drive, i) == TrackPcm(i)) << "track " << i + 1;
+}
+
+// Each track's control bits become its FLAGS line, and the sheet opens as a disc with them.
+TEST_F(RipLogFiles, CueSheetFlagsCarryEachTracksControlBits) {
+  struct Case {
+    uint8_t control;
+    const char* line;  // nullptr: no FLAGS line
+  } const cases[] = {
+      {0, nullptr},
+      {BASS_CD_TOC_CON_PRE, "FLAGS PRE"},
+      {BASS_CD_TOC_CON_COPY, "FLAGS DCP"},
+      {BASS_CD_TOC_CON_PRE | BASS_CD_TOC_CON_COPY | BASS_CD_TOC_CON_4CH, "FLAGS PRE DCP 4CH"}};
+  const QString path = Folder() + "/" + QString::fromUtf8(qm::verify::kCueSheetName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.control));
+    m_report.tracks[2].control = c.control;
+    const QString cue = qm::verify::CueSheetText(m_report);
+    EXPECT_EQ(cue.count(QStringLiteral("FLAGS")), c.line ? 1 : 0) << cue.toStdString();
+    if (c.line) {
+      // In track 3's block, before its INDEX 01.
+      const qsizetype track = cue.indexOf(QStringLiteral("TRACK 03"));
+      const qsizetype flags =
+          cue.indexOf(QStringLiteral("    ") + QString::fromUtf8(c.line) + "\n");
+      EXPECT_GT(flags, track) << cue.toStdString();
+      EXPECT_LT(flags, cue.indexOf(QStringLiteral("INDEX 01"), track));
+    }
+    ASSERT_TRUE(WriteText(path, cue));
+    BASS_CD_ResetDrives();
+    const DWORD drive = BASS_CD_AddImage(path.toUtf8().constData());
+    BASS_CD_TOC toc{};
+    ASSERT_TRUE(BASS_CD_GetTOC(drive, BASS_CD_TOC_LBA, &toc)) << BASS_CD_GetDriveError(drive);
+    EXPECT_EQ(toc.tracks[2].adrcon & 0x0F, c.control);
+    EXPECT_EQ(toc.tracks[0].adrcon & 0x0F, 0);
+  }
 }
 
 // Quotes and backslashes in the disc texts, one at a text's end included, are escaped so that the

@@ -222,7 +222,12 @@ BOOL BASS_CD_IsReady(DWORD drive);
 // Number of tracks, (DWORD)-1 on error.
 DWORD BASS_CD_GetTracks(DWORD drive);
 // Bytes (sectors x 2352); (DWORD)-1 for a track that is not audio, or on error.
+// BASS_CD_TRACK_HIDDEN: the hidden audio before track 1 (track 1 starts after sector 0 and the
+// sectors before it are not all digital silence; they are read to tell): its bytes, or 0 with
+// BASS_ERROR_NOTAVAIL when there is none.
 DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track);
+// The sectors before track 1, as a track of their own for the track functions that take it.
+#define BASS_CD_TRACK_HIDDEN 0x10000
 // The track's pregap (INDEX 00 to INDEX 01) in bytes (sectors x 2352): the end of the track before
 // it, as a stream of that track delivers it. 0 when it has none or the drive cannot tell; data
 // tracks too. A CUE sheet's PREGAP line declares silence that the image does not hold and the
@@ -241,8 +246,10 @@ DWORD BASS_CD_GetTrackPregap(DWORD drive, DWORD track);
 const char* BASS_CD_GetID(DWORD drive, DWORD id);
 // The table of contents in logical block addresses (sector 0 is the first sector after the
 // 2-second lead-in gap). tracks[0..count-1] are the tracks in disc order, tracks[count] is the
-// lead-out (track number BASS_CD_TOC_LEADOUT). adrcon's BASS_CD_TOC_CON_DATA bit marks a data
-// track. size is set to the bytes used: 4 + 8 * (count + 1).
+// lead-out (track number BASS_CD_TOC_LEADOUT). adrcon's low four bits are the track's control
+// bits: BASS_CD_TOC_CON_DATA marks a data track, _PRE audio recorded with pre-emphasis, _COPY
+// digital copying permitted, _4CH four-channel audio (from the disc's TOC, or an image's FLAGS).
+// size is set to the bytes used: 4 + 8 * (count + 1).
 typedef struct BASS_CD_TOC_TRACK {
   BYTE res1;
   BYTE adrcon;
@@ -259,13 +266,17 @@ typedef struct BASS_CD_TOC {
 } BASS_CD_TOC;
 
 #define BASS_CD_TOC_LBA 0
+#define BASS_CD_TOC_CON_PRE 0x01
+#define BASS_CD_TOC_CON_COPY 0x02
 #define BASS_CD_TOC_CON_DATA 0x04
+#define BASS_CD_TOC_CON_4CH 0x08
 #define BASS_CD_TOC_LEADOUT 0xAA
 
 // mode: BASS_CD_TOC_LBA (the only one). FALSE with BASS_ERROR_NOCD when no disc can be read.
 BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc);
 // flags: BASS_STREAM_DECODE and/or BASS_STREAM_AUTOFREE (other bits ignored). The stream is
-// 16-bit stereo at 44100 Hz.
+// 16-bit stereo at 44100 Hz. track BASS_CD_TRACK_HIDDEN streams the sectors before track 1
+// (silent or not); BASS_ERROR_CDTRACK when track 1 starts at sector 0.
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
 
 // A drive's read offset in samples (stereo frames), for the streams created after it is set:
@@ -278,16 +289,57 @@ HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
 BOOL BASS_CD_SetOffset(DWORD drive, int samples);
 // The drive's read offset; 0 for an unknown drive.
 int BASS_CD_GetOffset(DWORD drive);
-// Sector reads of a CD stream's track that the drive's error correction had to repair or skip so
-// far (re-read mismatches fixed, dropped or duplicated bytes, skipped positions); always 0 on
-// disc images. (DWORD)-1 with BASS_ERROR_HANDLE for a handle that is not a CD stream.
+// Positions of a CD stream's track that the drive's error correction could not vouch for so far
+// (the count of BASS_CD_StreamGetIssues); always 0 on disc images. (DWORD)-1 with
+// BASS_ERROR_HANDLE for a handle that is not a CD stream.
 DWORD BASS_CD_StreamGetProblems(HSTREAM handle);
+
+// One position of a stream that the drive's error correction could not vouch for: a read error,
+// a position it skipped, or reads that kept disagreeing. Jitter it corrected is not one.
+typedef struct BASS_CD_ISSUE {
+  int sector;  // from the stream's first sector (negative: before it, in a neighbour it read)
+  DWORD kind;  // BASS_CD_ISSUE_...
+} BASS_CD_ISSUE;
+
+#define BASS_CD_ISSUE_READERROR 1
+#define BASS_CD_ISSUE_SKIP 2
+#define BASS_CD_ISSUE_MISMATCH 3
+
+// Copies up to `max` of the stream's issues so far, in the order they happened (each position and
+// kind once), and returns how many it has in all. (DWORD)-1 with BASS_ERROR_HANDLE.
+DWORD BASS_CD_StreamGetIssues(HSTREAM handle, BASS_CD_ISSUE* issues, DWORD max);
+
+// How a drive reads audio, for the streams created after the call: BASS_CD_READ_SECURE
+// (error correction: overlapping reads are compared and re-read until they agree; the default)
+// or BASS_CD_READ_BURST (each sector read once; a sector that cannot be read is silence and an
+// issue). Disc images are read once whatever the mode. FALSE with BASS_ERROR_ILLPARAM.
+#define BASS_CD_READ_SECURE 0
+#define BASS_CD_READ_BURST 1
+BOOL BASS_CD_SetReadMode(DWORD drive, DWORD mode);
+
+// Holds a drive's reader open (hold TRUE) until released (FALSE): while held, every stream of the
+// drive, and every neighbouring track a read offset reaches into, is read through one reader, so
+// its cache stays warm from track to track. Released also by opening the door and by
+// BASS_CD_ResetDrives. A held drive cannot be ejected by other programs. No effect on images.
+BOOL BASS_CD_HoldDrive(DWORD drive, BOOL hold);
+// The next read of the drive starts cold: nothing earlier reads left in the reader is used, and
+// a cache's worth of sectors at the disc's other end is read first so that the drive's own cache
+// forgets them too (for reading a track a second time as a test of the first). The issues found
+// before are forgotten with them.
+BOOL BASS_CD_ColdStart(DWORD drive);
+
+// Asks the drive to read at `speed` times 176.4 kB/s (0: as fast as it can), now and for the
+// readers opened later. FALSE with BASS_ERROR_NOTAVAIL when the drive takes no speed (images,
+// drives that refuse it). BASS_CD_GetSpeed: the speed in effect, 0 when not known.
+BOOL BASS_CD_SetSpeed(DWORD drive, DWORD speed);
+DWORD BASS_CD_GetSpeed(DWORD drive);
 
 // Opens a disc image (CUE, TOC or NRG) as a further virtual drive. Returns its drive index, or
 // (DWORD)-1 on error.
 DWORD BASS_CD_AddImage(const char* path);
 // Forgets every drive; the next drive call enumerates them again (physical drives, then the
-// images of QUILLMERE_DISC_IMAGES). Streams of the old drives must be freed first.
+// simulated drive of QUILLMERE_SIMULATED_DRIVE and the images of QUILLMERE_DISC_IMAGES). Streams of
+// the old drives must be freed first.
 void BASS_CD_ResetDrives(void);
 
 // --- WMA encoding -----------------------------------------------------------------------------

@@ -1,4 +1,6 @@
 // The CD drive functions of the engine's C interface.
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "cddrive.h"
@@ -25,6 +27,27 @@ bool Toc(CdDrive* drive, std::vector<TrackEntry>* tracks) {
   if (drive->ReadToc(*tracks, &error)) return true;
   SetError(error);
   return false;
+}
+
+// The sectors of hidden audio before track 1: the whole area when any of its samples is not
+// zero, else 0; -1 with an error code when the area cannot be read.
+int HiddenAudioSectors(CdDrive& drive, const std::vector<TrackEntry>& tracks, int* error) {
+  TrackEntry area;
+  if (!HiddenArea(tracks, &area)) return 0;
+  std::unique_ptr<SectorSource> source = drive.OpenTrack(kHiddenTrack, error);
+  if (!source) return -1;
+  constexpr uint32_t kChunk = 25;
+  std::vector<uint8_t> buffer(size_t{kChunk} * kSectorBytes);
+  for (uint32_t at = 0; at < area.sectors;) {
+    const int got = source->Read(at, kChunk, buffer.data(), error);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    const auto end = buffer.begin() + got * kSectorBytes;
+    if (std::any_of(buffer.begin(), end, [](uint8_t b) { return b != 0; }))
+      return static_cast<int>(area.sectors);
+    at += static_cast<uint32_t>(got);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -92,6 +115,12 @@ DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track) {
   CdDrive* d = DriveOrFail(drive);
   std::vector<TrackEntry> tracks;
   if (!d || !Toc(d, &tracks)) return kNoValue;
+  if (track == kHiddenTrack) {
+    int error = BASS_ERROR_NOTAVAIL;
+    const int sectors = HiddenAudioSectors(*d, tracks, &error);
+    if (sectors < 0) return Fail(error, kNoValue);
+    return sectors ? sectors * kSectorBytes : Fail(BASS_ERROR_NOTAVAIL, DWORD{0});
+  }
   if (track >= tracks.size()) return Fail(BASS_ERROR_CDTRACK, kNoValue);
   if (!tracks[track].audio) return Fail(BASS_ERROR_NOTAUDIO, kNoValue);
   return tracks[track].sectors * kSectorBytes;
@@ -119,7 +148,8 @@ BOOL BASS_CD_GetTOC(DWORD drive, DWORD mode, BASS_CD_TOC* toc) {
   toc->size = static_cast<WORD>(4 + sizeof(BASS_CD_TOC_TRACK) * (count + 1));
   for (BYTE i = 0; i < count; ++i) {
     toc->tracks[i].track = static_cast<BYTE>(i + 1);
-    toc->tracks[i].adrcon = static_cast<BYTE>(0x10 | (tracks[i].audio ? 0 : BASS_CD_TOC_CON_DATA));
+    const BYTE data = tracks[i].audio ? 0 : BASS_CD_TOC_CON_DATA;
+    toc->tracks[i].adrcon = static_cast<BYTE>(0x10 | (tracks[i].control & 0x0F) | data);
     toc->tracks[i].lba = static_cast<DWORD>(tracks[i].firstLsn);
   }
   const TrackEntry& last = tracks.back();
@@ -152,6 +182,39 @@ const char* BASS_CD_GetID(DWORD drive, DWORD id) {
   }
   if (block.empty()) return Fail(BASS_ERROR_NOTAVAIL, nullptr);
   return KeepIdBlock(drive, std::move(block));
+}
+
+BOOL BASS_CD_SetReadMode(DWORD drive, DWORD mode) {
+  CdDrive* d = DriveOrFail(drive);
+  int error = BASS_ERROR_UNKNOWN;
+  if (!d) return FALSE;
+  return d->SetReadMode(mode, &error) ? TRUE : Fail(error, FALSE);
+}
+
+BOOL BASS_CD_HoldDrive(DWORD drive, BOOL hold) {
+  CdDrive* d = DriveOrFail(drive);
+  int error = BASS_ERROR_UNKNOWN;
+  if (!d) return FALSE;
+  return d->Hold(hold != FALSE, &error) ? TRUE : Fail(error, FALSE);
+}
+
+BOOL BASS_CD_ColdStart(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  if (!d) return FALSE;
+  d->ColdStart();
+  return TRUE;
+}
+
+BOOL BASS_CD_SetSpeed(DWORD drive, DWORD speed) {
+  CdDrive* d = DriveOrFail(drive);
+  int error = BASS_ERROR_UNKNOWN;
+  if (!d) return FALSE;
+  return d->SetSpeed(speed, &error) ? TRUE : Fail(error, FALSE);
+}
+
+DWORD BASS_CD_GetSpeed(DWORD drive) {
+  CdDrive* d = DriveOrFail(drive);
+  return d ? d->Speed() : 0;
 }
 
 DWORD BASS_CD_AddImage(const char* path) {

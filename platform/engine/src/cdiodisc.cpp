@@ -26,6 +26,15 @@ uint32_t CdioPregap(CdIo_t* cdio, track_t t, lsn_t start, lsn_t previousStart) {
   return static_cast<uint32_t>(start - pregap);
 }
 
+// The track's control bits as the TOC gives them (or an image's FLAGS).
+uint8_t CdioControl(CdIo_t* cdio, track_t t, bool audio) {
+  uint8_t control = audio ? 0 : BASS_CD_TOC_CON_DATA;
+  if (cdio_get_track_preemphasis(cdio, t) == CDIO_TRACK_FLAG_TRUE) control |= BASS_CD_TOC_CON_PRE;
+  if (cdio_get_track_copy_permit(cdio, t) == CDIO_TRACK_FLAG_TRUE) control |= BASS_CD_TOC_CON_COPY;
+  if (audio && cdio_get_track_channels(cdio, t) == 4) control |= BASS_CD_TOC_CON_4CH;
+  return control;
+}
+
 std::string WithoutLineEnd(const char* message) {
   std::string text = message;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -99,8 +108,8 @@ bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error, std:
     }
     const bool audio = cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO;
     const lsn_t previousStart = tracks->empty() ? 0 : tracks->back().firstLsn + 1;
-    tracks->push_back(
-        {lsn, static_cast<uint32_t>(next - lsn), audio, CdioPregap(cdio, t, lsn, previousStart)});
+    tracks->push_back({lsn, static_cast<uint32_t>(next - lsn), audio,
+                       CdioPregap(cdio, t, lsn, previousStart), CdioControl(cdio, t, audio)});
   }
   return true;
 }

@@ -92,9 +92,14 @@ class CdioImage : public DiscImage {
       *error = BASS_ERROR_FILEOPEN;
       return nullptr;
     }
-    return std::make_unique<CdioTrackSource>(std::move(cdio), m_tracks[track].firstLsn,
-                                             m_tracks[track].sectors,
-                                             track < m_bigEndian.size() && m_bigEndian[track]);
+    const bool hidden = track == kHiddenTrack;
+    const uint32_t t = hidden ? 0 : track;
+    const bool swap = t < m_bigEndian.size() && m_bigEndian[t];
+    if (hidden)
+      return std::make_unique<CdioTrackSource>(std::move(cdio), 0,
+                                               static_cast<uint32_t>(m_tracks[0].firstLsn), swap);
+    return std::make_unique<CdioTrackSource>(std::move(cdio), m_tracks[t].firstLsn,
+                                             m_tracks[t].sectors, swap);
   }
 
   bool Load(std::string* why) {

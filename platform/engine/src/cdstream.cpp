@@ -13,15 +13,9 @@ namespace {
 bool AudioTrackSectors(CdDrive& drive, DWORD track, std::vector<TrackEntry>& toc, uint32_t* sectors,
                        int* error) {
   if (!drive.ReadToc(toc, error)) return false;
-  if (track >= toc.size()) {
-    *error = BASS_ERROR_CDTRACK;
-    return false;
-  }
-  if (!toc[track].audio) {
-    *error = BASS_ERROR_NOTAUDIO;
-    return false;
-  }
-  *sectors = toc[track].sectors;
+  TrackEntry entry;
+  if (!AudioEntry(toc, track, &entry, error)) return false;
+  *sectors = entry.sectors;
   return true;
 }
 
@@ -51,5 +45,14 @@ extern "C" HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags) {
 extern "C" DWORD BASS_CD_StreamGetProblems(HSTREAM handle) {
   auto stream = Engine::Get().Find(handle);
   if (!stream) return Fail(BASS_ERROR_HANDLE, static_cast<DWORD>(-1));
-  return Fail(BASS_OK, stream->SourceProblems());
+  return Fail(BASS_OK, static_cast<DWORD>(stream->SourceIssues().size()));
+}
+
+extern "C" DWORD BASS_CD_StreamGetIssues(HSTREAM handle, BASS_CD_ISSUE* issues, DWORD max) {
+  auto stream = Engine::Get().Find(handle);
+  if (!stream) return Fail(BASS_ERROR_HANDLE, static_cast<DWORD>(-1));
+  const std::vector<ReadIssue> all = stream->SourceIssues();
+  for (DWORD i = 0; issues && i < max && i < all.size(); ++i)
+    issues[i] = BASS_CD_ISSUE{all[i].sector, all[i].kind};
+  return Fail(BASS_OK, static_cast<DWORD>(all.size()));
 }

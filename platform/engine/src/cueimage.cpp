@@ -87,13 +87,22 @@ class CueImage : public DiscImage {
   const DiscCodes& Codes() const override { return m_codes; }
 
   std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) const override {
-    const TrackSpan& span = m_spans.at(track);
+    const bool hidden = track == kHiddenTrack;
+    // The hidden area is the start of the disc's first file, when it lies within that file.
+    if (hidden && m_fileSectors[0] < static_cast<uint64_t>(m_tracks[0].firstLsn)) {
+      *error = BASS_ERROR_NOTAVAIL;
+      return nullptr;
+    }
+    const TrackSpan& span = hidden ? TrackSpan{0, 0} : m_spans.at(track);
     std::string why;
     auto file = OpenPcmFile(m_files[span.file].path, m_files[span.file].kind, &why);
     if (!file) {
       *error = BASS_ERROR_FILEOPEN;
       return nullptr;
     }
+    if (hidden)
+      return std::make_unique<CueTrackSource>(std::move(file), 0,
+                                              static_cast<uint32_t>(m_tracks[0].firstLsn));
     return std::make_unique<CueTrackSource>(std::move(file), span.start, m_tracks[track].sectors);
   }
 
@@ -138,6 +147,16 @@ bool CueImage::ResolveFiles(const std::string& sheetPath, const CueSheet& sheet,
                             std::map<std::string, size_t>* index, std::string* why) {
   const fs::path dir =
       fs::path(sheetPath).parent_path().empty() ? fs::path(".") : fs::path(sheetPath).parent_path();
+  // A file that holds only track 1's INDEX 00 (audio hidden before it, ripped to a file of its
+  // own) comes first on the disc; left out when it is not there, as the sheet plays without it.
+  if (!sheet.tracks.empty() && !sheet.tracks[0].index0File.empty() &&
+      sheet.tracks[0].index0File != sheet.tracks[0].fileName) {
+    const std::string& name = sheet.tracks[0].index0File;
+    if (const std::string path = ResolveDataFile(dir, name); !path.empty()) {
+      index->emplace(name, m_files.size());
+      m_files.push_back({path, sheet.tracks[0].index0FileKind});
+    }
+  }
   for (const CueTrack& track : sheet.tracks) {
     if (index->count(track.fileName)) continue;
     index->emplace(track.fileName, m_files.size());
@@ -182,9 +201,10 @@ bool CueImage::BuildTracks(const CueSheet& sheet, const std::map<std::string, si
       return false;
     }
     m_spans.push_back({file, start});
-    m_tracks.push_back({static_cast<int32_t>(fileBase[file] + start),
-                        static_cast<uint32_t>(end - start), track.audio,
-                        Pregap(track, index, fileBase, fileBase[file] + start)});
+    m_tracks.push_back(
+        {static_cast<int32_t>(fileBase[file] + start), static_cast<uint32_t>(end - start),
+         track.audio, Pregap(track, index, fileBase, fileBase[file] + start),
+         static_cast<uint8_t>(track.control | (track.audio ? 0 : BASS_CD_TOC_CON_DATA))});
   }
   return true;
 }

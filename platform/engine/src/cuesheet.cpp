@@ -377,6 +377,8 @@ void AddCdText(const Cdtext* text, unsigned number, bool standIns, CdTextBuilder
 void AddPregaps(const SheetLines& lines, CueSheet* sheet) {
   for (size_t i = 0; i < sheet->tracks.size() && i < lines.pregaps.size(); ++i) {
     sheet->tracks[i].index0File = lines.pregaps[i].index0File;
+    if (const auto kind = lines.kinds.find(lines.pregaps[i].index0File); kind != lines.kinds.end())
+      sheet->tracks[i].index0FileKind = kind->second;
     sheet->tracks[i].index0 = lines.pregaps[i].index0;
   }
 }
@@ -403,6 +405,8 @@ bool ReadTracks(const Cd* cd, const std::map<std::string, PcmFileKind>& kinds, b
     const auto kind = kinds.find(entry.fileName);
     if (kind != kinds.end()) entry.fileKind = kind->second;
     entry.audio = track_get_mode(track) == MODE_AUDIO;
+    for (const auto flag : {FLAG_PRE_EMPHASIS, FLAG_COPY_PERMITTED, FLAG_FOUR_CHANNEL})
+      if (track_is_set_flag(track, flag)) entry.control |= static_cast<uint8_t>(flag);
     if (const char* isrc = track_get_isrc(track)) entry.isrc = ValidIsrc(isrc);
     const CueTrack* previous = sheet->tracks.empty() ? nullptr : &sheet->tracks.back();
     if (previous && previous->fileName == entry.fileName && previous->index1 >= entry.index1) {

@@ -13,9 +13,11 @@ struct CueTrack {
   PcmFileKind fileKind = PcmFileKind::RawLittleEndian;
   long index1 = 0;  // INDEX 01 in sectors from the start of its file
   bool audio = true;
-  std::string isrc;  // checked; "" when the track has none or a malformed one
+  uint8_t control = 0;  // the FLAGS line's PRE, DCP and 4CH bits (BASS_CD_TOC_CON_...)
+  std::string isrc;     // checked; "" when the track has none or a malformed one
   // The file its INDEX 00 is in: this track's file or one before it; "" without an INDEX 00.
   std::string index0File;
+  PcmFileKind index0FileKind = PcmFileKind::RawLittleEndian;
   long index0 = -1;  // INDEX 00 in sectors from the start of index0File
 };
 

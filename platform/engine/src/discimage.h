@@ -19,7 +19,8 @@ class DiscImage {
   virtual const std::string& CdTextBlock() const = 0;
   // The catalog number and ISRCs, already checked.
   virtual const DiscCodes& Codes() const = 0;
-  // A reader of an audio track's sectors; `track` is in range and an audio track.
+  // A reader of an audio track's sectors; `track` is in range and an audio track, or kHiddenTrack
+  // when the image has a hidden area.
   virtual std::unique_ptr<SectorSource> OpenTrack(uint32_t track, int* error) const = 0;
   // The data files the tracks are read from, besides the image file itself.
   virtual std::vector<std::string> DataFiles() const { return {}; }

@@ -1,5 +1,6 @@
-// The drive list: physical drives from libcdio, then the images named in QUILLMERE_DISC_IMAGES,
-// then those added with BASS_CD_AddImage. Built on first use under one mutex; drives themselves
+// The drive list: physical drives from libcdio, then the simulated drive of
+// QUILLMERE_SIMULATED_DRIVE, then the images named in QUILLMERE_DISC_IMAGES, then those added
+// with BASS_CD_AddImage. Built on first use under one mutex; drives themselves
 // guard their own state, so callers use a drive without holding the list's lock.
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "drivelist.h"
 #include "enginelog.h"
 #include "physicaldrive.h"
+#include "simulateddrive.h"
 #include "virtualdrive.h"
 
 namespace qm::engine {
@@ -51,6 +53,11 @@ void BuildIfNeeded(DriveList& list) {
   list.built = true;
   for (const std::string& device : PhysicalDeviceNames())
     list.slots.push_back({std::make_unique<PhysicalDrive>(device), {}});
+  if (const char* simulated = std::getenv("QUILLMERE_SIMULATED_DRIVE"); simulated && *simulated) {
+    auto drive = std::make_unique<SimulatedDrive>(simulated);
+    if (!drive->LoadError().empty()) EngineWarning("%s", drive->LoadError().c_str());
+    list.slots.push_back({std::move(drive), {}});
+  }
   for (const std::string& path : ImagesFromEnvironment()) {
     // Still listed, with the reason, so that the drive numbers stay as the variable gives them.
     struct stat st {};

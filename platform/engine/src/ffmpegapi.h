@@ -61,6 +61,7 @@ namespace qm::engine {
 // clang-format on
 
 struct FfmpegApi {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the name is a declarator, never an expression.
 #define QM_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
   QM_FFMPEG_FUNCTIONS(QM_FFMPEG_POINTER)
 #undef QM_FFMPEG_POINTER

@@ -77,6 +77,13 @@ PhysicalDrive::PhysicalDrive(std::string device)
   ReadCapabilities();
 }
 
+PhysicalDrive::PhysicalDrive(std::string name, std::string description, const BASS_CD_INFO& info)
+    : m_device(std::move(name)), m_description(std::move(description)), m_info(info) {}
+
+CdioPtr PhysicalDrive::OpenDisc() const {
+  return OpenDevice(m_device);
+}
+
 void PhysicalDrive::ReadCapabilities() {
   CdioPtr cdio = OpenDevice(m_device);
   if (!cdio) return;
@@ -134,6 +141,8 @@ bool PhysicalDrive::Door(DWORD action, int* error) {
       *error = BASS_ERROR_NOTAVAIL;
       return false;
     }
+    // The kernel refuses to eject a disc that another handle still has open.
+    Release();
     InstallCdioLogHandler();
     result = cdio_eject_media_drive(m_device.c_str());
   } else if (action == BASS_CD_DOOR_CLOSE) {
@@ -157,7 +166,7 @@ bool PhysicalDrive::Door(DWORD action, int* error) {
 }
 
 bool PhysicalDrive::ReadToc(std::vector<TrackEntry>& tracks, int* error) {
-  CdioPtr cdio = OpenDevice(m_device);
+  CdioPtr cdio = OpenDisc();
   if (!cdio || !IsReady() || !ReadCdioToc(cdio.get(), &tracks, error)) {
     *error = BASS_ERROR_NOCD;
     return false;
@@ -167,33 +176,111 @@ bool PhysicalDrive::ReadToc(std::vector<TrackEntry>& tracks, int* error) {
 }
 
 std::string PhysicalDrive::CdTextBlock() {
-  CdioPtr cdio = OpenDevice(m_device);
+  CdioPtr cdio = OpenDisc();
   return cdio && IsReady() ? ReadCdioCdText(cdio.get()) : std::string();
 }
 
 std::string PhysicalDrive::Catalog() {
-  CdioPtr cdio = OpenDevice(m_device);
+  CdioPtr cdio = OpenDisc();
   return cdio && IsReady() ? ReadCdioCatalog(cdio.get()) : std::string();
 }
 
 std::string PhysicalDrive::Isrc(uint32_t track) {
-  CdioPtr cdio = OpenDevice(m_device);
+  CdioPtr cdio = OpenDisc();
   return cdio && IsReady() ? ReadCdioIsrc(cdio.get(), track) : std::string();
 }
 
 std::unique_ptr<SectorSource> PhysicalDrive::OpenTrack(uint32_t track, int* error) {
   std::vector<TrackEntry> tracks;
   if (!ReadToc(tracks, error)) return nullptr;
-  if (track >= tracks.size()) {
-    *error = BASS_ERROR_CDTRACK;
+  // An audio read of a data track returns its raw bytes: AudioEntry refuses it.
+  TrackEntry entry;
+  if (!AudioEntry(tracks, track, &entry, error)) return nullptr;
+  std::shared_ptr<DiscReader> reader = Reader();
+  if (!reader) {
+    *error = BASS_ERROR_NOCD;
     return nullptr;
   }
-  // An audio read of a data track returns its raw bytes; refuse it here.
-  if (!tracks[track].audio) {
-    *error = BASS_ERROR_NOTAUDIO;
-    return nullptr;
+  std::lock_guard lock(m_readerMutex);
+  return OpenParanoiaSource(std::move(reader), entry, m_mode);
+}
+
+std::shared_ptr<DiscReader> PhysicalDrive::Reader() {
+  std::lock_guard lock(m_readerMutex);
+  if (m_held) return m_held;
+  if (std::shared_ptr<DiscReader> live = m_live.lock()) return live;
+  InstallCdioLogHandler();
+  std::shared_ptr<DiscReader> reader = DiscReader::Open(OpenDisc(), ReadHooks());
+  if (!reader) return nullptr;
+  // A drive forgets its speed with the disc: each new reader asks again.
+  if (m_speedAsked) m_speedTaken = reader->SetSpeed(m_speed);
+  m_live = reader;
+  return reader;
+}
+
+void PhysicalDrive::Release() {
+  std::lock_guard lock(m_readerMutex);
+  m_held.reset();
+}
+
+bool PhysicalDrive::Hold(bool hold, int* error) {
+  if (!hold) {
+    Release();
+    return true;
   }
-  return OpenParanoiaSource(m_device, tracks[track], error);
+  std::shared_ptr<DiscReader> reader = IsReady() ? Reader() : nullptr;
+  if (!reader) {
+    *error = BASS_ERROR_NOCD;
+    return false;
+  }
+  std::lock_guard lock(m_readerMutex);
+  m_held = std::move(reader);
+  return true;
+}
+
+bool PhysicalDrive::SetReadMode(DWORD mode, int* error) {
+  if (!CdDrive::SetReadMode(mode, error)) return false;
+  std::lock_guard lock(m_readerMutex);
+  m_mode = mode;
+  return true;
+}
+
+void PhysicalDrive::ColdStart() {
+  std::shared_ptr<DiscReader> reader;
+  {
+    std::lock_guard lock(m_readerMutex);
+    reader = m_held ? m_held : m_live.lock();
+  }
+  // Without a reader in use, the next one starts cold anyway. The drive's cache is flushed with
+  // as many sectors as it holds (a few megabytes when it does not say).
+  constexpr uint32_t kUnknownCacheKb = 4096;
+  const uint32_t cacheKb = m_info.cache ? m_info.cache : kUnknownCacheKb;
+  if (reader) reader->ColdStart(cacheKb * 1024 / kSectorBytes + 1);
+}
+
+bool PhysicalDrive::SetSpeed(DWORD speed, int* error) {
+  {
+    std::lock_guard lock(m_readerMutex);
+    m_speedAsked = true;
+    m_speed = speed;
+    m_speedTaken = false;
+  }
+  std::shared_ptr<DiscReader> reader = IsReady() ? Reader() : nullptr;
+  const bool taken = reader && reader->SetSpeed(speed);
+  std::lock_guard lock(m_readerMutex);
+  m_speedTaken = taken;
+  if (taken) return true;
+  *error = BASS_ERROR_NOTAVAIL;
+  return false;
+}
+
+DWORD PhysicalDrive::Speed() {
+  std::lock_guard lock(m_readerMutex);
+  if (!m_speedTaken) return 0;
+  // "As fast as it can" is the drive's top speed, when it says what that is.
+  const DWORD top = m_info.maxspeed / 176;
+  if (m_speed == 0) return top;
+  return top ? std::min(m_speed, top) : m_speed;
 }
 
 }  // namespace qm::engine

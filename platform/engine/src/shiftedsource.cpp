@@ -15,32 +15,47 @@ std::mutex g_offsetMutex;
 std::map<DWORD, int> g_offsets;  // drives without an entry read at offset 0
 
 // Reads the disc's bytes [start, start + bytes) through per-track readers opened on demand;
-// positions outside every audio track stay zero.
+// positions outside every audio track and the area before track 1 stay zero.
 class ShiftedSource : public SectorSource {
  public:
   ShiftedSource(CdDrive& drive, std::vector<TrackEntry> toc, uint32_t track, int offset)
-      : m_drive(drive), m_toc(std::move(toc)), m_track(track), m_offset(offset) {}
+      : m_drive(drive), m_toc(std::move(toc)), m_track(track), m_offset(offset) {
+    for (uint32_t t = 0; t < m_toc.size(); ++t)
+      if (m_toc[t].audio) m_areas[t] = m_toc[t];
+    // The sectors before track 1 hold the disc's first samples, hidden audio or silence.
+    TrackEntry hidden;
+    if (HiddenArea(m_toc, &hidden)) m_areas[kHiddenTrack] = hidden;
+  }
 
   bool OpenOwnTrack(int* error) { return Source(m_track, error) != nullptr; }
 
   // Runs on the thread that reads the stream.
   int Read(uint32_t first, uint32_t count, uint8_t* out, int* error) override {
-    const TrackEntry& own = m_toc[m_track];
+    const TrackEntry& own = m_areas.at(m_track);
     if (first >= own.sectors) return 0;
     count = std::min(count, own.sectors - first);
     const int64_t start =
         (int64_t{own.firstLsn} + first) * kSectorBytes + int64_t{m_offset} * kSampleBytes;
     std::memset(out, 0, size_t{count} * kSectorBytes);
-    for (uint32_t t = 0; t < m_toc.size(); ++t)
-      if (m_toc[t].audio && !CopyOverlap(t, start, size_t{count} * kSectorBytes, out, error))
-        return -1;
+    for (const auto& [t, area] : m_areas)
+      if (!CopyOverlap(t, start, size_t{count} * kSectorBytes, out, error)) return -1;
     return static_cast<int>(count);
   }
 
-  uint32_t Problems() const override {
-    uint32_t sum = 0;
-    for (const auto& [track, source] : m_sources) sum += source->Problems();
-    return sum;
+  // Each reader's issues, counted from this track's first sector.
+  std::vector<ReadIssue> Issues() const override {
+    std::vector<ReadIssue> all;
+    for (const auto& [track, source] : m_sources) {
+      const int32_t shift = m_areas.at(track).firstLsn - m_areas.at(m_track).firstLsn;
+      for (ReadIssue issue : source->Issues()) {
+        issue.sector += shift;
+        // A neighbour's issues count where this track's samples come from: from the sector
+        // before its first to the one after its last, as far as the offset reaches.
+        if (issue.sector >= -1 && issue.sector <= static_cast<int32_t>(m_areas.at(m_track).sectors))
+          all.push_back(issue);
+      }
+    }
+    return all;
   }
 
  private:
@@ -52,8 +67,8 @@ class ShiftedSource : public SectorSource {
 
   // Copies the part of track t that lies in [start, start + bytes) to its place in out.
   bool CopyOverlap(uint32_t t, int64_t start, size_t bytes, uint8_t* out, int* error) {
-    const int64_t trackStart = int64_t{m_toc[t].firstLsn} * kSectorBytes;
-    const int64_t trackEnd = trackStart + int64_t{m_toc[t].sectors} * kSectorBytes;
+    const int64_t trackStart = int64_t{m_areas.at(t).firstLsn} * kSectorBytes;
+    const int64_t trackEnd = trackStart + int64_t{m_areas.at(t).sectors} * kSectorBytes;
     const int64_t from = std::max(start, trackStart);
     const int64_t to = std::min(start + static_cast<int64_t>(bytes), trackEnd);
     if (from >= to) return true;
@@ -79,6 +94,7 @@ class ShiftedSource : public SectorSource {
   std::vector<TrackEntry> m_toc;
   uint32_t m_track;
   int m_offset;
+  std::map<uint32_t, TrackEntry> m_areas;  // every area with audio: the tracks, the hidden area
   std::map<uint32_t, std::unique_ptr<SectorSource>> m_sources;
 };
 

@@ -17,7 +17,8 @@ void ResetReadOffsets();
 
 // Sector k of the returned reader holds the disc's bytes from
 // (toc[track].firstLsn + k) * 2352 + offsetSamples * 4, for the track's length. The neighbouring
-// tracks are opened from `drive` when the offset reaches into them.
+// tracks, and the area before track 1, are opened from `drive` when the offset reaches into them.
+// `track` may be kHiddenTrack, the area before track 1.
 std::unique_ptr<SectorSource> OpenShiftedTrack(CdDrive& drive, std::vector<TrackEntry> toc,
                                                uint32_t track, int offsetSamples, int* error);
 

@@ -236,9 +236,9 @@ std::vector<SyncCall> Stream::TakeSyncs(DWORD type, DWORD data) {
   return calls;
 }
 
-uint32_t Stream::SourceProblems() {
+std::vector<ReadIssue> Stream::SourceIssues() {
   std::lock_guard lock(m_ioMutex);
-  return m_source->Problems();
+  return m_source->Issues();
 }
 
 }  // namespace qm::engine

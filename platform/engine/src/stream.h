@@ -57,8 +57,8 @@ class Stream {
   // its end). Takes the reading lock and may block on the drive; a seek, pause or stop during
   // the read discards the block.
   PullResult Pull(uint8_t* out, size_t bytes);
-  // The source's count of repaired or skipped reads; takes the reading lock.
-  uint32_t SourceProblems();
+  // What the source's error correction could not vouch for; takes the reading lock.
+  std::vector<ReadIssue> SourceIssues();
 
   // State and attributes; each takes the state lock only.
   StreamState State() const;

@@ -123,14 +123,8 @@ std::unique_ptr<SectorSource> VirtualDrive::OpenTrack(uint32_t track, int* error
     *error = BASS_ERROR_NOCD;
     return nullptr;
   }
-  if (track >= m_image->Tracks().size()) {
-    *error = BASS_ERROR_CDTRACK;
-    return nullptr;
-  }
-  if (!m_image->Tracks()[track].audio) {
-    *error = BASS_ERROR_NOTAUDIO;
-    return nullptr;
-  }
+  TrackEntry entry;
+  if (!AudioEntry(m_image->Tracks(), track, &entry, error)) return nullptr;
   auto inner = m_image->OpenTrack(track, error);
   if (!inner) return nullptr;
   return std::make_unique<TrayGuardedSource>(std::move(inner), m_openings, m_openings->load());

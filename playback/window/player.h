@@ -56,12 +56,17 @@ class Player : public QObject, private SyncReceiver {
   void Begin();
   void End();
 
+  // Moves the stream heard to `seconds` from its start, as a click on the position slider does.
+  void SeekTo(double seconds);
+
   // The fade-out time; the program keeps kFadeOutMs, tests shorten it.
   void SetFadeOutMs(DWORD ms) { m_fadeOutMs = ms; }
 
  signals:
   // A stream was made for engine track `track`; channel 0 when none could be made.
   void trackStarted(quint32 channel, int track);
+  // The position of the stream heard was moved (the position slider, or SeekTo).
+  void positionSet();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

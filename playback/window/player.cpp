@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleOptionSlider>
+#include <algorithm>
+#include <cmath>
 
 #include "dialogservice.h"
 #include "maincontrols.h"
@@ -208,6 +210,19 @@ void Player::OnPositionClick() {
   if (length == static_cast<QWORD>(-1)) return;  // no stream: nothing to seek in
   const uint32_t byte = SeekBytePosition(m_position->value(), static_cast<uint32_t>(length));
   BASS_ChannelSetPosition(m_s.CurrentChannel, byte);
+  emit positionSet();
+}
+
+void Player::SeekTo(double seconds) {
+  const QWORD length = BASS_StreamGetLength(m_s.CurrentChannel);
+  if (length == static_cast<QWORD>(-1) || length == 0) return;  // no stream: nothing to seek in
+  const double total = BASS_ChannelBytes2Seconds(m_s.CurrentChannel, length);
+  if (total <= 0) return;
+  const double fraction = std::clamp(seconds / total, 0.0, 1.0);
+  // Whole sample frames: 4 bytes of 16-bit stereo.
+  const auto byte = static_cast<QWORD>(std::llround(fraction * double(length))) & ~QWORD(3);
+  BASS_ChannelSetPosition(m_s.CurrentChannel, byte);
+  emit positionSet();
 }
 
 bool Player::eventFilter(QObject* watched, QEvent* event) {

@@ -47,10 +47,18 @@ class NowPlaying {
   void Started(DWORD channel, int track);
   // Whether a ripping job runs; none by default.
   void WatchRipping(std::function<bool()> active) { m_ripping = std::move(active); }
+  bool Ripping() const { return m_ripping(); }
   // Reads the engine and the window and writes the variables whose values changed.
   void Refresh();
   // The track the current stream plays (engine index), -1 when none.
   int PlayingTrack() const;
+  // What Refresh shows, read from the engine now: the play state's name, and the position and
+  // length of the stream heard, in seconds (0 while stopped).
+  QString PlayState() const;
+  double PositionSeconds() const;
+  double LengthSeconds() const;
+  // Called at the end of every Refresh, after the variables are written; may be empty.
+  void SetRefreshed(std::function<void()> refreshed) { m_refreshed = std::move(refreshed); }
 
  private:
   void Write(const char* name, const QString& value);
@@ -62,6 +70,7 @@ class NowPlaying {
   int m_track = -1;
   std::function<bool()> m_ripping = [] { return false; };
   std::map<QString, QString> m_written;
+  std::function<void()> m_refreshed;
 };
 
 }  // namespace qm::playback

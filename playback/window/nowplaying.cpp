@@ -45,9 +45,25 @@ int NowPlaying::PlayingTrack() const {
   return m_channel != 0 && m_channel == m_s.CurrentChannel ? m_track : -1;
 }
 
+QString NowPlaying::PlayState() const {
+  return PlayStateName(BASS_ChannelIsActive(m_s.CurrentChannel), m_ripping());
+}
+
+double NowPlaying::PositionSeconds() const {
+  if (PlayState() == QLatin1String("stopped")) return 0;
+  const QWORD at = BASS_ChannelGetPosition(m_s.CurrentChannel);
+  return at == static_cast<QWORD>(-1) ? 0 : BASS_ChannelBytes2Seconds(m_s.CurrentChannel, at);
+}
+
+double NowPlaying::LengthSeconds() const {
+  if (PlayState() == QLatin1String("stopped")) return 0;
+  const QWORD bytes = BASS_StreamGetLength(m_s.CurrentChannel);
+  return bytes == static_cast<QWORD>(-1) ? 0 : BASS_ChannelBytes2Seconds(m_s.CurrentChannel, bytes);
+}
+
 void NowPlaying::Refresh() {
   const DWORD channel = m_s.CurrentChannel;
-  const QString state = PlayStateName(BASS_ChannelIsActive(channel), m_ripping());
+  const QString state = PlayState();
   const bool heard = state != QLatin1String("stopped");
   const int track = heard ? PlayingTrack() : -1;
 
@@ -74,6 +90,7 @@ void NowPlaying::Refresh() {
   Write(kLevelLeftVariable, QString::number(left));
   Write(kLevelRightVariable, QString::number(right));
   Write(kPlayStateVariable, state);
+  if (m_refreshed) m_refreshed();
 }
 
 void NowPlaying::Write(const char* name, const QString& value) {

@@ -1,0 +1,258 @@
+#include "repaircommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "ctdbclient.h"
+#include "ctdbparity.h"
+#include "ctdbreport.h"
+#include "ctdbverify.h"
+#include "parityfile.h"
+#include "parityshift.h"
+#include "repairaudio.h"
+#include "ripsheet.h"
+
+namespace qm::cli {
+
+namespace {
+
+constexpr char kRepairLogName[] = "Quillmere repair.log";
+
+void Say(FILE* to, const QString& text) {
+  std::fprintf(to, "%s\n", text.toUtf8().constData());
+}
+
+int Refuse(const QString& why, int status = 2) {
+  Say(stderr, QStringLiteral("quillmere-rip: ") + why);
+  return status;
+}
+
+// The rip's files, where each starts in the disc's audio, and the disc's table of contents.
+struct RipAudio {
+  std::vector<TrackAudio> files;
+  std::vector<uint64_t> firstByte;
+  QVector<ctdb::TrackSpan> tracks;
+  lookup::DiscToc toc;
+  uint64_t samples = 0;
+};
+
+// A repair that was stopped leaves an original as NAME.damaged, with or without a repaired file
+// that was not yet verified under NAME: the original goes back, and this repair starts over.
+void RecoverInterrupted(const RipSheet& sheet) {
+  for (const SheetFile& f : sheet.files) {
+    const QString aside = f.path + QStringLiteral(".damaged");
+    if (!QFile::exists(aside)) continue;
+    if (QFile::exists(f.path)) QFile::remove(f.path);
+    if (QFile::rename(aside, f.path))
+      Say(stderr,
+          QStringLiteral("quillmere-rip: %1 is back from an interrupted repair").arg(f.path));
+  }
+}
+
+bool LoadRip(const RipSheet& sheet, RipAudio* rip, QString* error) {
+  for (const SheetFile& f : sheet.files) {
+    TrackAudio audio;
+    if (!ProbeTrackAudio(f.path, &audio, error)) return false;
+    if (audio.samples % 588 != 0) {
+      *error = QStringLiteral("%1 does not hold whole sectors").arg(f.path);
+      return false;
+    }
+    const int fileSector = int(rip->samples / 588);
+    for (const SheetTrack& t : f.tracks) {
+      if (!rip->tracks.isEmpty())
+        rip->tracks.back().samples =
+            uint64_t(fileSector + t.startSectors) * 588 - rip->tracks.back().firstSample;
+      rip->toc.tracks.append({t.number, fileSector + t.startSectors, false});
+      rip->tracks.append({t.number, uint64_t(fileSector + t.startSectors) * 588, 0});
+    }
+    rip->firstByte.push_back(rip->samples * 4);
+    rip->samples += audio.samples;
+    rip->files.push_back(audio);
+  }
+  rip->tracks.back().samples = rip->samples - rip->tracks.back().firstSample;
+  rip->toc.leadOutLba = int(rip->samples / 588);
+  return true;
+}
+
+// Reads every file of the rip in order into the CRC and the parity.
+bool SumRip(const RipAudio& rip, ctdb::DiscCrc* crc, ctdb::ParityEncoder* parity, QString* error) {
+  for (const TrackAudio& audio : rip.files) {
+    const bool read = ReadTrackPcm(
+        audio.path,
+        [&](const uint8_t* pcm, size_t bytes) {
+          crc->Add(pcm, bytes);
+          parity->Add(pcm, bytes);
+        },
+        error);
+    if (!read) return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<uint16_t>> KeptParity(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > 2 * ctdb::kParityBytes) {
+    *error = QStringLiteral("the parity file %1 cannot be read").arg(path);
+    return std::nullopt;
+  }
+  const std::optional<QByteArray> parity =
+      lookup::ExtractCtdbParity(file.readAll(), ctdb::kParityBytes);
+  if (!parity) {
+    *error = QStringLiteral("%1 is not a parity file of this program").arg(path);
+    return std::nullopt;
+  }
+  return ctdb::ParityWordsFromBytes(*parity);
+}
+
+// Renames each original to NAME.damaged and the repaired file onto NAME. False when an original
+// could not be moved aside; what was already swapped stays swapped for the caller to undo.
+bool Swap(std::vector<std::unique_ptr<ripping::OutputFile>>& outs, QStringList* swapped,
+          QString* error) {
+  for (auto& out : outs) {
+    const QString name = out->FinalPath(), aside = name + QStringLiteral(".damaged");
+    if (QFile::exists(aside) || !QFile::rename(name, aside)) {
+      *error = QStringLiteral("%1 cannot be moved aside to %2").arg(name, aside);
+      return false;
+    }
+    swapped->append(name);
+    ripping::FileError fileError;
+    if (!out->Commit(&fileError)) {
+      *error = fileError.description;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts each original back under its own name.
+void Restore(const QStringList& swapped) {
+  for (const QString& name : swapped) {
+    QFile::remove(name);
+    QFile::rename(name + QStringLiteral(".damaged"), name);
+  }
+}
+
+// The repaired rip's parity, at the pressing's offset, must be the good copy's.
+bool VerifyRepaired(const RipAudio& rip, const ctdb::Layout& layout,
+                    const std::vector<uint16_t>& stored, int offset, QString* error) {
+  ctdb::DiscCrc crc(layout);
+  ctdb::ParityEncoder parity(layout);
+  if (!SumRip(rip, &crc, &parity, error)) return false;
+  if (ctdb::ShiftedParity(parity, crc, offset) != stored) {
+    *error = QStringLiteral("the repaired files do not agree with the parity");
+    return false;
+  }
+  return true;
+}
+
+void WriteRepairLog(const QString& folder, const QStringList& lines) {
+  ripping::OutputFile log;
+  ripping::FileError error;
+  const QByteArray text = (lines.join(u'\n') + u'\n').toUtf8();
+  if (!log.Create(QDir(folder).filePath(QString::fromLatin1(kRepairLogName)), &error) ||
+      !log.Write(text.constData(), size_t(text.size()), &error) || !log.Commit(&error))
+    Say(stderr,
+        QStringLiteral("quillmere-rip: the repair log cannot be written: ") + error.description);
+}
+
+int Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::RepairPlan& plan,
+          const std::vector<uint16_t>& stored, int offset, const QString& folder) {
+  std::vector<std::unique_ptr<ripping::OutputFile>> outs;
+  QString error;
+  for (size_t i = 0; i < rip.files.size(); ++i) {
+    const uint64_t begin = rip.firstByte[i], end = begin + rip.files[i].samples * 4;
+    const bool touched = std::any_of(plan.fixes.begin(), plan.fixes.end(), [&](const auto& fix) {
+      return 2 * fix.word >= begin && 2 * fix.word < end;
+    });
+    if (!touched) continue;
+    outs.push_back(std::make_unique<ripping::OutputFile>());
+    if (!WriteRepairedTrack(rip.files[i], begin, plan, outs.back().get(), &error))
+      return Refuse(error, 1);
+  }
+  QStringList swapped;
+  if (!Swap(outs, &swapped, &error) || !VerifyRepaired(rip, layout, stored, offset, &error)) {
+    Restore(swapped);
+    return Refuse(error + QStringLiteral("; the original files are kept"), 1);
+  }
+  for (const QString& name : swapped) QFile::remove(name + QStringLiteral(".damaged"));
+  const QStringList lines = ctdb::RepairLines(plan, rip.tracks);
+  for (const QString& line : lines) Say(stdout, line);
+  WriteRepairLog(folder, lines);
+  return 0;
+}
+
+// The good copy's parity and the plan against it: what the parity file kept beside the rip gives
+// (this rip's own alignment), else what the database has for the disc.
+struct Source {
+  std::vector<uint16_t> stored;
+  ctdb::RepairPlan plan;
+  int offset = 0;
+};
+
+// From the database: nullopt to go on with `source`, else the command's exit status.
+std::optional<int> FromDatabase(const RipAudio& rip, const ctdb::DiscCrc& crc,
+                                const ctdb::ParityEncoder& parity, bool lookupsOn, Source* source) {
+  const lookup::CtdbAnswer answer = lookup::LookUpCtdb(rip.toc, lookupsOn);
+  const ctdb::CtdbVerdict verdict =
+      ctdb::VerifyDisc(answer, crc, parity, [&](const lookup::CtdbEntry& entry, QString* why) {
+        const lookup::ParityDownload got =
+            lookup::FetchCtdbParity(entry, ctdb::kParityBytes, lookupsOn);
+        *why = got.reason;
+        source->stored = ctdb::ParityWordsFromBytes(got.parity);
+        return got.parity;
+      });
+  Say(stdout, verdict.Text());
+  if (verdict.status != ctdb::CtdbStatus::Repairable)
+    return verdict.status == ctdb::CtdbStatus::Accurate ? 0 : 1;
+  source->plan = verdict.plan;
+  source->offset = verdict.offset;
+  return std::nullopt;
+}
+
+QString KeptParityPath(const RepairOptions& options, const QString& folder) {
+  if (!options.parityFile.isEmpty()) return options.parityFile;
+  const QString beside = QDir(folder).filePath(ctdb::kKeptParityName);
+  return QFile::exists(beside) ? beside : QString();
+}
+
+}  // namespace
+
+int RunRepairCommand(const RepairOptions& options) {
+  QString error;
+  const std::optional<RipSheet> sheet = ReadRipSheet(options.cueSheet, &error);
+  if (!sheet) return Refuse(error);
+  RecoverInterrupted(*sheet);
+  RipAudio rip;
+  if (!LoadRip(*sheet, &rip, &error)) return Refuse(error);
+  const std::optional<ctdb::Layout> layout = ctdb::Layout::ForSamples(rip.samples, &error);
+  if (!layout) return Refuse(error);
+  ctdb::DiscCrc crc(*layout);
+  ctdb::ParityEncoder parity(*layout);
+  if (!SumRip(rip, &crc, &parity, &error)) return Refuse(error);
+
+  const QString folder = QFileInfo(options.cueSheet).absolutePath();
+  Source source;
+  if (const QString kept = KeptParityPath(options, folder); !kept.isEmpty()) {
+    const std::optional<std::vector<uint16_t>> words = KeptParity(kept, &error);
+    if (!words) return Refuse(error);
+    source.stored = *words;
+    source.plan = ctdb::PlanRepair(*layout, parity.Words(), source.stored);
+  } else if (const std::optional<int> status =
+                 FromDatabase(rip, crc, parity, options.lookup, &source)) {
+    return *status;
+  }
+  if (!source.plan.repairable)
+    return Refuse(QStringLiteral("CTDB: differs, cannot be repaired"), 1);
+  if (source.plan.fixes.empty()) {
+    Say(stdout, QStringLiteral("Nothing to repair: the rip agrees with the parity"));
+    return 0;
+  }
+  return Apply(rip, *layout, source.plan, source.stored, source.offset, folder);
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,123 @@
+# The layers point one way, down. The window (its widgets, the skin's Qt Quick and QML) stands on
+# every other library, and no other library stands on the window:
+#
+#   A library is in the window layer when its name matches one of the WINDOW patterns; every
+#   other library is below the window, and may not link a Qt module of widgets, Qt Quick or QML,
+#   neither directly nor through what it links (so it links no window library either).
+#
+# New folders therefore start below the window; a library that needs widgets goes into a window/
+# folder as qm_<folder>_window, or is added to the list. Libraries defined under the SKIP
+# folders (the tests) stand above every layer and are not checked.
+
+# The Qt modules that belong to the window.
+set(QM_WINDOW_MODULES "^Qt6?::(Qml|Quick|[A-Za-z]*Widgets)")
+
+# qm_check_layers(WINDOW <regex>... [SKIP <folder>...])
+# Fails the configure step with every library below the window that links a window module, and
+# the chain of links through which it does.
+function(qm_check_layers)
+  cmake_parse_arguments(ARG "" "" "WINDOW;SKIP" ${ARGN})
+  set(skip)
+  foreach(dir ${ARG_SKIP})
+    get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+    list(APPEND skip "${dir}")
+  endforeach()
+  _qm_libraries_in("${CMAKE_SOURCE_DIR}" "${skip}" libraries)
+  set(faults)
+  foreach(library ${libraries})
+    _qm_matches_any("${library}" "${ARG_WINDOW}" in_window)
+    if(in_window)
+      continue()
+    endif()
+    _qm_window_link_of("${library}" chain)
+    if(chain)
+      list(GET chain -1 module)
+      list(JOIN chain " -> " chain)
+      string(APPEND faults "\n  ${library} is below the window but links ${module} (${chain})")
+    endif()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "layer check: a library below the window links widgets, Qt Quick or QML:"
+      "${faults}\nMove what needs them into the window layer (a window/ folder, "
+      "qm_<name>_window) or drop the link.")
+  endif()
+endfunction()
+
+# The library targets defined in `dir` and its sub-folders, except under the folders in `skip`.
+function(_qm_libraries_in dir skip out)
+  set(found)
+  set(skipped FALSE)
+  foreach(folder ${skip})
+    string(FIND "${dir}/" "${folder}/" at)
+    if(at EQUAL 0)
+      set(skipped TRUE)
+    endif()
+  endforeach()
+  if(NOT skipped)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT|INTERFACE)_LIBRARY$")
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+      _qm_libraries_in("${subdir}" "${skip}" below)
+      list(APPEND found ${below})
+    endforeach()
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(_qm_matches_any name patterns out)
+  foreach(pattern ${patterns})
+    if(name MATCHES "^(${pattern})$")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The first chain of links from `library` to a window module (breadth first, so the shortest),
+# empty when there is none. Generator expressions are searched for the names they hold.
+function(_qm_window_link_of library out)
+  set(queue ${library})
+  set(seen ${library})
+  while(queue)
+    list(POP_FRONT queue node)
+    set(items)
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(value ${node} ${property})
+      if(value)
+        list(APPEND items ${value})
+      endif()
+    endforeach()
+    foreach(item ${items})
+      string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" names "${item}")
+      foreach(name ${names})
+        if(name IN_LIST seen)
+          continue()
+        endif()
+        string(MAKE_C_IDENTIFIER "${name}" key)
+        set(via_${key} ${node})
+        if(name MATCHES "${QM_WINDOW_MODULES}")
+          set(chain ${name})
+          while(NOT name STREQUAL library)
+            string(MAKE_C_IDENTIFIER "${name}" key)
+            set(name ${via_${key}})
+            list(PREPEND chain ${name})
+          endwhile()
+          set(${out} ${chain} PARENT_SCOPE)
+          return()
+        endif()
+        list(APPEND seen ${name})
+        if(TARGET ${name})
+          list(APPEND queue ${name})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} "" PARENT_SCOPE)
+endfunction()

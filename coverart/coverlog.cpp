@@ -1,0 +1,3 @@
+#include "coverlog.h"
+
+Q_LOGGING_CATEGORY(lcCoverArt, "quillmere.coverart")

@@ -1,0 +1,96 @@
+// The two MPRIS 2 interfaces of the player's object, as QtDBus exports them: properties, methods
+// and signals map one to one onto the interfaces' members.
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace qm::desktop {
+
+class MprisService;
+
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+  Q_PROPERTY(QString Identity READ Identity)
+  Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
+  Q_PROPERTY(bool CanRaise READ CanRaise)
+  Q_PROPERTY(bool CanQuit READ CanQuit)
+  Q_PROPERTY(bool HasTrackList READ HasTrackList)
+  Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
+  Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+
+ public:
+  explicit MprisRootAdaptor(MprisService* service);
+
+  QString Identity() const { return QStringLiteral("Quillmere"); }
+  QString DesktopEntry() const { return QStringLiteral("org.quillmere.Quillmere"); }
+  bool CanRaise() const { return true; }
+  bool CanQuit() const { return true; }
+  bool HasTrackList() const { return false; }
+  QStringList SupportedUriSchemes() const { return {}; }
+  QStringList SupportedMimeTypes() const { return {}; }
+
+ public slots:
+  void Raise();
+  void Quit();
+
+ private:
+  MprisService* m_service;
+};
+
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+  Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+  Q_PROPERTY(double Rate READ Rate WRITE SetRate)
+  Q_PROPERTY(double MinimumRate READ Rate)
+  Q_PROPERTY(double MaximumRate READ Rate)
+  Q_PROPERTY(QVariantMap Metadata READ Metadata)
+  Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+  Q_PROPERTY(qlonglong Position READ Position)
+  Q_PROPERTY(bool CanGoNext READ CanPlay)
+  Q_PROPERTY(bool CanGoPrevious READ CanPlay)
+  Q_PROPERTY(bool CanPlay READ CanPlay)
+  Q_PROPERTY(bool CanPause READ CanPause)
+  Q_PROPERTY(bool CanSeek READ CanSeek)
+  Q_PROPERTY(bool CanControl READ CanControl)
+
+ public:
+  explicit MprisPlayerAdaptor(MprisService* service);
+
+  QString PlaybackStatus() const;
+  double Rate() const { return 1.0; }
+  void SetRate(double) {}  // the disc plays at its own speed
+  QVariantMap Metadata() const;
+  double Volume() const;
+  void SetVolume(double volume);
+  qlonglong Position() const;
+  bool CanPlay() const;
+  bool CanPause() const;
+  bool CanSeek() const;
+  bool CanControl() const { return true; }
+
+ public slots:
+  void Next();
+  void Previous();
+  void Pause();
+  void PlayPause();
+  void Stop();
+  void Play();
+  void Seek(qlonglong offset);
+  void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
+  void OpenUri(const QString& uri);
+
+ signals:
+  void Seeked(qlonglong position);
+
+ private:
+  void Run(int command);
+
+  MprisService* m_service;
+};
+
+}  // namespace qm::desktop

@@ -1,0 +1,78 @@
+// The integrated loudness and true peak of CD audio (16-bit little-endian stereo at 44100 Hz),
+// measured as the blocks of a track go by, so a rip needs no second pass over its audio.
+#pragma once
+
+#include <ebur128.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace qm::loudness {
+
+struct Measurement {
+  double integratedLufs = 0;  // gated integrated loudness (LUFS)
+  double truePeak = 0;        // linear: 1.0 is full scale; a true peak may go above it
+};
+
+// The meter's three parts, each fed the same bytes and free to run on a thread of its own: the
+// loudness of both channels, and the true peak of each channel (the 4x oversampling behind a
+// true peak costs three times what the loudness does).
+enum class MeterPart { Loudness, PeakLeft, PeakRight };
+constexpr int kMeterParts = 3;
+
+// One track's meter. Not thread-safe, except that each part may be fed on a thread of its own.
+class TrackMeter {
+ public:
+  TrackMeter();
+  ~TrackMeter();
+  TrackMeter(TrackMeter&&) noexcept;
+  TrackMeter& operator=(TrackMeter&&) noexcept;
+
+  // False when the meter could not be made (out of memory); Feed and Result then do nothing.
+  bool Valid() const;
+  // Any byte count: a frame cut between two calls is completed by the next.
+  void Feed(const void* pcm, size_t bytes);
+  void FeedPart(MeterPart part, const void* pcm, size_t bytes);
+  // The track's figures, or nullopt when it has none: silence, or audio too short or too quiet
+  // for the gate (no gain can be drawn from it).
+  std::optional<Measurement> Result() const;
+
+ private:
+  friend std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks);
+  struct StateDeleter {
+    void operator()(ebur128_state* state) const;
+  };
+  struct Part {
+    std::unique_ptr<ebur128_state, StateDeleter> state;
+    unsigned char pending[4] = {};
+    size_t pendingBytes = 0;
+    std::vector<short> samples;
+  };
+  double TruePeak() const;
+
+  std::array<Part, kMeterParts> m_parts;
+};
+
+// The album's figures over the tracks' meters (none null): loudness gated over all their blocks
+// together, as one long track would be, and the highest true peak.
+std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks);
+
+// The album's figures over every track added, as AlbumResult gives them. Add may be called from
+// any thread.
+class AlbumMeter {
+ public:
+  // Keeps the finished track's meter (its blocks are needed for the album's gate).
+  void Add(TrackMeter&& track);
+  int TrackCount() const;
+  std::optional<Measurement> Result() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<TrackMeter> m_tracks;
+};
+
+}  // namespace qm::loudness

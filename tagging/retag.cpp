@@ -1,0 +1,84 @@
+#include "retag.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+
+#include "tagwriter.h"
+
+namespace qm::tagging {
+
+namespace {
+
+// Owns a descriptor for one flush.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool Flush(const QString& path) {
+  const Fd file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+  return file.fd >= 0 && ::fsync(file.fd) == 0;
+}
+
+bool CopyInto(const QString& from, QFile& to, QString* error) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) {
+    *error = QStringLiteral("%1 cannot be read: %2").arg(from, in.errorString());
+    return false;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const qint64 n = in.read(buffer, sizeof buffer);
+    if (n < 0) {
+      *error = QStringLiteral("%1 cannot be read: %2").arg(from, in.errorString());
+      return false;
+    }
+    if (n == 0) break;
+    if (to.write(buffer, n) != n) {
+      *error = QStringLiteral("a copy of %1 cannot be written: %2").arg(from, to.errorString());
+      return false;
+    }
+  }
+  if (!to.flush()) {
+    *error = QStringLiteral("a copy of %1 cannot be written: %2").arg(from, to.errorString());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RetagFinishedFile(const QString& path, const metadata::DiscMetadata& disc, int number,
+                       const TrackFacts& facts, QString* error) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (!TakesTags(path) && suffix != QLatin1String("wma")) return true;
+  QTemporaryFile copy(path + QStringLiteral(".XXXXXX.tagging"));
+  if (!copy.open()) {
+    *error = QStringLiteral("no temporary file beside %1: %2").arg(path, copy.errorString());
+    return false;
+  }
+  copy.setPermissions(QFileInfo(path).permissions());
+  if (!CopyInto(path, copy, error)) return false;
+  copy.close();
+  if (!WriteTags(copy.fileName(), path, disc, number, facts, error)) return false;
+  if (!Flush(copy.fileName())) {
+    *error = QStringLiteral("the tagged copy of %1 cannot be flushed to disk").arg(path);
+    return false;
+  }
+  if (std::rename(QFile::encodeName(copy.fileName()).constData(),
+                  QFile::encodeName(path).constData()) != 0) {
+    *error = QStringLiteral("the tagged copy of %1 cannot be renamed into place").arg(path);
+    return false;
+  }
+  copy.setAutoRemove(false);  // it is the file now
+  return true;
+}
+
+}  // namespace qm::tagging

@@ -1,0 +1,87 @@
+// The folder and item choosers open at one size within the screen: a window manager draws no
+// resize handle along their bottom edge.
+#include "qtdialogservice.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+
+#include "discfixture.h"
+
+namespace qm::test {
+namespace {
+
+struct Seen {
+  bool found = false;
+  bool fixed = false;
+  bool grip = true;
+  bool onScreen = false;
+};
+
+// Looks at the dialog that opens, then lets `answer` close it.
+void WhenOpen(Seen& seen, const std::function<void(QDialog*)>& answer) {
+  QTimer::singleShot(0, [&seen, answer] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen.found = true;
+    seen.fixed = dialog->minimumSize() == dialog->maximumSize() && dialog->width() > 100;
+    seen.grip = dialog->isSizeGripEnabled();
+    seen.onScreen = dialog->screen()->availableGeometry().contains(dialog->geometry());
+    answer(dialog);
+  });
+}
+
+TEST(QtDialogService, TheChoosersOpenAtOneSizeOnTheScreenAndAnswer) {
+  TempDir dir;
+  const QString folder = QString::fromStdString(dir.path());
+  const QStringList releases = {QStringLiteral("First pressing"), QStringLiteral("Remaster")};
+  QtDialogService service;
+  struct Case {
+    const char* name;
+    std::function<void(QDialog*)> answer;
+    std::function<QString()> open;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"folder chooser, cancelled", [](QDialog* d) { d->reject(); },
+       [&] { return service.ChooseFolder(nullptr, QStringLiteral("Pick"), folder); }, QString()},
+      {"folder chooser, chosen", [](QDialog* d) { d->accept(); },
+       [&] { return service.ChooseFolder(nullptr, QStringLiteral("Pick"), folder); }, folder},
+      {"release chooser, the second",
+       [](QDialog* d) {
+         static_cast<QInputDialog*>(d)->setTextValue(QStringLiteral("Remaster"));
+         d->accept();
+       },
+       [&] {
+         return QString::number(service.ChooseItem(nullptr, QStringLiteral("Which?"), releases));
+       },
+       QStringLiteral("1")},
+      {"release chooser, cancelled", [](QDialog* d) { d->reject(); },
+       [&] {
+         return QString::number(service.ChooseItem(nullptr, QStringLiteral("Which?"), releases));
+       },
+       QStringLiteral("-1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seen seen;
+    WhenOpen(seen, c.answer);
+    const QString answer = c.open();
+    ASSERT_TRUE(seen.found);
+    EXPECT_TRUE(seen.fixed);
+    EXPECT_FALSE(seen.grip);
+    EXPECT_TRUE(seen.onScreen);
+    EXPECT_EQ(QDir(answer).canonicalPath(), QDir(c.expected).canonicalPath())
+        << answer.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
