@@ -43,7 +43,10 @@ void CtdbRipCheck::TrackStarting(int32_t index) {
   const lookup::TocTrack* track = TocTrackOf(index);
   if (!track || track->data) return;
   if (track->lba != m_nextLba) {
-    Broken(m_nextLba == m_check->StartLba() && track->lba > m_nextLba
+    // A disc whose audio opens before track 1 (a hidden track) is summed from sector 0.
+    const auto first = std::find_if(m_toc.tracks.begin(), m_toc.tracks.end(),
+                                    [](const lookup::TocTrack& t) { return !t.data; });
+    Broken(&*first == track && track->lba > m_nextLba
                ? QStringLiteral("the audio before track %1 was not ripped").arg(track->number)
                : QStringLiteral("not every track of the disc was ripped"));
     return;
