@@ -11,7 +11,8 @@ namespace qm::cli {
 std::shared_ptr<ripping::CtdbRipCheck> StartCtdbCheck(DWORD drive, const RipOptions& options,
                                                       ripping::RipProof& proof,
                                                       const QString& folder) {
-  auto check = std::make_shared<ripping::CtdbRipCheck>(drive, options.lookup.enabled);
+  auto check = std::make_shared<ripping::CtdbRipCheck>(options.lookup.enabled);
+  check->ReadDisc(drive);
   ripping::RipRepairer repair;
   if (options.repair)
     repair = [check = check.get(), folder](const verify::RipReport& report) {

@@ -10,7 +10,9 @@
 
 namespace qm::ripping {
 
-CtdbRipCheck::CtdbRipCheck(DWORD drive, bool lookupsOn) : m_lookups(lookupsOn) {
+CtdbRipCheck::CtdbRipCheck(bool lookupsOn) : m_lookups(lookupsOn) {}
+
+void CtdbRipCheck::ReadDisc(DWORD drive) {
   QString error;
   if (const std::optional<lookup::DiscToc> toc = lookup::ReadToc(drive, &error)) {
     m_toc = *toc;
@@ -19,6 +21,7 @@ CtdbRipCheck::CtdbRipCheck(DWORD drive, bool lookupsOn) : m_lookups(lookupsOn) {
   if (m_check) {
     m_nextLba = m_check->StartLba();
     m_tocId = m_check->TocId();
+    m_why.clear();
   } else
     m_why = error;
 }

@@ -43,9 +43,12 @@ using RipRepairer = std::function<RipRepairDone(const verify::RipReport& report)
 
 class CtdbRipCheck : public PcmObserver {
  public:
-  // The check of the drive's disc; with lookupsOn false nothing is sent.
-  CtdbRipCheck(DWORD drive, bool lookupsOn);
+  // With lookupsOn false nothing is sent.
+  explicit CtdbRipCheck(bool lookupsOn);
   ~CtdbRipCheck() override;
+
+  // Reads the disc's table of contents, on the session's thread before the rip starts.
+  void ReadDisc(DWORD drive);
 
   // On the reader thread.
   void TrackStarting(int32_t index) override;
