@@ -11,7 +11,7 @@ namespace qm::cli {
 std::shared_ptr<ripping::CtdbRipCheck> StartCtdbCheck(DWORD drive, const RipOptions& options,
                                                       ripping::RipProof& proof,
                                                       const QString& folder) {
-  auto check = std::make_shared<ripping::CtdbRipCheck>(options.lookup.enabled);
+  auto check = std::make_shared<ripping::CtdbRipCheck>(options.lookup.enabled, options.keepParity);
   check->ReadDisc(drive);
   ripping::RipRepairer repair;
   if (options.repair)

@@ -10,7 +10,8 @@
 
 namespace qm::ripping {
 
-CtdbRipCheck::CtdbRipCheck(bool lookupsOn) : m_lookups(lookupsOn) {}
+CtdbRipCheck::CtdbRipCheck(bool lookupsOn, bool keepParity)
+    : m_lookups(lookupsOn), m_sum(lookupsOn || keepParity) {}
 
 void CtdbRipCheck::ReadDisc(DWORD drive) {
   QString error;
@@ -22,7 +23,10 @@ void CtdbRipCheck::ReadDisc(DWORD drive) {
     m_nextLba = m_check->StartLba();
     m_tocId = m_check->TocId();
     m_why.clear();
-  } else
+  }
+  if (m_check && !m_sum)
+    Broken(QStringLiteral("lookups are off"));
+  else
     m_why = error;
 }
 

@@ -43,8 +43,9 @@ using RipRepairer = std::function<RipRepairDone(const verify::RipReport& report)
 
 class CtdbRipCheck : public PcmObserver {
  public:
-  // With lookupsOn false nothing is sent.
-  explicit CtdbRipCheck(bool lookupsOn);
+  // With lookupsOn false nothing is sent, and nothing is summed unless the parity is to be kept
+  // (keepParity): no verdict could use it.
+  explicit CtdbRipCheck(bool lookupsOn, bool keepParity = false);
   ~CtdbRipCheck() override;
 
   // Reads the disc's table of contents, on the session's thread before the rip starts.
@@ -79,6 +80,7 @@ class CtdbRipCheck : public PcmObserver {
   void Broken(const QString& why);
 
   bool m_lookups;
+  bool m_sum;  // the audio is summed
   lookup::DiscToc m_toc;
   std::unique_ptr<ctdb::DiscCheck> m_check;  // null once the disc cannot be checked
   QString m_tocId;
