@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "ctdbripcheck.h"
 #include "disccrc.h"
 #include "fakehttpserver.h"
 #include "frmripp.h"
@@ -152,6 +153,61 @@ TEST_F(CtdbWindow, ADamagedRipIsRepairedFromTheBoxWhenChosen) {
     EXPECT_TRUE(repaired.details.startsWith("Track 2: ")) << repaired.details.toStdString();
     EXPECT_TRUE(QFile::exists(Out("Quillmere repair.log")));
     EXPECT_FALSE(QFile::exists(Out("TRACK2.WAV.damaged")));
+  }
+}
+
+struct FeedCase {
+  const char* name;
+  std::vector<std::pair<int32_t, ReadEnd>> tracks;  // engine index, how its read ended
+  const char* verdict;
+  int lookups;
+};
+
+// The check as the session's reader feeds it: only the whole disc, in order, is looked up.
+TEST_F(CtdbWindow, OnlyTheWholeDiscReadInOrderIsLookedUp) {
+  const FeedCase cases[] = {
+      {"every track",
+       {{0, ReadEnd::Complete}, {1, ReadEnd::Complete}, {2, ReadEnd::Complete}},
+       "CTDB: accurately ripped (confidence 4)",
+       1},
+      {"the second track alone",
+       {{1, ReadEnd::Complete}},
+       "CTDB: not verified: not every track of the disc was ripped",
+       0},
+      {"a track left out",
+       {{0, ReadEnd::Complete}, {2, ReadEnd::Complete}},
+       "CTDB: not verified: not every track of the disc was ripped",
+       0},
+      {"the last track missing",
+       {{0, ReadEnd::Complete}, {1, ReadEnd::Complete}},
+       "CTDB: not verified: not every track of the disc was ripped",
+       0},
+      {"a stop",
+       {{0, ReadEnd::Complete}, {1, ReadEnd::Stopped}},
+       "CTDB: not verified: the rip was stopped",
+       0},
+      {"a track that failed",
+       {{0, ReadEnd::Failed}},
+       "CTDB: not verified: a track could not be read",
+       0},
+  };
+  for (const FeedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = m_server.RequestCount();
+    CtdbRipCheck check(true);
+    check.ReadDisc(DWORD(m_state.CurrentDrive));
+    for (const auto& [index, end] : c.tracks) {
+      check.TrackStarting(index);
+      const std::vector<uint8_t> pcm = Pcm(size_t(index));
+      // A stopped or failed read hands on part of the track.
+      const size_t bytes = end == ReadEnd::Complete ? pcm.size() : pcm.size() / 2;
+      for (size_t at = 0; at < bytes; at += 2352 * 7)
+        check.Pcm(index, pcm.data() + at, std::min<size_t>(2352 * 7, bytes - at));
+      check.TrackRead(index, end);
+    }
+    check.DiscRead();
+    EXPECT_EQ(check.Verdict().Text().toStdString(), c.verdict);
+    EXPECT_EQ(m_server.RequestCount() - before, c.lookups);
   }
 }
 
