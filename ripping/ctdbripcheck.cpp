@@ -19,15 +19,14 @@ void CtdbRipCheck::ReadDisc(DWORD drive) {
     m_toc = *toc;
     m_check = ctdb::DiscCheck::ForToc(m_toc, &error);
   }
-  if (m_check) {
-    m_nextLba = m_check->StartLba();
-    m_tocId = m_check->TocId();
-    m_why.clear();
-  }
-  if (m_check && !m_sum)
-    Broken(QStringLiteral("lookups are off"));
-  else
+  if (!m_check) {
     m_why = error;
+    return;
+  }
+  m_nextLba = m_check->StartLba();
+  m_tocId = m_check->TocId();
+  m_why.clear();
+  if (!m_sum) Broken(QStringLiteral("lookups are off"));
 }
 
 CtdbRipCheck::~CtdbRipCheck() = default;
