@@ -3,8 +3,9 @@
 # disc image (four 5-minute tracks): WAV against cat + a 44-byte header, MP3/OGG against lame and
 # oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2, FLAC against flac -5, Opus
 # against opusenc at 160 kbit/s, each one track at a time (-j 1); WAV and FLAC again with the
-# CUETools database's check on (its CRC and parity summed, its question refused). Then MP3 with two encoders at
-# once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2. Then
+# CUETools database's check on (its CRC and parity summed, its question refused). Then MP3 with
+# two encoders at once (-j 2) against -j 1 and against lame run on the four track WAV files by
+# xargs -P 2. Then
 # WAV from the same image read as the simulated drive (the physical drive's path: libcdio's image
 # driver under libcdio-paranoia) against WAV from the image read directly, and the window's rip
 # of MP3 against -j 2. Prints elapsed seconds, their ratio and peak resident memory. The commands
