@@ -2,8 +2,10 @@
 # Ripping speed and memory of quillmere-rip against the plain tools, on a generated 20-minute
 # disc image (four 5-minute tracks): WAV against cat + a 44-byte header, MP3/OGG against lame and
 # oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2, FLAC against flac -5, Opus
-# against opusenc at 160 kbit/s, each one track at a time (-j 1). Then MP3 with two encoders at
-# once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2. Then
+# against opusenc at 160 kbit/s, each one track at a time (-j 1); WAV and FLAC again with the
+# CUETools database's check on (its CRC and parity summed, its question refused). Then MP3 with
+# two encoders at once (-j 2) against -j 1 and against lame run on the four track WAV files by
+# xargs -P 2. Then
 # WAV from the same image read as the simulated drive (the physical drive's path: libcdio's image
 # driver under libcdio-paranoia) against WAV from the image read directly, and the window's rip
 # of MP3 against -j 2. Prints elapsed seconds, their ratio and peak resident memory. The commands
@@ -116,6 +118,25 @@ row flac "$(rip_to flac -j 1 -f flac --flac-level 5)" \
 row opus "$(rip_to opus -j 1 -f opus -b 160)" \
   'opusenc --quiet --vbr --bitrate 160 "$wav" "$work/plain/all.opus"'
 echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB"
+
+# With the CUETools database's check on: lookups on, every server a closed port on 127.0.0.1, so
+# that the rip sums the disc's CRC and parity (the parity on a thread of its own) and its question
+# is refused at once. The same rows as above with -j 1, and FLAC with an encoder per processor.
+ctdb_to() {  # output folder, options
+  local out=$1
+  shift
+  printf 'env QUILLMERE_CTDB_URL=http://127.0.0.1:9 QUILLMERE_MUSICBRAINZ_URL=http://127.0.0.1:9 '
+  printf 'QUILLMERE_GNUDB_URL=http://127.0.0.1:9 "$rip" rip -d "$work/disc.cue" -o "$work/%s" %s' \
+    "$out" "$*"
+}
+echo
+printf '%-9s %10s %10s %7s %12s\n' ctdb_on rip_s plain_s ratio rip_peak_MB
+row wav "$(ctdb_to wavdb -j 1 -f wav)" 'bash -c plain_wav'
+row flac "$(ctdb_to flacdb -j 1 -f flac --flac-level 5)" \
+  'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
+row "flac -j$(nproc)" "$(ctdb_to flacdbj -f flac --flac-level 5)" \
+  'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
+echo "targets: flac with the check on, ratio <= 1.15 (on two processors)"
 
 # Two encoders at once on two processors, by turns with one encoder and with lame run on the four
 # WAV files of the first row by xargs -P 2.

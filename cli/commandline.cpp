@@ -227,6 +227,12 @@ void CommandLine::AddRipProofAndJobOptions() {
   m_rip->add_flag("--json", v.ripJson,
                   "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
                   "checksums and result, and the disc's ids");
+  m_rip->add_flag("--keep-parity", v.keepParity,
+                  "Keep the disc's CUETools database parity beside the rip (Quillmere rip.ctdb), "
+                  "so that a later 'repair' needs no download");
+  m_rip->add_flag("--repair", v.repair,
+                  "When the CUETools database says the rip differs but can be repaired, repair "
+                  "its WAV or FLAC files at once from the database's parity");
   v.jobs = std::max(1, QThread::idealThreadCount());
   m_rip
       ->add_option("-j,--jobs", v.jobs,
@@ -281,6 +287,8 @@ RipOptions CommandLine::Rip() const {
   options.bufferMb = v.bufferMb;
   options.noWait = v.noWait;
   options.noInhibit = v.noInhibit;
+  options.keepParity = v.keepParity;
+  options.repair = v.repair;
   return options;
 }
 

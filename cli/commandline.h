@@ -25,7 +25,7 @@ struct CommandValues {
   std::string ripDrive, tracks = "all", format, folder, fileNames;
   int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64, speed = 0;
   bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false,
-       noWait = false, noInhibit = false;
+       noWait = false, noInhibit = false, keepParity = false, repair = false;
 
   std::vector<std::string> logFiles;
 

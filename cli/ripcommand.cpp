@@ -7,6 +7,7 @@
 #include <span>
 
 #include "cliripcontext.h"
+#include "ctdbreport.h"
 #include "disc.h"
 #include "driveoffsets.h"
 #include "drives.h"
@@ -17,6 +18,7 @@
 #include "jobprogressview.h"
 #include "outputformat.h"
 #include "readoffsets.h"
+#include "ripctdb.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
 #include "ripsession.h"
@@ -167,15 +169,21 @@ void PrintSpeeds(const ripping::SessionSpeeds& speeds) {
                speeds.peakBytes / 1048576.0);
 }
 
-void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summary, bool json) {
+void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summary,
+                const ripping::CtdbRipCheck& ctdbCheck, bool json) {
+  const ctdb::CtdbVerdict& ctdbVerdict = ctdbCheck.Verdict();
   const QString& logPath = summary.logPath;
   std::fprintf(stderr, "%s\n", proof.Summary().toUtf8().constData());
+  std::fprintf(stderr, "%s\n", ctdbVerdict.Text().toUtf8().constData());
   if (!logPath.isEmpty()) std::fprintf(stderr, "Rip log: %s\n", logPath.toUtf8().constData());
   for (const QString& problem : summary.notWritten)
     std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
   std::fflush(stderr);
   if (json) {
-    const QJsonObject report = RipReportJson(proof.Report(), logPath);
+    QJsonObject report = RipReportJson(proof.Report(), logPath);
+    QJsonObject ctdbJson = ctdb::VerdictJson(ctdbVerdict);
+    if (ctdbCheck.RepairDone()) ctdbJson.insert("repaired", ctdbCheck.RepairDone()->repaired);
+    report.insert("ctdb", ctdbJson);
     std::printf("%s", QJsonDocument(report).toJson(QJsonDocument::Indented).constData());
   }
   std::fflush(stdout);
@@ -280,14 +288,18 @@ int RunRipCommand(const RipOptions& options) {
     proof.SetReadSpeed(QStringLiteral("%1x").arg(speed));
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
-  ripping::RipSession session(context, {options.jobs, size_t(options.bufferMb) << 20, {}, {}});
-  const ripping::JobSummary summary = session.Run();
+  const auto ctdbCheck = StartCtdbCheck(*drive, options, proof, folder);
+  ripping::RipSession session(context,
+                              {options.jobs, size_t(options.bufferMb) << 20, {ctdbCheck}, {}});
+  ripping::JobSummary summary = session.Run();
+  const bool allWritten = summary.notWritten.isEmpty();
+  const bool ctdbDone = FinishCtdbCheck(*ctdbCheck, options, folder, &summary.notWritten);
   if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());
   std::fprintf(options.json ? stderr : stdout, "%s\n",
                ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
-  PrintProof(proof, summary, options.json);
+  PrintProof(proof, summary, *ctdbCheck, options.json);
   if (CliRipContext::Interrupted()) return 128 + CliRipContext::InterruptSignal();
-  return summary.ripped == int(indexes.size()) && summary.notWritten.isEmpty() ? 0 : 1;
+  return summary.ripped == int(indexes.size()) && allWritten && ctdbDone ? 0 : 1;
 }
 
 }  // namespace qm::cli

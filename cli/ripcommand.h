@@ -26,6 +26,8 @@ struct RipOptions {
   int bufferMb = 64;          // PCM read ahead of the encoders, at most
   bool noWait = false;        // another rip into the folder: exit 2 instead of waiting
   bool noInhibit = false;     // let the machine sleep during the rip
+  bool keepParity = false;    // the disc's parity kept beside the rip, for a later repair
+  bool repair = false;        // a rip the CUETools database says can be repaired is repaired
   LookupRequest lookup;       // the tags and file names take what the lookup finds
 };
 

@@ -27,7 +27,8 @@ QJsonObject TrackJson(const verify::RippedTrack& t, const metadata::DiscMetadata
                     {"accuraterip_v1", verify::Hex32(t.sums.arV1)},
                     {"accuraterip_v2", verify::Hex32(t.sums.arV2)},
                     {"accuraterip", accurateRip},
-                    {"suspicious_positions", t.suspicious}};
+                    {"suspicious_positions", t.suspicious},
+                    {"confirmed_by_ctdb", t.ctdbConfirmed}};
   if (!t.problem.isEmpty()) track.insert("problem", t.problem);
   if (const metadata::TrackMetadata* onDisc = disc.Track(t.number); onDisc && onDisc->isrc.Known())
     track.insert("isrc", onDisc->isrc.value);

@@ -145,6 +145,8 @@ void RipProof::AskDatabase() {
 
 QString RipProof::WriteFiles(QStringList* notWritten) {
   if (m_report.tracks.empty()) return {};
+  for (const ReportStep& step : m_steps) step(m_report);
+  m_steps.clear();
   QString error;
   // An older rip's log of the same disc is merged with; another disc's keeps its name.
   const verify::RipFilesPlan plan =

@@ -4,8 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bass.h"
 #include "ripcontext.h"
@@ -40,6 +42,11 @@ class RipProof {
   // A line for the rip log about how the job was set up.
   void AddNote(const QString& note) { m_report.notes.append(note); }
   QString Summary() const { return verify::RipSummary(m_report); }
+  // Completes the report with what is known only once the whole disc was read (the CUETools
+  // database's verdict, a repair of the files): WriteFiles runs the steps once, in the order
+  // given, before it writes the cue sheet and the rip log.
+  using ReportStep = std::function<void(verify::RipReport& report)>;
+  void AddReportStep(ReportStep step) { m_steps.push_back(std::move(step)); }
 
  private:
   uint64_t TrackSamples(int number) const;
@@ -51,6 +58,7 @@ class RipProof {
   verify::RipReport m_report;
   bool m_online;
   std::optional<verify::DatabaseAnswer> m_answer;
+  std::vector<ReportStep> m_steps;
 };
 
 }  // namespace qm::ripping

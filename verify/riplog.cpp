@@ -88,6 +88,7 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
   if (t.accurateRip.pressingOffset != 0)
     line("Pressing offset:",
          QStringLiteral("%1 samples").arg(Signed(t.accurateRip.pressingOffset)));
+  if (t.ctdbConfirmed) line("CTDB:", QString::fromUtf8(kConfirmedByCtdb));
   line("Problems:", ProblemsText(t));
   return out;
 }
@@ -131,10 +132,23 @@ QString SectorsText(uint32_t sectors) {
       .arg(sectors % 75, 2, 10, QLatin1Char('0'));
 }
 
+// "confirmed by CTDB: tracks 2, 3"; empty when AccurateRip confirmed every track itself.
+QString CtdbConfirmedText(const RipReport& report) {
+  QStringList numbers;
+  for (const RippedTrack& t : report.tracks)
+    if (t.written && t.ctdbConfirmed) numbers << QString::number(t.number);
+  if (numbers.isEmpty()) return {};
+  return QStringLiteral("%1: %2 %3")
+      .arg(QString::fromUtf8(kConfirmedByCtdb),
+           numbers.size() == 1 ? QStringLiteral("track") : QStringLiteral("tracks"),
+           numbers.join(QStringLiteral(", ")));
+}
+
 QString RipSummary(const RipReport& report) {
   QStringList notAccurate;
+  const QString confirmed = CtdbConfirmedText(report);
   for (const RippedTrack& t : report.tracks) {
-    if (t.written && t.accurateRip.status == ArStatus::Accurate) continue;
+    if (t.written && (t.accurateRip.status == ArStatus::Accurate || t.ctdbConfirmed)) continue;
     const QString why = t.written
                             ? ArStatusShort(t.accurateRip)
                             : (t.problem.isEmpty() ? QStringLiteral("not written") : t.problem);
@@ -159,11 +173,14 @@ QString RipSummary(const RipReport& report) {
                            numbers.size() == 1 ? QStringLiteral("track") : QStringLiteral("tracks"),
                            numbers.join(QStringLiteral(", ")));
     }
+    if (!confirmed.isEmpty()) pressings << confirmed;
     if (pressings.isEmpty()) return QString::fromUtf8(kAllAccurate);
     return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kAllAccurate),
                                          pressings.join(QStringLiteral("; ")));
   }
-  return QStringLiteral("Not accurately ripped: %1").arg(notAccurate.join(QStringLiteral(", ")));
+  const QString text =
+      QStringLiteral("Not accurately ripped: %1").arg(notAccurate.join(QStringLiteral(", ")));
+  return confirmed.isEmpty() ? text : QStringLiteral("%1; %2").arg(text, confirmed);
 }
 
 QString RipLogText(const RipReport& report) {
@@ -171,6 +188,8 @@ QString RipLogText(const RipReport& report) {
   out += DiscBlock(report);
   if (const QString toc = TocBlock(report); !toc.isEmpty()) out += QLatin1Char('\n') + toc;
   for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(report, t);
+  // After the tracks: a reader of the tracks' fields takes the blank line as a track's end.
+  if (!report.ctdb.isEmpty()) out += QLatin1Char('\n') + report.ctdb;
   out += QLatin1Char('\n') + RipSummary(report) + QLatin1Char('\n');
   return WithLogChecksum(out);
 }

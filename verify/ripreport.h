@@ -18,6 +18,7 @@ namespace qm::verify {
 inline constexpr char kRipLogName[] = "Quillmere rip.log";
 inline constexpr char kCueSheetName[] = "Quillmere rip.cue";
 inline constexpr char kAllAccurate[] = "All tracks accurately ripped";
+inline constexpr char kConfirmedByCtdb[] = "confirmed by CTDB";
 
 struct RippedTrack {
   int number = 0;              // 1-based disc track number; 0: the audio hidden before track 1
@@ -33,6 +34,9 @@ struct RippedTrack {
   // The CRC32 of a first (test) read when the track was read twice; sums.crc32 is the copy's.
   std::optional<uint32_t> testCrc32;
   QString reRipped;  // when the track was ripped again into an older rip's folder: the date
+  // AccurateRip did not confirm the track (not accurate, not in its database) but the CUETools
+  // database's check of the whole disc holds its samples exactly.
+  bool ctdbConfirmed = false;
 };
 
 struct RipReport {
@@ -52,6 +56,7 @@ struct RipReport {
   QString database;  // what the database said for the disc
   std::vector<RippedTrack> tracks;
   QStringList notes;  // what the reader should know of how the job was set up, one line each
+  QString ctdb;       // the CUETools database's section of the log; empty when not checked
 };
 
 // "All tracks accurately ripped", or the tracks that were not and why.

@@ -11,11 +11,13 @@
 #include <cmath>
 
 #include "controlfactory.h"
+#include "ctdbripcheck.h"
 #include "dialogservice.h"
 #include "folderlock.h"
 #include "mainstate.h"
 #include "optionspanel.h"
 #include "readoffsets.h"
+#include "repaircommand.h"
 #include "rippinglog.h"
 #include "ripproof.h"
 #include "ripsession.h"
@@ -100,6 +102,11 @@ void frmRipp::showEvent(QShowEvent* event) {
 
 void frmRipp::closeEvent(QCloseEvent* event) {
   if (m_finished) return;
+  // A repair is not stopped halfway: it ends soon, and its files are safe at every moment.
+  if (m_repairing) {
+    event->ignore();
+    return;
+  }
   // Closing the dialog is asking to stop: the same question, and the job ends as a stop ends it.
   event->ignore();
   if (!CancelRequested) ConfirmCancel();
@@ -150,6 +157,8 @@ void frmRipp::RipCheckedTracks() {
   options.observers.insert(options.observers.end(), g_extraObservers.begin(),
                            g_extraObservers.end());
   options.reading = m_window.reading;
+  m_ctdb = std::make_shared<CtdbRipCheck>(m_online);
+  options.observers.push_back(m_ctdb);
   m_session = std::make_unique<RipSession>(*m_context, std::move(options));
   if (CancelRequested) Cancel();
   m_worker = std::thread([this] { RunOnWorker(); });
@@ -162,6 +171,8 @@ void frmRipp::RunOnWorker() {
                                        m_context->ExtractFolder(), m_online);
   for (const QString& note : m_notes) m_proof->AddNote(note);
   m_context->proof = m_proof.get();
+  m_ctdb->ReadDisc(static_cast<DWORD>(m_context->State().CurrentDrive));
+  m_ctdb->Attach(*m_proof);
   FolderLock lock;
   QString lockError;
   const FolderLock::Result locked = lock.Take(
@@ -210,13 +221,59 @@ void frmRipp::JobEnded(const JobSummary& summary) {
   // The last track's progress ends full before the job says it is complete.
   if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
   if (m_window.jobEnded) m_window.jobEnded(summary, m_proof->Report(), CancelRequested);
-  QString details = m_proof->Summary();
+  QString details = m_proof->Summary() + QLatin1Char('\n') + m_ctdb->Verdict().Text();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
   for (const QString& problem : summary.notWritten) details += QLatin1Char('\n') + problem;
+  const QString text = CompletionText(summary.ripped, m_context->ExtractFolder());
+  const QString caption = QStringLiteral("Ripping Completed");
+  if (m_quiet) return Finish();
+  // The database's parity can correct the rip: the box offers it beside OK.
+  if (m_ctdb->Repairable() && !CancelRequested) {
+    if (Dialogs().MessageBoxWithAction(this, text, caption, DlgIcon::Information, details,
+                                       QStringLiteral("Repair")) == DlgAnswer::Yes)
+      return StartRepair();
+  } else {
+    Dialogs().MessageBoxWithDetails(this, text, caption, DlgIcon::Information, DlgButtons::Ok,
+                                    details);
+  }
+  Finish();
+}
+
+void frmRipp::StartRepair() {
+  m_repairing = true;
+  cmdStop->setEnabled(false);
+  lblRip->setText(QStringLiteral("Repairing..."));
+  prgRipper->setValue(0);
+  const QString folder = m_context->ExtractFolder();
+  const cli::RipSheet sheet = cli::SheetOfRip(m_proof->Report(), folder);
+  m_worker = std::thread([this, sheet, folder] {
+    const ctdb::CtdbVerdict& verdict = m_ctdb->Verdict();
+    const cli::RepairResult result = cli::RepairRippedFiles(
+        sheet, verdict.plan, m_ctdb->GoodParity(), verdict.offset, folder, [this](double done) {
+          QMetaObject::invokeMethod(
+              this, [this, done] { ShowProgress(done); }, Qt::QueuedConnection);
+        });
+    QMetaObject::invokeMethod(
+        this, [this, result] { RepairEnded(result.repaired, result.lines, result.error); },
+        Qt::QueuedConnection);
+  });
+}
+
+void frmRipp::RepairEnded(bool repaired, const QStringList& lines, const QString& error) {
+  m_worker.join();
+  m_repairing = false;
+  if (repaired) prgRipper->setValue(prgRipper->maximum());
   if (!m_quiet)
     Dialogs().MessageBoxWithDetails(
-        this, CompletionText(summary.ripped, m_context->ExtractFolder()),
-        QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
+        this,
+        repaired ? QStringLiteral("The rip has been repaired.")
+                 : QStringLiteral("The rip could not be repaired: %1").arg(error),
+        QStringLiteral("Repair Completed"), repaired ? DlgIcon::Information : DlgIcon::Exclamation,
+        DlgButtons::Ok, lines.join(QLatin1Char('\n')));
+  Finish();
+}
+
+void frmRipp::Finish() {
   m_rippingActive = false;
   m_finished = true;
   accept();

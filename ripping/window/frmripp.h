@@ -29,6 +29,7 @@ struct ArTrackResult;
 
 namespace qm::ripping {
 
+class CtdbRipCheck;
 class PcmObserver;
 class RipProof;
 class RipSession;
@@ -85,6 +86,10 @@ class frmRipp : public QDialog {
   void RunOnWorker();  // on the worker thread
   void JobEnded(const JobSummary& summary);
   void ShowRunningTrack();
+  // The rip's files corrected from the CUETools database's parity, with this dialog's progress.
+  void StartRepair();
+  void RepairEnded(bool repaired, const QStringList& lines, const QString& error);
+  void Finish();
 
   RipWindow m_window;
   MainState& m_state;
@@ -99,6 +104,8 @@ class frmRipp : public QDialog {
   bool m_online = false;
   QStringList m_notes;
   std::unique_ptr<RipSession> m_session;
+  std::shared_ptr<CtdbRipCheck> m_ctdb;
+  bool m_repairing = false;
   std::thread m_worker;
 };
 
