@@ -356,6 +356,47 @@ INSTANTIATE_TEST_SUITE_P(Shifts, CliOffsetFind,
                                            OffsetFindCase{"already_right", 102, 102}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A drive model that reads 30 samples late, as the simulated drive stands for it: unknown to the
+// drive list, it rips at 0 with a warning naming offset find; offset find reads the disc, finds
+// -30 against the database's entries of the disc as pressed, saves it for the model, and the next
+// rip reads at it and matches as read.
+TEST_F(CliVerify, OffsetFindOnADriveSavesTheOffsetTheNextRipUses) {
+  const QString cue = Image("disc", AudioDisc({7, 6.5, 7}));
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  m_server.Answer("/db/" + ids.ArPath(),
+                  {200, qm::test::DbEntry(ids, ShiftedEntry(m_disc, 0, 7))});
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", cue + ";offset=30");
+  const QString drive = "/dev/quillmere-simulated";
+
+  const ToolRun unknown = Rip(drive);
+  ASSERT_EQ(unknown.status, 0) << unknown.err.toStdString();
+  EXPECT_TRUE(unknown.err.contains("offset find")) << unknown.err.toStdString();
+  EXPECT_EQ(unknown.json["summary"].toString(),
+            "All tracks accurately ripped (pressing offset -30: tracks 1, 2, 3)");
+
+  const ToolRun found = Exec({"offset", "find", "-d", drive, "--save"});
+  ASSERT_EQ(found.status, 0) << found.err.toStdString();
+  EXPECT_EQ(found.out,
+            "Read offset: -30 samples (confidence 7; tracks 1, 2, 3)\n"
+            "Saved as the read offset of QUILLMRE SIMULATED\n")
+      << found.out.toStdString();
+
+  QDir(m_out).removeRecursively();
+  const ToolRun rip = Rip(drive);
+  ASSERT_EQ(rip.status, 0) << rip.err.toStdString();
+  EXPECT_FALSE(rip.err.contains("offset find")) << rip.err.toStdString();
+  EXPECT_EQ(rip.json["summary"].toString(), "All tracks accurately ripped");
+  for (const QJsonValue& t : rip.json["tracks"].toArray()) {
+    const QJsonObject ar = t.toObject()["accuraterip"].toObject();
+    EXPECT_EQ(ar["status"].toString(), "accurate");
+    EXPECT_EQ(ar["confidence"].toInt(), 7);
+    EXPECT_EQ(ar["pressing_offset"].toInt(), 0);
+  }
+  QFile log(m_out + "/Quillmere rip.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Read offset:         -30 samples"));
+}
+
 // A disc the database does not know, or no entry at any shift: nothing is found, exit status 1.
 TEST_F(CliVerify, OffsetFindSaysWhenNothingMatches) {
   const QString cue = Image("disc", AudioDisc({7, 7}));
