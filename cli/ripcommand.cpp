@@ -19,8 +19,8 @@
 #include "readoffsets.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
-#include "sleepinhibitor.h"
 #include "ripsession.h"
+#include "sleepinhibitor.h"
 #include "storedsettings.h"
 #include "trackspec.h"
 

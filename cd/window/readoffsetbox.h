@@ -35,7 +35,7 @@ class ReadOffsetBox : public QObject {
   QLabel* m_caption;
   QSpinBox* m_box;
   QLabel* m_source;  // "lblReadOffsetSource"
-  QString m_model;  // the physical drive's model shown, "" for an image
+  QString m_model;   // the physical drive's model shown, "" for an image
 };
 
 }  // namespace qm::cd

@@ -363,8 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Shifts, CliOffsetFind,
 TEST_F(CliVerify, OffsetFindOnADriveSavesTheOffsetTheNextRipUses) {
   const QString cue = Image("disc", AudioDisc({7, 6.5, 7}));
   const qm::verify::DiscIds ids = IdsOf(m_disc);
-  m_server.Answer("/db/" + ids.ArPath(),
-                  {200, qm::test::DbEntry(ids, ShiftedEntry(m_disc, 0, 7))});
+  m_server.Answer("/db/" + ids.ArPath(), {200, qm::test::DbEntry(ids, ShiftedEntry(m_disc, 0, 7))});
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", cue + ";offset=30");
   const QString drive = "/dev/quillmere-simulated";
 

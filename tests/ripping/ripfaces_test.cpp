@@ -1,0 +1,158 @@
+// The window and quillmere-rip ripping the same disc from the same drive write the same rip log:
+// the read offset chosen the same way (the model's saved one, the AccurateRip drive list's, or 0
+// with a warning), the same encoder and speed lines, the same results. Only the date differs.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "ardbfile.h"
+#include "arreference.h"
+#include "arserver.h"
+#include "discids.h"
+#include "readoffsets.h"
+#include "ripfixture.h"
+
+namespace qm::ripping::test {
+namespace {
+
+const char kModel[] = "QUILLMRE SIMULATED";
+
+// One record of the drive-offset list: the offset (16-bit little-endian), the model's name in 32
+// bytes padded with zeros, a zero byte, the count of submissions and 33 bytes not read.
+QByteArray DriveListRecord(const char* name, int16_t offset) {
+  QByteArray record(69, '\0');
+  record[0] = char(offset & 0xFF);
+  record[1] = char((offset >> 8) & 0xFF);
+  const QByteArray text(name);
+  record.replace(2, text.size(), text);
+  record[35] = 9;
+  return record;
+}
+
+QString ReadText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The log without its date and its checksum, which differ between any two rips.
+QString Comparable(QString log) {
+  log.remove(
+      QRegularExpression(QStringLiteral("^Date: [^\n]*\n"), QRegularExpression::MultilineOption));
+  log.remove(QRegularExpression(QStringLiteral("^Log checksum: [^\n]*\n?"),
+                                QRegularExpression::MultilineOption));
+  return log;
+}
+
+class RipFaces : public RipJobFixture {
+ protected:
+  void SetUp() override {
+    RipJobFixture::SetUp();
+    for (const char* name : {"QUILLMERE_ACCURATERIP_URL", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                             "QUILLMERE_SIMULATED_DRIVE"})
+      m_saved.emplace_back(name, qgetenv(name));
+    qputenv("QUILLMERE_ACCURATERIP_URL", m_server.BaseUrl().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_dir.File("config")));
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(m_dir.File("cache")));
+    // Tracks long enough for the search of other pressings.
+    LoadDisc(qm::test::AudioDisc({7, 6.5, 7}));
+    verify::DiscToc toc;
+    uint32_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+      toc.tracks.push_back({i + 1, start, false});
+      start += m_disc.tracks[size_t(i)].sectors;
+    }
+    toc.leadOut = start;
+    const verify::DiscIds ids = verify::ComputeDiscIds(toc);
+    std::vector<qm::test::DbTrack> entry;
+    for (size_t t = 0; t < 3; ++t) {
+      const auto sums = qm::test::ComputeReference(Pcm(t), t == 0, t == 2);
+      entry.push_back({6, sums.v2, sums.frame450});
+    }
+    m_server.Answer("/db/" + ids.ArPath(), {200, qm::test::DbEntry(ids, entry)});
+    // A drive that reads 30 samples late stands for a physical drive of that model.
+    qputenv("QUILLMERE_SIMULATED_DRIVE",
+            QByteArray::fromStdString(m_dir.File("disc1.cue") + ";offset=30"));
+    BASS_CD_ResetDrives();
+    for (DWORD d = 0; BASS_CD_GetDriveDescription(d); ++d)
+      if (QString::fromUtf8(BASS_CD_GetDriveDescription(d)) == QLatin1String(kModel))
+        m_state.CurrentDrive = int32_t(d);
+    SelectMode(1);  // WAV
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : m_saved) qputenv(name, value);
+    BASS_CD_ResetDrives();
+    RipJobFixture::TearDown();
+  }
+
+  // quillmere-rip ripping every track into `folder` with the test's settings and servers.
+  QString RipWithTool(const QString& folder) {
+    QProcess p;
+    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    p.start(QStringLiteral(QUILLMERE_RIP_PATH),
+            {"rip", "-d", "/dev/quillmere-simulated", "-f", "wav", "-o", folder});
+    if (!p.waitForFinished(120000)) return QStringLiteral("quillmere-rip did not end");
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+  }
+
+  qm::test::ArServer m_server;
+  std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+TEST_F(RipFaces, TheWindowAndTheToolWriteTheSameLog) {
+  ASSERT_GE(m_state.CurrentDrive, 0);
+  ASSERT_EQ(QString::fromUtf8(BASS_CD_GetDriveDescription(DWORD(m_state.CurrentDrive))), kModel);
+  const struct Case {
+    const char* name;
+    std::optional<int> saved;  // the model's saved offset
+    QByteArray driveList;      // served as DriveOffsets.bin; empty: not found
+    const char* offsetNote;    // the log's note on the offset
+    const char* summary;
+  } cases[] = {
+      {"saved",
+       -30,
+       {},
+       "Note:                Read offset: -30 samples saved for this drive",
+       "All tracks accurately ripped"},
+      {"from the drive list", std::nullopt, DriveListRecord("QUILLMRE - SIMULATED", -30),
+       "Note:                Read offset: -30 samples from the AccurateRip drive list",
+       "All tracks accurately ripped"},
+      {"unknown", std::nullopt, DriveListRecord("OTHER - DRIVE", 6),
+       "Note:                Warning: the drive \"QUILLMRE SIMULATED\" has no saved read offset "
+       "and is not in the AccurateRip drive list: it reads at 0 samples; quillmere-rip offset find "
+       "-d DRIVE --save finds its offset",
+       "All tracks accurately ripped (pressing offset -30: tracks 1, 2, 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(QString::fromStdString(m_dir.File("config"))).removeRecursively();
+    QDir(QString::fromStdString(m_dir.File("cache"))).removeRecursively();
+    if (c.saved) {
+      QString error;
+      ASSERT_TRUE(settings::SaveDriveReadOffset(kModel, *c.saved, &error)) << error.toStdString();
+    }
+    m_server.Answer("/db/DriveOffsets.bin", c.driveList.isEmpty()
+                                                ? qm::test::HttpAnswer{404, "none"}
+                                                : qm::test::HttpAnswer{200, c.driveList});
+    m_out = QString::fromStdString(m_dir.File(std::string("window ") + c.name));
+    m_c.txtExtractPath->setText(m_out);
+    CheckRows({1, 2, 3});
+    RunJob();
+    const QString tool = QString::fromStdString(m_dir.File(std::string("tool ") + c.name));
+    ASSERT_EQ(RipWithTool(tool), QString());
+
+    const QString windowLog = ReadText(Out("Quillmere rip.log"));
+    const QString toolLog = ReadText(tool + "/Quillmere rip.log");
+    ASSERT_FALSE(windowLog.isEmpty());
+    EXPECT_EQ(Comparable(windowLog).toStdString(), Comparable(toolLog).toStdString());
+    EXPECT_TRUE(windowLog.contains(QString::fromUtf8(c.offsetNote))) << windowLog.toStdString();
+    EXPECT_TRUE(windowLog.contains("\n" + QString::fromUtf8(c.summary) + "\nLog checksum: "))
+        << windowLog.toStdString();
+    EXPECT_TRUE(windowLog.contains("Encoder:             WAV (no encoder)"));
+    EXPECT_EQ(ReadText(Out("Quillmere rip.cue")), ReadText(tool + "/Quillmere rip.cue"));
+  }
+}
+
+}  // namespace
+}  // namespace qm::ripping::test
