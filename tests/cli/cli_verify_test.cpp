@@ -242,7 +242,8 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
         if (at >= 0 && at < int64_t(disc.size())) pcm[b] = disc[size_t(at)];
       }
       const auto sums = qm::test::ComputeReference(pcm, t == 0, t + 1 == starts.size());
-      entry.push_back({uint8_t(offset > 0 ? 8 : 5), sums.v2, sums.frame450});
+      // The +30 pressing's rips were summed as v2, the -588 one's as v1.
+      entry.push_back({uint8_t(offset > 0 ? 8 : 5), offset > 0 ? sums.v2 : sums.v1, sums.frame450});
     }
     return entry;
   };
@@ -255,18 +256,22 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   const QJsonArray tracks = run.json["tracks"].toArray();
   ASSERT_EQ(tracks.size(), 3);
-  const struct { int confidence, offset; } want[] = {{8, 30}, {8, 30}, {5, -588}};
+  // The whole tracks are compared at the pressings' shifts, each with its version.
+  const struct {
+    int confidence, offset, version, v1, v2;
+  } want[] = {{8, 30, 2, 0, 8}, {8, 30, 2, 0, 8}, {5, -588, 1, 5, 0}};
   for (int i = 0; i < 3; ++i) {
     const QJsonObject ar = tracks[i].toObject()["accuraterip"].toObject();
     EXPECT_EQ(ar["status"].toString(), "accurate") << i;
     EXPECT_EQ(ar["confidence"].toInt(), want[i].confidence) << i;
     EXPECT_EQ(ar["pressing_offset"].toInt(), want[i].offset) << i;
-    EXPECT_EQ(ar["confidence_v1"].toInt(), 0) << i;
-    EXPECT_EQ(ar["confidence_v2"].toInt(), 0) << i;
+    EXPECT_EQ(ar["version"].toInt(), want[i].version) << i;
+    EXPECT_EQ(ar["confidence_v1"].toInt(), want[i].v1) << i;
+    EXPECT_EQ(ar["confidence_v2"].toInt(), want[i].v2) << i;
   }
-  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 8; pressing offset +30)"))
+  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 8, v2; pressing offset +30)"))
       << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 5; pressing offset -588)"));
+  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 5, v1; pressing offset -588)"));
   const QString summary =
       "All tracks accurately ripped (pressing offset +30: tracks 1, 2; pressing offset -588: "
       "track 3)";
@@ -275,6 +280,7 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
   EXPECT_TRUE(text.contains("Pressing offset: -588 samples")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Confidence:      v1 5, v2 0")) << text.toStdString();
   EXPECT_TRUE(text.contains('\n' + summary + "\nLog checksum: ")) << text.toStdString();
 
   // Read 2000 samples late, the pressings lie 1970 and 2588 samples earlier in the rip; the
@@ -288,7 +294,45 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
     const QJsonObject ar = lateTracks[i].toObject()["accuraterip"].toObject();
     EXPECT_EQ(ar["status"].toString(), "accurate") << i;
     EXPECT_EQ(ar["pressing_offset"].toInt(), lateWant[i]) << i;
+    EXPECT_EQ(ar["version"].toInt(), i < 2 ? 2 : 1) << "checked whole, track " << i + 1;
   }
+
+  // Track 2 alone: the +30 pressing's track takes 30 samples of track 3, which this rip does not
+  // read, so only its sector 450 is compared, and no version is named.
+  QDir(m_out).removeRecursively();
+  const ToolRun alone = Rip(cue, {"-t", "2"});
+  ASSERT_EQ(alone.status, 0) << alone.err.toStdString();
+  const QJsonObject aloneAr =
+      alone.json["tracks"].toArray()[0].toObject()["accuraterip"].toObject();
+  EXPECT_EQ(aloneAr["status"].toString(), "accurate");
+  EXPECT_EQ(aloneAr["pressing_offset"].toInt(), 30);
+  EXPECT_EQ(aloneAr["version"].toInt(), 0);
+  EXPECT_EQ(aloneAr["confidence_v2"].toInt(), 0);
+  EXPECT_TRUE(alone.err.contains("accurately ripped (confidence 8; pressing offset +30)"))
+      << alone.err.toStdString();
+
+  // The +30 entry's track 2 differs beyond its sector 450 (a bad rip of that pressing): that
+  // sector alone is no match, and the -588 pressing's whole track is.
+  plus30[1].checksum ^= 0x100;
+  m_server.Answer("/db/" + ids.ArPath(),
+                  {200, qm::test::DbEntry(ids, plus30) + qm::test::DbEntry(ids, minus588)});
+  QDir(m_out).removeRecursively();
+  const ToolRun second = Rip(cue);
+  ASSERT_EQ(second.status, 0) << second.err.toStdString();
+  const QJsonObject secondAr =
+      second.json["tracks"].toArray()[1].toObject()["accuraterip"].toObject();
+  EXPECT_EQ(secondAr["pressing_offset"].toInt(), -588);
+  EXPECT_EQ(secondAr["confidence_v1"].toInt(), 5);
+  EXPECT_EQ(second.json["summary"].toString(),
+            "All tracks accurately ripped (pressing offset +30: track 1; pressing offset -588: "
+            "tracks 2, 3)");
+  minus588[1].checksum ^= 0x100;
+  m_server.Answer("/db/" + ids.ArPath(),
+                  {200, qm::test::DbEntry(ids, plus30) + qm::test::DbEntry(ids, minus588)});
+  QDir(m_out).removeRecursively();
+  const ToolRun bad = Rip(cue);
+  ASSERT_EQ(bad.status, 0) << bad.err.toStdString();
+  EXPECT_EQ(bad.json["summary"].toString(), "Not accurately ripped: track 2 (✗)");
 }
 
 // An entry for every track of the disc as a drive reading `offset` samples late would have
