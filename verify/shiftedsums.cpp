@@ -7,7 +7,7 @@
 namespace qm::verify {
 
 ShiftedTrackSums::ShiftedTrackSums(uint64_t totalSamples, bool firstTrack, bool lastTrack,
-                                   std::vector<int> shifts)
+                                   const std::vector<int>& shifts)
     : m_from(firstTrack ? kEdgeSkipSamples : 1),
       m_to(static_cast<int64_t>(
           lastTrack ? (totalSamples > kEdgeSkipSamples ? totalSamples - kEdgeSkipSamples : 0)

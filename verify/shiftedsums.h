@@ -20,7 +20,8 @@ class ShiftedTrackSums {
  public:
   // The track's length in stereo samples and whether it is the first or the last audio track
   // (whose checksums skip their outer five sectors), and the shifts to sum it at.
-  ShiftedTrackSums(uint64_t totalSamples, bool firstTrack, bool lastTrack, std::vector<int> shifts);
+  ShiftedTrackSums(uint64_t totalSamples, bool firstTrack, bool lastTrack,
+                   const std::vector<int>& shifts);
 
   // `count` stereo samples (16-bit little-endian) at the track's positions `position`,
   // `position` + 1, ... (1-based; 0 and below are the previous track's last samples, past the
