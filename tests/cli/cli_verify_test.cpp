@@ -283,6 +283,16 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
   EXPECT_TRUE(text.contains("Confidence:      v1 5, v2 0")) << text.toStdString();
   EXPECT_TRUE(text.contains('\n' + summary + "\nLog checksum: ")) << text.toStdString();
 
+  // One track at a time with the least read-ahead, or four at once: a track's end may come
+  // before or after the reader has the next track's first samples, and the results are the same.
+  for (const QStringList& jobs :
+       {QStringList{"-j", "1", "--buffer", "1"}, QStringList{"-j", "4"}}) {
+    QDir(m_out).removeRecursively();
+    const ToolRun again = Rip(cue, jobs);
+    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(again.json["tracks"], run.json["tracks"]) << jobs.join(' ').toStdString();
+  }
+
   // Read 2000 samples late, the pressings lie 1970 and 2588 samples earlier in the rip; the
   // nearer one is named where both match.
   const ToolRun late = Rip(cue, {"--offset", "2000"});

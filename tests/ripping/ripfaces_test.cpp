@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <condition_variable>
+#include <mutex>
 
 #include "ardbfile.h"
 #include "arreference.h"
@@ -44,6 +46,35 @@ QString Comparable(QString log) {
                                 QRegularExpression::MultilineOption));
   return log;
 }
+
+// Holds the reader before the first block of track `number` until opened (20 s at most).
+class StartGate : public PcmObserver {
+ public:
+  explicit StartGate(int number) : m_number(number) {}
+  void TrackStarting(int32_t index) override {
+    if (index + 1 != m_number) return;
+    std::unique_lock lock(m_mutex);
+    m_holding = true;
+    m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+    m_holding = false;
+  }
+  void Pcm(int32_t, const uint8_t*, size_t) override {}
+  bool Holding() const {
+    std::lock_guard lock(m_mutex);
+    return m_holding;
+  }
+  void Open() {
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  const int m_number;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_holding = false, m_open = false;
+};
 
 class RipFaces : public RipJobFixture {
  protected:
@@ -89,11 +120,17 @@ class RipFaces : public RipJobFixture {
   // quillmere-rip ripping every track into `folder` with the test's settings and servers.
   QString RipWithTool(const QString& folder) {
     QProcess p;
-    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The disc lookups reach the test's server, which knows no disc.
+    env.insert("QUILLMERE_MUSICBRAINZ_URL", m_server.BaseUrl("mb"));
+    env.insert("QUILLMERE_GNUDB_URL", m_server.BaseUrl("gnudb"));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUILLMERE_RIP_PATH),
             {"rip", "-d", "/dev/quillmere-simulated", "-f", "wav", "-o", folder});
     if (!p.waitForFinished(120000)) return QStringLiteral("quillmere-rip did not end");
-    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode() == 0 ? QString()
+                             : QStringLiteral("status %1: %2").arg(p.exitCode()).arg(err);
   }
 
   qm::test::ArServer m_server;
@@ -152,6 +189,26 @@ TEST_F(RipFaces, TheWindowAndTheToolWriteTheSameLog) {
     EXPECT_TRUE(windowLog.contains("Encoder:             WAV (no encoder)"));
     EXPECT_EQ(ReadText(Out("Quillmere rip.cue")), ReadText(tool + "/Quillmere rip.cue"));
   }
+}
+
+// Another pressing's track 1 takes samples of track 2: track 1's file is whole while the reader
+// has not begun track 2, and its result waits for them, so it is still the whole track's.
+TEST_F(RipFaces, ATrackEndingBeforeTheNextIsReadIsStillCheckedWhole) {
+  m_server.Answer("/db/DriveOffsets.bin", {404, "none"});
+  auto gate = std::make_shared<StartGate>(2);
+  m_observers.push_back(gate);
+  CheckRows({1, 2, 3});
+  bool firstWritten = false;
+  RunJob([&] {
+    if (gate->Holding() && QFile::exists(Out("TRACK1.WAV"))) {
+      firstWritten = true;
+      gate->Open();
+    }
+  });
+  EXPECT_TRUE(firstWritten) << "track 1 was written while the reader waited before track 2";
+  const QString log = ReadText(Out("Quillmere rip.log"));
+  EXPECT_EQ(log.count("accurately ripped (confidence 6, v2; pressing offset -30)"), 3)
+      << log.toStdString();
 }
 
 }  // namespace
