@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -52,8 +53,13 @@ class RipProof {
   uint64_t TrackSamples(int number) const;
   void AskDatabase();
 
-  DWORD m_drive;
+  struct TrackLayout {
+    uint64_t samples = 0;
+    uint32_t pregapSectors = 0;
+  };
+
   QString m_folder;
+  std::map<int, TrackLayout> m_layout;  // by track number
   verify::DiscToc m_toc;
   verify::RipReport m_report;
   bool m_online;

@@ -95,7 +95,8 @@ class RipFaces : public RipJobFixture {
       start += m_disc.tracks[size_t(i)].sectors;
     }
     toc.leadOut = start;
-    const verify::DiscIds ids = verify::ComputeDiscIds(toc);
+    m_ids = verify::ComputeDiscIds(toc);
+    const verify::DiscIds& ids = m_ids;
     std::vector<qm::test::DbTrack> entry;
     for (size_t t = 0; t < 3; ++t) {
       const auto sums = qm::test::ComputeReference(Pcm(t), t == 0, t == 2);
@@ -134,6 +135,7 @@ class RipFaces : public RipJobFixture {
   }
 
   qm::test::ArServer m_server;
+  verify::DiscIds m_ids;
   std::vector<std::pair<const char*, QByteArray>> m_saved;
 };
 
@@ -177,7 +179,8 @@ TEST_F(RipFaces, TheWindowAndTheToolWriteTheSameLog) {
     CheckRows({1, 2, 3});
     RunJob();
     const QString tool = QString::fromStdString(m_dir.File(std::string("tool ") + c.name));
-    ASSERT_EQ(RipWithTool(tool), QString());
+    const QString toolFailure = RipWithTool(tool);
+    ASSERT_TRUE(toolFailure.isEmpty()) << toolFailure.toStdString();
 
     const QString windowLog = ReadText(Out("Quillmere rip.log"));
     const QString toolLog = ReadText(tool + "/Quillmere rip.log");
@@ -192,9 +195,29 @@ TEST_F(RipFaces, TheWindowAndTheToolWriteTheSameLog) {
 }
 
 // Another pressing's track 1 takes samples of track 2: track 1's file is whole while the reader
-// has not begun track 2, and its result waits for them, so it is still the whole track's.
+// has not begun track 2, and its result waits for them, so it is still the whole track's. (The
+// disc image here: the pressing's entries are the test's sums of the disc shifted by 30 samples.)
 TEST_F(RipFaces, ATrackEndingBeforeTheNextIsReadIsStillCheckedWhole) {
-  m_server.Answer("/db/DriveOffsets.bin", {404, "none"});
+  const DWORD image = BASS_CD_AddImage(m_dir.File("disc1.cue").c_str());
+  ASSERT_NE(image, DWORD(-1));
+  m_state.CurrentDrive = int32_t(image);
+  std::vector<uint8_t> disc;
+  std::vector<size_t> starts;
+  for (size_t t = 0; t < 3; ++t) {
+    starts.push_back(disc.size());
+    const auto pcm = Pcm(t);
+    disc.insert(disc.end(), pcm.begin(), pcm.end());
+  }
+  starts.push_back(disc.size());
+  std::vector<qm::test::DbTrack> entry;
+  for (size_t t = 0; t < 3; ++t) {
+    std::vector<uint8_t> pcm(starts[t + 1] - starts[t], 0);
+    for (size_t b = 0; b < pcm.size(); ++b)
+      if (starts[t] + b + 30 * 4 < disc.size()) pcm[b] = disc[starts[t] + b + 30 * 4];
+    const auto sums = qm::test::ComputeReference(pcm, t == 0, t == 2);
+    entry.push_back({6, sums.v2, sums.frame450});
+  }
+  m_server.Answer("/db/" + m_ids.ArPath(), {200, qm::test::DbEntry(m_ids, entry)});
   auto gate = std::make_shared<StartGate>(2);
   m_observers.push_back(gate);
   CheckRows({1, 2, 3});
@@ -207,7 +230,7 @@ TEST_F(RipFaces, ATrackEndingBeforeTheNextIsReadIsStillCheckedWhole) {
   });
   EXPECT_TRUE(firstWritten) << "track 1 was written while the reader waited before track 2";
   const QString log = ReadText(Out("Quillmere rip.log"));
-  EXPECT_EQ(log.count("accurately ripped (confidence 6, v2; pressing offset -30)"), 3)
+  EXPECT_EQ(log.count("accurately ripped (confidence 6, v2; pressing offset +30)"), 3)
       << log.toStdString();
 }
 
