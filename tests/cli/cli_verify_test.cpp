@@ -843,6 +843,32 @@ TEST_F(CliVerify, VerifyChecksAFolderQuillmereWroteAgainstTheDatabase) {
   EXPECT_TRUE(check.err.contains("Not accurately ripped: track 3 (✗)")) << check.err.toStdString();
   EXPECT_EQ(Listing(m_out), before);
 
+  // Tracks 1 and 3 known from a pressing whose samples lie 30 later in these files, track 2 as
+  // read: the files are checked whole at that pressing's shift, each track with the edges of its
+  // neighbours' files.
+  const std::vector<uint8_t> image = qm::test::ReadFileBytes(bin);
+  std::vector<size_t> starts;
+  for (size_t t = 0, at = 0; t < disc.tracks.size(); at += disc.tracks[t++].sectors)
+    starts.push_back((at += disc.tracks[t].pregapSectors) * qm::test::kSectorBytes);
+  starts.push_back(image.size());
+  std::vector<qm::test::DbTrack> pressing;
+  for (size_t t = 0; t < 3; ++t) {
+    std::vector<uint8_t> pcm(starts[t + 1] - starts[t], 0);
+    for (size_t b = 0; b < pcm.size(); ++b)
+      if (starts[t] + b + 30 * 4 < image.size()) pcm[b] = image[starts[t] + b + 30 * 4];
+    const auto sums = qm::test::ComputeReference(pcm, t == 0, t == 2);
+    pressing.push_back({8, sums.v2, sums.frame450});
+  }
+  pressing[1] = {3, r2.v1};
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  m_server.Answer("/db/" + ids.ArPath(), {200, qm::test::DbEntry(ids, pressing)});
+  check = Exec({"verify", sheet, "--json"});
+  EXPECT_EQ(check.status, 0) << check.err.toStdString();
+  EXPECT_EQ(check.json["summary"].toString(),
+            "All tracks accurately ripped (pressing offset +30: tracks 1, 3)");
+  EXPECT_EQ(check.err.count("accurately ripped (confidence 8, v2; pressing offset +30)"), 2)
+      << check.err.toStdString();
+
   // Without lookups nothing is asked, and nothing is verified.
   const int asked = m_server.Requests().size();
   check = Exec({"verify", sheet, "--no-lookup"});
