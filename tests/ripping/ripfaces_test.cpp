@@ -38,10 +38,11 @@ QString ReadText(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The log without its date and its checksum, which differ between any two rips.
+// The log with its dates (of the rip, of a re-rip) as one word and without its checksum, which
+// differ between any two rips.
 QString Comparable(QString log) {
-  log.remove(
-      QRegularExpression(QStringLiteral("^Date: [^\n]*\n"), QRegularExpression::MultilineOption));
+  log.replace(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")),
+              QStringLiteral("DATE"));
   log.remove(QRegularExpression(QStringLiteral("^Log checksum: [^\n]*\n?"),
                                 QRegularExpression::MultilineOption));
   return log;
@@ -119,15 +120,16 @@ class RipFaces : public RipJobFixture {
   }
 
   // quillmere-rip ripping every track into `folder` with the test's settings and servers.
-  QString RipWithTool(const QString& folder) {
+  QString RipWithTool(const QString& folder, const QStringList& extra = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The disc lookups reach the test's server, which knows no disc.
     env.insert("QUILLMERE_MUSICBRAINZ_URL", m_server.BaseUrl("mb"));
     env.insert("QUILLMERE_GNUDB_URL", m_server.BaseUrl("gnudb"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUILLMERE_RIP_PATH),
-            {"rip", "-d", "/dev/quillmere-simulated", "-f", "wav", "-o", folder});
+    p.start(
+        QStringLiteral(QUILLMERE_RIP_PATH),
+        QStringList{"rip", "-d", "/dev/quillmere-simulated", "-f", "wav", "-o", folder} + extra);
     if (!p.waitForFinished(120000)) return QStringLiteral("quillmere-rip did not end");
     const QString err = QString::fromUtf8(p.readAllStandardError());
     return p.exitCode() == 0 ? QString()
@@ -232,6 +234,34 @@ TEST_F(RipFaces, ATrackEndingBeforeTheNextIsReadIsStillCheckedWhole) {
   const QString log = ReadText(Out("Quillmere rip.log"));
   EXPECT_EQ(log.count("accurately ripped (confidence 6, v2; pressing offset +30)"), 3)
       << log.toStdString();
+}
+
+// Ripping track 2 again into a folder of the whole disc's rip merges the same way from both: the
+// log and cue sheet keep the other tracks and mark track 2 as ripped again.
+TEST_F(RipFaces, AReRipOfOneTrackMergesTheSameFromBoth) {
+  m_server.Answer("/db/DriveOffsets.bin", {404, "none"});
+  QString error;
+  ASSERT_TRUE(settings::SaveDriveReadOffset(kModel, -30, &error)) << error.toStdString();
+  const QString byWindow = QString::fromStdString(m_dir.File("re-ripped by the window"));
+  const QString byTool = QString::fromStdString(m_dir.File("re-ripped by the tool"));
+  for (const QString& folder : {byWindow, byTool}) {
+    const QString failure = RipWithTool(folder);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  }
+  m_out = byWindow;
+  m_c.txtExtractPath->setText(m_out);
+  CheckRows({2});
+  RunJob();
+  const QString failure = RipWithTool(byTool, {"-t", "2"});
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+
+  const QString windowLog = ReadText(byWindow + "/Quillmere rip.log");
+  EXPECT_EQ(windowLog.count("\nTrack 0"), 3) << windowLog.toStdString();
+  EXPECT_EQ(windowLog.count("Re-ripped:"), 1) << windowLog.toStdString();
+  EXPECT_EQ(Comparable(windowLog).toStdString(),
+            Comparable(ReadText(byTool + "/Quillmere rip.log")).toStdString());
+  EXPECT_EQ(ReadText(byWindow + "/Quillmere rip.cue"), ReadText(byTool + "/Quillmere rip.cue"));
+  EXPECT_FALSE(QFile::exists(byWindow + "/Quillmere rip (2).log"));
 }
 
 }  // namespace
