@@ -34,7 +34,7 @@ ReadOffsetBox::ReadOffsetBox(QWidget* panel)
   m_box->setKeyboardTracking(false);
   m_caption->setBuddy(m_box);
   m_source->setObjectName(QStringLiteral("lblReadOffsetSource"));
-  m_source->setGeometry(Tw(3720), Tw(4875), Tw(2940), Tw(255));
+  m_source->setGeometry(Tw(3720), Tw(4875), Tw(3780), Tw(255));
   connect(m_box, &QSpinBox::valueChanged, this, &ReadOffsetBox::Save);
   ShowDrive({}, {});
 }

@@ -91,6 +91,8 @@ TEST_F(ReadOffsetBoxTest, TheBoxSaysWhereItsValueCameFrom) {
     offset.ShowDrive(QString::fromLatin1(c.name), QString::fromLatin1(c.model));
     EXPECT_EQ(box->value(), c.value);
     EXPECT_EQ(source->text(), QString::fromLatin1(c.source));
+    EXPECT_LE(source->fontMetrics().horizontalAdvance(source->text()), source->width())
+        << "the whole line shows";
   }
   // Showing the list's value saves nothing; changing it saves it for the model.
   offset.ShowDrive(QStringLiteral("/dev/sr0"), QStringLiteral("LISTED DRIVE 9"));
