@@ -9,7 +9,7 @@
 #include "cliripcontext.h"
 #include "ctdbreport.h"
 #include "disc.h"
-#include "driveoffsets.h"
+#include "driveoffset.h"
 #include "drives.h"
 #include "encoderdescription.h"
 #include "extraction.h"
@@ -131,18 +131,15 @@ void ApplyReadSpeed(DWORD drive, const RipOptions& options) {
 // unless told. The rip log's lines about it go to `logLines`.
 bool ApplyReadOffset(DWORD drive, const RipOptions& options, QStringList* logLines, QString* why) {
   const QString model = QString::fromUtf8(BASS_CD_GetDriveDescription(drive));
-  const bool physical =
-      QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"));
+  const bool physical = ripping::IsPhysicalDrive(drive);
   int offset = options.offset.value_or(0);
   if (physical && !options.offset) {
-    const verify::ReadOffsetChoice choice = verify::ChooseReadOffset(
-        model, settings::SavedDriveReadOffset(model), options.lookup.enabled);
+    const ripping::DriveOffsetSetting choice =
+        ripping::ChooseDriveOffset(drive, options.lookup.enabled);
     offset = choice.offset;
-    *logLines << choice.note;
-    if (!choice.warning.isEmpty()) {
+    *logLines << choice.logLines;
+    if (!choice.warning.isEmpty())
       std::fprintf(stderr, "warning: %s\n", choice.warning.toLocal8Bit().constData());
-      *logLines << QStringLiteral("Warning: ") + choice.warning;
-    }
   }
   if (!BASS_CD_SetOffset(drive, offset)) {
     *why =
@@ -283,7 +280,7 @@ int RunRipCommand(const RipOptions& options) {
   ApplyReadSpeed(*drive, options);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
   for (const QString& line : std::as_const(offsetLines)) proof.AddNote(line);
-  proof.SetEncoder(DescribeEncoder(format));
+  proof.SetEncoder(ripping::DescribeEncoder(format));
   if (const DWORD speed = BASS_CD_GetSpeed(*drive))
     proof.SetReadSpeed(QStringLiteral("%1x").arg(speed));
   context.proof = &proof;

@@ -71,7 +71,7 @@ bool IsPhysical(DWORD drive) {
 }  // namespace
 
 RipProof::RipProof(DWORD drive, QString folder, bool online)
-    : m_drive(drive), m_folder(std::move(folder)), m_online(online) {
+    : m_folder(std::move(folder)), m_online(online) {
   m_report.program = QStringLiteral("Quillmere " QUILLMERE_VERSION_TEXT);
   m_report.date = QDateTime::currentDateTimeUtc();
   m_report.drive = DriveText(drive);
@@ -89,11 +89,22 @@ RipProof::RipProof(DWORD drive, QString folder, bool online)
   m_report.disc = DiscTexts(drive, m_toc);
   AddDiscCodes(drive, m_report.disc);
   m_report.database = QStringLiteral("not asked");
+  // Each track's length and pregap, asked of the drive now: once the job reads, the reader alone
+  // opens the drive (a disc image's sheet is parsed on each opening, by code that is not safe on
+  // two threads at once).
+  const DWORD count = BASS_CD_GetTracks(drive);
+  for (DWORD index = 0; count != static_cast<DWORD>(-1) && index < count; ++index) {
+    const DWORD bytes = BASS_CD_GetTrackLength(drive, index);
+    const DWORD pregap = BASS_CD_GetTrackPregap(drive, index);
+    m_layout[static_cast<int>(index) + 1] = {
+        bytes == static_cast<DWORD>(-1) ? 0 : uint64_t{bytes} / 4,
+        pregap == static_cast<DWORD>(-1) ? 0 : pregap / (verify::kSamplesPerSector * 4)};
+  }
 }
 
 uint64_t RipProof::TrackSamples(int number) const {
-  const DWORD bytes = BASS_CD_GetTrackLength(m_drive, static_cast<DWORD>(number - 1));
-  return bytes == static_cast<DWORD>(-1) ? 0 : bytes / 4;
+  const auto it = m_layout.find(number);
+  return it == m_layout.end() ? 0 : it->second.samples;
 }
 
 std::unique_ptr<verify::TrackChecksums> RipProof::NewTrackSums(int number) const {
@@ -109,9 +120,8 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   track.number = number;
   track.file = file;
   track.sectors = static_cast<uint32_t>(TrackSamples(number) / verify::kSamplesPerSector);
-  const DWORD pregap = BASS_CD_GetTrackPregap(m_drive, static_cast<DWORD>(number - 1));
-  if (pregap != static_cast<DWORD>(-1))
-    track.pregapSectors = pregap / (verify::kSamplesPerSector * 4);
+  if (const auto it = m_layout.find(number); it != m_layout.end())
+    track.pregapSectors = it->second.pregapSectors;
   for (const verify::TocTrack& t : m_toc.tracks)
     if (t.number == number) track.control = t.control;
   track.sums = sums;

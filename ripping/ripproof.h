@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,13 @@ class RipProof {
   QString WriteFiles(QStringList* notWritten = nullptr);
 
   const verify::RipReport& Report() const { return m_report; }
+  const verify::DiscToc& Toc() const { return m_toc; }
+  // The database's entries for the disc, asking it now if the job has not yet (it asks once);
+  // null when it knows the disc not, could not be asked or is not to be asked.
+  const std::vector<verify::ArEntry>* Entries() {
+    if (!m_answer) AskDatabase();
+    return m_answer->kind == verify::DatabaseAnswer::Kind::Entries ? &m_answer->entries : nullptr;
+  }
   // The rip log's "Encoder:" line: the encoder, its version and settings.
   void SetEncoder(const QString& text) { m_report.encoder = text; }
   // The drive's read speed in effect, as "8x".
@@ -52,8 +60,13 @@ class RipProof {
   uint64_t TrackSamples(int number) const;
   void AskDatabase();
 
-  DWORD m_drive;
+  struct TrackLayout {
+    uint64_t samples = 0;
+    uint32_t pregapSectors = 0;
+  };
+
   QString m_folder;
+  std::map<int, TrackLayout> m_layout;  // by track number
   verify::DiscToc m_toc;
   verify::RipReport m_report;
   bool m_online;

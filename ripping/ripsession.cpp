@@ -8,6 +8,7 @@
 #include "errorlog.h"
 #include "extraction.h"
 #include "paralleltracks.h"
+#include "pressingsums.h"
 #include "rippinglog.h"
 #include "ripproof.h"
 
@@ -199,6 +200,13 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
     for (const ParallelTrack& track : plan.tracks) sums->Add(track.index);
     options.observers.push_back(sums.get());
   }
+  // Tracks matched by another pressing are checked whole: the database is asked before the read.
+  std::unique_ptr<PressingSums> pressings;
+  if (ctx.proof)
+    if (const auto* entries = ctx.proof->Entries()) {
+      pressings = std::make_unique<PressingSums>(ctx.proof->Toc(), *entries, plan.tracks);
+      options.observers.push_back(pressings.get());
+    }
   for (const auto& observer : m_options.observers) options.observers.push_back(observer.get());
   ParallelJob job(source, sinks, plan.tracks, options);
   {
@@ -213,7 +221,9 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
         else
           Finished(plan, event, summary);
         if (sums && event.kind == JobEvent::Finished) {
-          const ProofSums::Mark mark = sums->At(event.number - 1, event.encodedBytes);
+          ProofSums::Mark mark = sums->At(event.number - 1, event.encodedBytes);
+          if (pressings && event.outcome.result == TrackResult::Written)
+            mark.values.shifted = WholeTrackAtPressings(*pressings, event.number - 1, job);
           ctx.proof->TrackFinished(event.number, plan.names[event.number], event.outcome,
                                    mark.values, mark.suspicious);
         }
@@ -230,6 +240,17 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
   }
   m_speeds = {job.Progress(), job.Budget().Peak(),
               std::min<int>(m_options.jobs, int(plan.tracks.size()))};
+}
+
+// The track's sums at other pressings' shifts take the next track's first samples: the reader
+// is a few sectors on, or has stopped. The host is still asked whether to stop meanwhile.
+std::vector<verify::ShiftedSum> RipSession::WholeTrackAtPressings(PressingSums& pressings,
+                                                                  int32_t index, ParallelJob& job) {
+  while (!pressings.WaitSettled(index, m_options.tick)) {
+    if (m_ctx.CancelRequested() && !job.Stopping()) job.Stop();
+    m_ctx.Progress(job.Progress());
+  }
+  return pressings.Sums(index);
 }
 
 // A track counts as ripped when its file is whole: a stop that came after its last block

@@ -15,9 +15,12 @@
 
 #include "paralleljob.h"
 #include "ripcontext.h"
+#include "shiftedsums.h"
 #include "trackloop.h"
 
 namespace qm::ripping {
+
+class PressingSums;
 
 struct SessionOptions {
   int jobs = 1;                           // tracks encoded at once
@@ -59,6 +62,8 @@ class RipSession {
   bool PlanTracks(Plan& plan, JobSummary& summary);
   void RunTracks(Plan& plan, JobSummary& summary);
   void Finished(Plan& plan, const JobEvent& event, JobSummary& summary);
+  std::vector<verify::ShiftedSum> WholeTrackAtPressings(PressingSums& pressings, int32_t index,
+                                                        ParallelJob& job);
 
   RipContext& m_ctx;
   SessionOptions m_options;

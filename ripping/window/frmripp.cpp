@@ -13,10 +13,11 @@
 #include "controlfactory.h"
 #include "ctdbripcheck.h"
 #include "dialogservice.h"
+#include "driveoffset.h"
+#include "encoderdescription.h"
 #include "folderlock.h"
 #include "mainstate.h"
 #include "optionspanel.h"
-#include "readoffsets.h"
 #include "repaircommand.h"
 #include "rippinglog.h"
 #include "ripproof.h"
@@ -135,18 +136,10 @@ void frmRipp::Cancel() {
   if (m_session) m_session->Stop();
 }
 
-// A physical drive reads at its model's saved offset; disc images at 0.
-static int DriveOffset(DWORD drive) {
-  if (!QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"))) return 0;
-  return settings::DriveReadOffset(QString::fromUtf8(BASS_CD_GetDriveDescription(drive)));
-}
-
 // The session runs on the worker thread with one track per processor; everything it needs of
 // the window is read here, before it starts.
 void frmRipp::RipCheckedTracks() {
   if (m_window.jobStarted) m_window.jobStarted();
-  const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
-  BASS_CD_SetOffset(drive, DriveOffset(drive));
   m_context = std::make_unique<WindowRipContext>(m_window, m_state, *this);
   m_online = m_window.options.LookupOnline();
   if (m_window.notes) m_notes = m_window.notes();
@@ -166,10 +159,18 @@ void frmRipp::RipCheckedTracks() {
 
 // One rip at a time into a folder: this one waits, Stop still served, until the other ends.
 void frmRipp::RunOnWorker() {
-  // The proof reads the disc's table of contents and text: a drive may take its time.
-  m_proof = std::make_unique<RipProof>(static_cast<DWORD>(m_context->State().CurrentDrive),
-                                       m_context->ExtractFolder(), m_online);
+  const auto drive = static_cast<DWORD>(m_context->State().CurrentDrive);
+  // The drive list may be fetched, and the proof reads the disc's table of contents and text: a
+  // server or a drive may take its time. The log says what quillmere-rip's would.
+  const DriveOffsetSetting offset = ChooseDriveOffset(drive, m_online);
+  BASS_CD_SetOffset(drive, offset.offset);
+  if (!offset.warning.isEmpty()) qCWarning(lcRipping).noquote() << offset.warning;
+  m_proof = std::make_unique<RipProof>(drive, m_context->ExtractFolder(), m_online);
+  for (const QString& line : offset.logLines) m_proof->AddNote(line);
   for (const QString& note : m_notes) m_proof->AddNote(note);
+  m_proof->SetEncoder(DescribeEncoder(m_context->Format()));
+  if (const DWORD speed = BASS_CD_GetSpeed(drive))
+    m_proof->SetReadSpeed(QStringLiteral("%1x").arg(speed));
   m_context->proof = m_proof.get();
   m_ctdb->ReadDisc(static_cast<DWORD>(m_context->State().CurrentDrive));
   m_ctdb->Attach(*m_proof);
