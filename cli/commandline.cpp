@@ -224,6 +224,21 @@ void CommandLine::AddRipProofAndJobOptions() {
                    "drives that take one. Default: the drive's own")
       ->type_name("N")
       ->check(CLI::Range(0, 100));
+  m_rip
+      ->add_option("--read-mode", v.readMode,
+                   "How a drive is read: secure (error correction; a track with suspicious "
+                   "positions is read once more), test-copy (each track read twice from a cold "
+                   "start, again until two reads agree) or burst (each sector once). Disc images "
+                   "are read once")
+      ->check(CLI::IsMember({"secure", "test-copy", "burst"}))
+      ->type_name("MODE")
+      ->capture_default_str();
+  m_rip
+      ->add_option("--retries", v.retries,
+                   "test-copy: further reads of a track whose two reads disagree, at most")
+      ->check(CLI::Range(0, 99))
+      ->type_name("N")
+      ->capture_default_str();
   m_rip->add_flag("--json", v.ripJson,
                   "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
                   "checksums and result, and the disc's ids");
@@ -281,6 +296,9 @@ RipOptions CommandLine::Rip() const {
   options.bufferMb = v.bufferMb;
   options.noWait = v.noWait;
   options.noInhibit = v.noInhibit;
+  options.reading = {ripping::ReadModeNamed(QString::fromStdString(v.readMode))
+                         .value_or(ripping::ReadMode::Secure),
+                     v.retries};
   return options;
 }
 

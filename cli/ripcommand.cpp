@@ -19,8 +19,8 @@
 #include "readoffsets.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
-#include "sleepinhibitor.h"
 #include "ripsession.h"
+#include "sleepinhibitor.h"
 #include "storedsettings.h"
 #include "trackspec.h"
 
@@ -181,6 +181,20 @@ void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summa
   std::fflush(stdout);
 }
 
+// Names the tracks written with positions nothing vouched for; true when there are any.
+bool ReportSuspicious(const verify::RipReport& report) {
+  QStringList numbers;
+  for (const verify::RippedTrack& t : report.tracks)
+    if (verify::Suspicious(t)) numbers << QString::number(t.number);
+  if (numbers.isEmpty()) return false;
+  std::fprintf(stderr,
+               "quillmere-rip: suspicious %s %s: written, but may not be what the disc "
+               "holds\n",
+               numbers.size() == 1 ? "track" : "tracks",
+               numbers.join(QStringLiteral(", ")).toUtf8().constData());
+  return true;
+}
+
 }  // namespace
 
 int RunRipCommand(const RipOptions& options) {
@@ -280,14 +294,18 @@ int RunRipCommand(const RipOptions& options) {
     proof.SetReadSpeed(QStringLiteral("%1x").arg(speed));
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
-  ripping::RipSession session(context, {options.jobs, size_t(options.bufferMb) << 20, {}, {}});
+  ripping::SessionOptions sessionOptions{options.jobs, size_t(options.bufferMb) << 20, {}, {}};
+  sessionOptions.readMode = options.reading;
+  ripping::RipSession session(context, std::move(sessionOptions));
   const ripping::JobSummary summary = session.Run();
   if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());
   std::fprintf(options.json ? stderr : stdout, "%s\n",
                ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
   PrintProof(proof, summary, options.json);
   if (CliRipContext::Interrupted()) return 128 + CliRipContext::InterruptSignal();
-  return summary.ripped == int(indexes.size()) && summary.notWritten.isEmpty() ? 0 : 1;
+  const bool suspicious = ReportSuspicious(proof.Report());
+  return summary.ripped == int(indexes.size()) && summary.notWritten.isEmpty() && !suspicious ? 0
+                                                                                              : 1;
 }
 
 }  // namespace qm::cli

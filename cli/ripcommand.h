@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "disclookup.h"
+#include "readmode.h"
 
 namespace qm::cli {
 
@@ -26,10 +27,12 @@ struct RipOptions {
   int bufferMb = 64;          // PCM read ahead of the encoders, at most
   bool noWait = false;        // another rip into the folder: exit 2 instead of waiting
   bool noInhibit = false;     // let the machine sleep during the rip
-  LookupRequest lookup;       // the tags and file names take what the lookup finds
+  ripping::ReadModeOptions reading;  // how a drive (not an image) is read
+  LookupRequest lookup;              // the tags and file names take what the lookup finds
 };
 
-// Exit status: 0 every track written, 1 a track or the rip log or cue sheet not written, 2 a
+// Exit status: 0 every track written, 1 a track or the rip log or cue sheet not written or a
+// track suspicious (written with positions nothing vouched for), 2 a
 // usage error or (--no-wait) the folder in use by another rip, 130 interrupted.
 int RunRipCommand(const RipOptions& options);
 

@@ -1,6 +1,7 @@
 #include "paralleltracks.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -312,6 +313,17 @@ bool CdTrackSource::Read(PcmBlock* block, QString* reason) {
 void CdTrackSource::Close() {
   if (m_stream) BASS_StreamFree(m_stream);
   m_stream = 0;
+}
+
+std::vector<int> CdTrackSource::Issues() const {
+  if (!m_stream) return {};
+  const DWORD count = BASS_CD_StreamGetIssues(m_stream, nullptr, 0);
+  if (count == 0 || count == static_cast<DWORD>(-1)) return {};
+  std::vector<BASS_CD_ISSUE> issues(count);
+  const DWORD got = BASS_CD_StreamGetIssues(m_stream, issues.data(), count);
+  std::vector<int> sectors;
+  for (DWORD i = 0; i < std::min(got, count); ++i) sectors.push_back(issues[i].sector);
+  return sectors;
 }
 
 void CdTrackSource::Failed(bool opening, int code) {

@@ -116,6 +116,14 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
     if (t.number == number) track.control = t.control;
   track.sums = sums;
   track.suspicious = suspicious;
+  std::lock_guard lock(m_mutex);
+  if (const auto read = m_reads.find(number); read != m_reads.end()) {
+    track.reads = read->second.reads;
+    track.testCrc32 = read->second.testCrc32;
+    track.readsAgreed = read->second.agreed;
+    track.suspiciousSectors = read->second.suspicious;
+    track.suspicious = static_cast<int>(track.suspiciousSectors.size());
+  }
   track.written = outcome.result == TrackResult::Written;
   if (!track.written)
     track.problem = outcome.result != TrackResult::Stopped ? outcome.reason
@@ -133,6 +141,18 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   return *m_report.tracks.insert(at, track);
 }
 
+void RipProof::TrackRead(int number, const TrackReadFacts& facts) {
+  std::lock_guard lock(m_mutex);
+  m_reads[number] = facts;
+}
+
+bool RipProof::Confirms(int number, const verify::ChecksumValues& sums) {
+  std::lock_guard lock(m_mutex);
+  if (!m_answer) AskDatabase();
+  return m_answer->Judge(number, sums).status == verify::ArStatus::Accurate;
+}
+
+// With m_mutex held.
 void RipProof::AskDatabase() {
   m_answer =
       m_online && m_report.haveIds ? verify::AskDatabase(m_report.ids) : verify::DatabaseAnswer{};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "checkedreading.h"
+#include "drivehold.h"
 #include "encodercommand.h"
 #include "enginehandles.h"
 #include "errorlog.h"
@@ -191,8 +193,18 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
   const SinkFactory sinks = MakeSinkFactory(plan.setup, &why);
   const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
   DoorLock door(drive);
+  const DriveHold hold(drive);
   CdTrackSource source(drive, ReadBlockBytes(plan.format), plan.format.format);
   ParallelOptions options{m_options.jobs, m_options.bufferBytes, {}, m_options.reading.get()};
+  std::unique_ptr<CheckedReading> checked;
+  if (!options.reading && IsPhysicalDrive(drive)) {
+    const ReadModeOptions& mode = m_options.readMode;
+    BASS_CD_SetReadMode(drive,
+                        mode.mode == ReadMode::Secure ? BASS_CD_READ_SECURE : BASS_CD_READ_BURST);
+    checked = std::make_unique<CheckedReading>(mode, ctx.proof);
+    options.reading = checked.get();
+    if (ctx.proof) ctx.proof->SetReadMode(ReadModeText(mode.mode), ReadModeRetries(mode));
+  }
   std::unique_ptr<ProofSums> sums;
   if (ctx.proof) {
     sums = std::make_unique<ProofSums>(*ctx.proof, source);
@@ -228,6 +240,8 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
     std::lock_guard lock(m_mutex);
     m_job = nullptr;
   }
+  // Playback and later jobs read with error correction again.
+  if (checked) BASS_CD_SetReadMode(drive, BASS_CD_READ_SECURE);
   m_speeds = {job.Progress(), job.Budget().Peak(),
               std::min<int>(m_options.jobs, int(plan.tracks.size()))};
 }

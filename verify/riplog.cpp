@@ -77,6 +77,12 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
                                                           ? QStringLiteral("the reads agree")
                                                           : QStringLiteral("the reads differ")));
   }
+  if (t.reads > 1)
+    line("Reads:", t.readsAgreed ? QString::number(t.reads)
+                                 : QStringLiteral("%1 (no two agreed)").arg(t.reads));
+  if (!t.suspiciousSectors.empty())
+    line("Suspicious at:", SuspiciousTimes(t).join(QStringLiteral(", ")));
+  if (Suspicious(t)) line("Suspicious:", QStringLiteral("yes (AccurateRip does not confirm it)"));
   line("CRC32:", Hex32(t.sums.crc32).toUpper());
   line("AccurateRip v1:", Hex32(t.sums.arV1));
   line("AccurateRip v2:", Hex32(t.sums.arV2));
@@ -119,6 +125,30 @@ QString DiscBlock(const RipReport& r) {
 
 }  // namespace
 
+bool Suspicious(const RippedTrack& track) {
+  return track.written && (!track.suspiciousSectors.empty() || !track.readsAgreed) &&
+         track.accurateRip.status != ArStatus::Accurate;
+}
+
+QString TrackResultShort(const RippedTrack& track) {
+  return Suspicious(track) ? QStringLiteral("suspicious") : ArStatusShort(track.accurateRip);
+}
+
+QString TrackResultText(const RippedTrack& track) {
+  if (!Suspicious(track)) return ArStatusText(track.accurateRip);
+  return QStringLiteral("suspicious: %1 (%2)")
+      .arg(track.readsAgreed ? SuspiciousTimes(track).join(QStringLiteral(", "))
+                             : QStringLiteral("no two reads agreed"),
+           ArStatusText(track.accurateRip));
+}
+
+QStringList SuspiciousTimes(const RippedTrack& track) {
+  QStringList times;
+  for (int sector : track.suspiciousSectors)
+    times << SectorsText(static_cast<uint32_t>(std::max(0, sector)));
+  return times;
+}
+
 QString Hex32(uint32_t value) {
   return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0'));
 }
@@ -136,7 +166,7 @@ QString RipSummary(const RipReport& report) {
   for (const RippedTrack& t : report.tracks) {
     if (t.written && t.accurateRip.status == ArStatus::Accurate) continue;
     const QString why = t.written
-                            ? ArStatusShort(t.accurateRip)
+                            ? TrackResultShort(t)
                             : (t.problem.isEmpty() ? QStringLiteral("not written") : t.problem);
     notAccurate << QStringLiteral("track %1 (%2)").arg(t.number).arg(why);
   }
