@@ -12,9 +12,11 @@
 
 #include "controlfactory.h"
 #include "dialogservice.h"
+#include "drivehold.h"
 #include "folderlock.h"
 #include "mainstate.h"
 #include "optionspanel.h"
+#include "readmodesettings.h"
 #include "readoffsets.h"
 #include "rippinglog.h"
 #include "ripproof.h"
@@ -145,6 +147,8 @@ void frmRipp::RipCheckedTracks() {
   options.observers.insert(options.observers.end(), g_extraObservers.begin(),
                            g_extraObservers.end());
   options.reading = m_window.reading;
+  options.readMode.mode = ReadModeNamed(settings::SavedReadMode()).value_or(ReadMode::Secure);
+  m_readSpeed = settings::SavedReadSpeed();
   m_session = std::make_unique<RipSession>(*m_context, std::move(options));
   if (CancelRequested) Cancel();
   m_worker = std::thread([this] { RunOnWorker(); });
@@ -152,9 +156,15 @@ void frmRipp::RipCheckedTracks() {
 
 // One rip at a time into a folder: this one waits, Stop still served, until the other ends.
 void frmRipp::RunOnWorker() {
+  const auto drive = static_cast<DWORD>(m_context->State().CurrentDrive);
+  // The drive is held from here to the job's end, so that the proof's reads warm its reader too.
+  const DriveHold hold(drive);
+  if (m_readSpeed && !BASS_CD_SetSpeed(drive, DWORD(*m_readSpeed)))
+    qCWarning(lcRipping) << "the drive takes no read speed; it reads at its own";
   // The proof reads the disc's table of contents and text: a drive may take its time.
-  m_proof = std::make_unique<RipProof>(static_cast<DWORD>(m_context->State().CurrentDrive),
-                                       m_context->ExtractFolder(), m_online);
+  m_proof = std::make_unique<RipProof>(drive, m_context->ExtractFolder(), m_online);
+  if (const DWORD speed = BASS_CD_GetSpeed(drive))
+    m_proof->SetReadSpeed(QStringLiteral("%1x").arg(speed));
   for (const QString& note : m_notes) m_proof->AddNote(note);
   m_context->proof = m_proof.get();
   FolderLock lock;
@@ -183,12 +193,10 @@ void frmRipp::TrackStarted(int number) {
   ShowRunningTrack();
 }
 
-void frmRipp::TrackEnded(int number, const std::optional<verify::ArTrackResult>& result) {
+void frmRipp::TrackEnded(int number, const std::optional<std::pair<QString, QString>>& result) {
   m_running.erase(number);
   ShowRunningTrack();
-  if (result)
-    m_window.tracks.ShowAccurateRip(number - 1, verify::ArStatusShort(*result),
-                                    verify::ArStatusText(*result));
+  if (result) m_window.tracks.ShowAccurateRip(number - 1, result->first, result->second);
 }
 
 void frmRipp::ShowRunningTrack() {

@@ -1,0 +1,102 @@
+// The window's rips of a drive, run on the simulated drive: the saved read mode reaches the
+// session, a track that stays suspicious is written and shown so in the AccurateRip column, and
+// test and copy reads a flaky track again until two reads agree.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "bass.h"
+#include "cregister.h"
+#include "extraction.h"
+#include "readmodesettings.h"
+#include "ripfixture.h"
+#include "settingvalues.h"
+#include "trackrow.h"
+
+namespace qm::ripping::test {
+namespace {
+
+using qm::test::AudioDisc;
+
+class SecureReadWindow : public RipJobFixture {
+ protected:
+  void SetUp() override {
+    RipJobFixture::SetUp();
+    m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_dir.File("config")));
+    // Sector 160 is track 2's sector 10; the disc is longer than the simulated drive's cache, so
+    // a cold start reads elsewhere.
+    m_disc = AudioDisc({2, 1, 12});
+    m_cue = qm::test::WriteFixture(m_dir.path(), "simulated", m_disc).cuePath;
+  }
+  void TearDown() override {
+    unsetenv("QUILLMERE_SIMULATED_DRIVE");
+    BASS_CD_ResetDrives();
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    RipJobFixture::TearDown();
+  }
+  // The simulated drive with `faults`, its three tracks listed and ticked.
+  void Simulate(const std::string& faults) {
+    setenv("QUILLMERE_SIMULATED_DRIVE", (m_cue + faults).c_str(), 1);
+    BASS_CD_ResetDrives();
+    m_state.CurrentDrive = -1;
+    for (DWORD d = 0; BASS_CD_GetDriveName(d); ++d)
+      if (std::string(BASS_CD_GetDriveName(d)) == "/dev/quillmere-simulated")
+        m_state.CurrentDrive = int32_t(d);
+    ASSERT_GE(m_state.CurrentDrive, 0);
+    m_c.lsTracks->clear();
+    for (int i = 0; i < 3; ++i) {
+      auto* row = new QTreeWidgetItem(m_c.lsTracks);
+      row->setText(0, QStringLiteral("Track %1").arg(i + 1, 2, 10, QLatin1Char('0')));
+      row->setText(2, QStringLiteral("Audio"));
+      row->setCheckState(0, Qt::Checked);
+      row->setData(0, Qt::UserRole, i);
+    }
+  }
+  QString Log() const {
+    QFile log(Out(QStringLiteral("Quillmere rip.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+  }
+  QByteArray m_oldConfig;
+  std::string m_cue;
+};
+
+struct WindowCase {
+  const char* name;
+  const char* mode;  // the saved "Read Mode"
+  const char* faults;
+  bool exact;            // track 2's file holds the disc's samples
+  const char* column;    // track 2's AccurateRip column
+  const char* logLines;  // in track 2's entry of the log
+};
+
+TEST_F(SecureReadWindow, TheSavedReadModeReadsTheDrive) {
+  const WindowCase cases[] = {
+      {"secure: a dead sector stays suspicious", "secure", ";dead=160", false, "suspicious",
+       "  Reads:           2\n  Suspicious at:   0:00.10"},
+      {"test and copy: a flaky sector is read again", "test-copy", ";flaky=160", true,
+       "not verified", "  Reads:           3\n"},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(settings::SaveReadMode(QString::fromLatin1(c.mode)));
+    Simulate(c.faults);
+    SelectMode(FormatIndex(OutputFormat::Wav));
+    QDir(m_out).removeRecursively();
+    RunJob();
+    const WaveParts wave = ReadWave(Out(QStringLiteral("TRACK2.WAV")));
+    ASSERT_TRUE(wave.valid);
+    EXPECT_EQ(wave.data == Pcm(1), c.exact);
+    EXPECT_EQ(m_c.lsTracks->topLevelItem(1)->text(cd::kAccurateRipColumn), c.column);
+    EXPECT_NE(m_c.lsTracks->topLevelItem(0)->text(cd::kAccurateRipColumn), "suspicious");
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QLatin1String(c.logLines))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Read mode:           ") +
+                             (c.mode == std::string("secure") ? "secure" : "test and copy")))
+        << log.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace qm::ripping::test
