@@ -233,6 +233,9 @@ void CommandLine::AddRipProofAndJobOptions() {
       ->check(CLI::IsMember({"secure", "test-copy", "burst"}))
       ->type_name("MODE")
       ->capture_default_str();
+  m_rip->add_flag("--no-deemphasis", v.noDeemphasis,
+                  "Pre-emphasised tracks in a lossy format keep the disc's emphasis (by default "
+                  "they are de-emphasised; WAV and FLAC always keep the disc's samples)");
   m_rip
       ->add_option("--retries", v.retries,
                    "test-copy: further reads of a track whose two reads disagree, at most")
@@ -296,6 +299,7 @@ RipOptions CommandLine::Rip() const {
   options.bufferMb = v.bufferMb;
   options.noWait = v.noWait;
   options.noInhibit = v.noInhibit;
+  options.noDeemphasis = v.noDeemphasis;
   options.reading = {ripping::ReadModeNamed(QString::fromStdString(v.readMode))
                          .value_or(ripping::ReadMode::Secure),
                      v.retries};

@@ -26,7 +26,7 @@ struct CommandValues {
   int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64, speed = 0, retries = 5;
   std::string readMode = "secure";
   bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false,
-       noWait = false, noInhibit = false;
+       noWait = false, noInhibit = false, noDeemphasis = false;
 
   std::vector<std::string> logFiles;
 

@@ -296,6 +296,7 @@ int RunRipCommand(const RipOptions& options) {
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
   ripping::SessionOptions sessionOptions{options.jobs, size_t(options.bufferMb) << 20, {}, {}};
   sessionOptions.readMode = options.reading;
+  sessionOptions.deemphasis = !options.noDeemphasis;
   ripping::RipSession session(context, std::move(sessionOptions));
   const ripping::JobSummary summary = session.Run();
   if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());

@@ -28,6 +28,7 @@ struct RipOptions {
   bool noWait = false;        // another rip into the folder: exit 2 instead of waiting
   bool noInhibit = false;     // let the machine sleep during the rip
   ripping::ReadModeOptions reading;  // how a drive (not an image) is read
+  bool noDeemphasis = false;         // lossy files of pre-emphasised tracks keep the emphasis
   LookupRequest lookup;              // the tags and file names take what the lookup finds
 };
 

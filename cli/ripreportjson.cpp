@@ -32,7 +32,8 @@ QJsonObject TrackJson(const verify::RippedTrack& t, const metadata::DiscMetadata
                     {"suspicious_positions", t.suspicious},
                     {"suspicious", QJsonArray::fromStringList(verify::SuspiciousTimes(t))},
                     {"reads", t.reads},
-                    {"pre_emphasis", (t.control & BASS_CD_TOC_CON_PRE) != 0}};
+                    {"pre_emphasis", (t.control & BASS_CD_TOC_CON_PRE) != 0},
+                    {"deemphasised", t.deemphasised}};
   if (t.testCrc32) {
     track.insert("test_crc32", verify::Hex32(*t.testCrc32).toUpper());
     track.insert("reads_agreed", t.readsAgreed);

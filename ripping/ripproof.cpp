@@ -116,6 +116,7 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
     if (t.number == number) track.control = t.control;
   track.sums = sums;
   track.suspicious = suspicious;
+  track.deemphasised = m_deemphasised.count(number) > 0;
   std::lock_guard lock(m_mutex);
   if (const auto read = m_reads.find(number); read != m_reads.end()) {
     track.reads = read->second.reads;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "bass.h"
 #include "checkedreading.h"
@@ -45,6 +46,8 @@ class RipProof {
     m_report.readMode = text;
     m_report.retries = retries;
   }
+  // Track `number`'s file is de-emphasised (before the track finishes).
+  void MarkDeemphasised(int number) { m_deemphasised.insert(number); }
   // Any thread, before the track finishes: what reading track `number` found.
   void TrackRead(int number, const TrackReadFacts& facts);
   // Any thread: whether AccurateRip confirms a read of track `number` with these checksums.
@@ -65,6 +68,7 @@ class RipProof {
   std::mutex m_mutex;  // m_answer and m_reads, which the reader thread reaches too
   std::optional<verify::DatabaseAnswer> m_answer;
   std::map<int, TrackReadFacts> m_reads;
+  std::set<int> m_deemphasised;
 };
 
 }  // namespace qm::ripping

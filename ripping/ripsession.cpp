@@ -4,6 +4,7 @@
 #include <map>
 
 #include "checkedreading.h"
+#include "deemphasissink.h"
 #include "drivehold.h"
 #include "encodercommand.h"
 #include "enginehandles.h"
@@ -157,8 +158,14 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
     plan.unwritable = QStringLiteral("The encoder program \"%1\" was not found (package %2)")
                           .arg(missing, EncoderPackage(missing));
   plan.setup.format = plan.format;
-  if (ctx.TagsEnabled()) plan.setup.tags = std::make_shared<const metadata::DiscMetadata>(ctx.disc);
   const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
+  if (ctx.TagsEnabled()) {
+    auto tags = std::make_shared<metadata::DiscMetadata>(ctx.disc);
+    for (int32_t index : PreEmphasisedTracks(drive))
+      for (metadata::TrackMetadata& track : tags->tracks)
+        if (track.number == index + 1) track.preEmphasis = true;
+    plan.setup.tags = std::move(tags);
+  }
   for (int row = 0; row < ctx.RowCount(); ++row) {
     if (!ctx.RowChecked(row)) continue;
     const int32_t index = ctx.RowTrackIndex(row);
@@ -190,8 +197,14 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
 void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
   RipContext& ctx = m_ctx;
   QString why;
-  const SinkFactory sinks = MakeSinkFactory(plan.setup, &why);
   const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
+  SinkFactory sinks = MakeSinkFactory(plan.setup, &why);
+  if (m_options.deemphasis && plan.format.format && StoresSound(*plan.format.format)) {
+    std::set<int32_t> emphasised = PreEmphasisedTracks(drive);
+    if (ctx.proof)
+      for (int32_t index : emphasised) ctx.proof->MarkDeemphasised(index + 1);
+    if (!emphasised.empty()) sinks = WithDeemphasis(std::move(sinks), std::move(emphasised));
+  }
   DoorLock door(drive);
   const DriveHold hold(drive);
   CdTrackSource source(drive, ReadBlockBytes(plan.format), plan.format.format);

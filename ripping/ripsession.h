@@ -31,6 +31,8 @@ struct SessionOptions {
   std::chrono::milliseconds tick{100};
   // How a physical drive is read when `reading` is null; disc images are read once.
   ReadModeOptions readMode = {};
+  // Pre-emphasised tracks in a lossy format go through the de-emphasis filter.
+  bool deemphasis = true;
 };
 
 // What the reading and encoding achieved, for quillmere-rip's line on speeds.

@@ -67,7 +67,10 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
     line("ISRC:", meta->isrc.value);
   line("Length:", SectorsText(t.sectors));
   if (t.pregapSectors > 0) line("Pregap:", SectorsText(t.pregapSectors));
-  if (PreEmphasis(r, t.number)) line("Pre-emphasis:", QStringLiteral("yes"));
+  line("Pre-emphasis:", !PreEmphasis(r, t.number) ? QStringLiteral("no")
+                        : t.deemphasised
+                            ? QStringLiteral("yes, de-emphasised in the file (50/15 us filter)")
+                            : QStringLiteral("yes"));
   if (!t.reRipped.isEmpty()) line("Re-ripped:", t.reRipped);
   line("Peak level:", PeakText(t.sums.peak));
   if (t.testCrc32) {

@@ -25,6 +25,7 @@ struct RippedTrack {
   uint32_t sectors = 0;        // the track's length on the disc
   uint32_t pregapSectors = 0;  // INDEX 00 to INDEX 01, at the end of the previous track's file
   uint8_t control = 0;         // the track's TOC control bits (BASS_CD_TOC_CON_...)
+  bool deemphasised = false;   // a pre-emphasised track's file went through the de-emphasis filter
   ChecksumValues sums;
   ArTrackResult accurateRip;
   int suspicious = 0;   // positions the drive's error correction repaired or skipped
