@@ -11,6 +11,7 @@
 #include "driveoffsets.h"
 #include "drives.h"
 #include "encoderdescription.h"
+#include "enginetrack.h"
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "folderlock.h"
@@ -236,12 +237,17 @@ int RunRipCommand(const RipOptions& options) {
   if (!numbers)
     return Usage(QStringLiteral("%1 is not a track list like 1,3-5 or all").arg(options.tracks));
   std::vector<int32_t> indexes;
+  // The audio hidden before track 1 is track 0: -t 0 rips it alone, all rips it too.
+  if (disc.hiddenSectors > 0 && (all || numbers->count(0)))
+    indexes.push_back(ripping::kHiddenTrackIndex);
   for (const DiscTrack& t : disc.tracks) {
     if (all || numbers->count(t.index + 1)) indexes.push_back(t.index);
   }
   for (int n : *numbers) {
-    if (std::none_of(disc.tracks.begin(), disc.tracks.end(),
-                     [n](const DiscTrack& t) { return t.index + 1 == n; }))
+    if (n == 0 && disc.hiddenSectors == 0)
+      return Usage(QStringLiteral("the disc has no hidden audio before track 1 (track 0)"));
+    if (n != 0 && std::none_of(disc.tracks.begin(), disc.tracks.end(),
+                               [n](const DiscTrack& t) { return t.index + 1 == n; }))
       return Usage(QStringLiteral("the disc has no audio track %1").arg(n));
   }
 

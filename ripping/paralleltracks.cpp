@@ -7,6 +7,7 @@
 
 #include "encodercommand.h"
 #include "enginehandles.h"
+#include "enginetrack.h"
 #include "errorlog.h"
 #include "extraction.h"
 #include "outputfile.h"
@@ -288,7 +289,7 @@ class EncoderSink : public TrackSink {
 bool CdTrackSource::Open(int32_t index, QString* reason) {
   Close();
   m_index = index;
-  m_stream = BASS_CD_StreamCreate(m_drive, static_cast<DWORD>(index), BASS_STREAM_DECODE);
+  m_stream = BASS_CD_StreamCreate(m_drive, EngineTrack(index), BASS_STREAM_DECODE);
   if (m_stream) return true;
   Failed(true, BASS_ErrorGetCode());
   *reason = WithCode(QStringLiteral("Unable to Create CD Stream!"), m_code);

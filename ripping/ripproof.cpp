@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cdtext.h"
+#include "enginetrack.h"
 #include "lookupids.h"
 #include "outputfile.h"
 #include "ripmerge.h"
@@ -92,7 +93,7 @@ RipProof::RipProof(DWORD drive, QString folder, bool online)
 }
 
 uint64_t RipProof::TrackSamples(int number) const {
-  const DWORD bytes = BASS_CD_GetTrackLength(m_drive, static_cast<DWORD>(number - 1));
+  const DWORD bytes = BASS_CD_GetTrackLength(m_drive, EngineTrack(number - 1));
   return bytes == static_cast<DWORD>(-1) ? 0 : bytes / 4;
 }
 
@@ -109,7 +110,8 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   track.number = number;
   track.file = file;
   track.sectors = static_cast<uint32_t>(TrackSamples(number) / verify::kSamplesPerSector);
-  const DWORD pregap = BASS_CD_GetTrackPregap(m_drive, static_cast<DWORD>(number - 1));
+  const DWORD pregap =
+      number > 0 ? BASS_CD_GetTrackPregap(m_drive, static_cast<DWORD>(number - 1)) : 0;
   if (pregap != static_cast<DWORD>(-1))
     track.pregapSectors = pregap / (verify::kSamplesPerSector * 4);
   for (const verify::TocTrack& t : m_toc.tracks)
@@ -133,6 +135,10 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
                         : QStringLiteral("stopped, not written: ") + outcome.reason;
   if (!m_answer) AskDatabase();
   track.accurateRip = m_answer->Judge(number, track.sums);
+  if (number == 0) {
+    track.accurateRip = {};
+    track.accurateRip.reason = QStringLiteral("the database has no hidden audio");
+  }
   if (!track.written) {
     track.accurateRip = {};
     track.accurateRip.reason = QStringLiteral("the file was not written completely");

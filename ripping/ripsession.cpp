@@ -8,6 +8,7 @@
 #include "drivehold.h"
 #include "encodercommand.h"
 #include "enginehandles.h"
+#include "enginetrack.h"
 #include "errorlog.h"
 #include "extraction.h"
 #include "paralleltracks.h"
@@ -118,6 +119,21 @@ void ReportMissingParts(RipContext& ctx, const RipFormat& format) {
              .arg(program, EncoderPackage(program)));
 }
 
+// The audio hidden before track 1, when the job rips it, is a track of its own: "Hidden Track",
+// no audio track of the disc's count.
+void AddHiddenTrack(RipContext& ctx) {
+  if (ctx.disc.Track(0)) return;
+  for (int row = 0; row < ctx.RowCount(); ++row) {
+    if (!ctx.RowChecked(row) || ctx.RowTrackIndex(row) != kHiddenTrackIndex) continue;
+    metadata::TrackMetadata hidden;
+    hidden.number = 0;
+    hidden.audio = false;
+    hidden.title = {QString::fromLatin1(kHiddenTrackTitle), metadata::Source::CdText};
+    ctx.disc.tracks.append(hidden);
+    return;
+  }
+}
+
 }  // namespace
 
 RipSession::RipSession(RipContext& ctx, SessionOptions options)
@@ -149,6 +165,7 @@ JobSummary RipSession::Run() {
 bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
   RipContext& ctx = m_ctx;
   BeginJob(ctx);
+  AddHiddenTrack(ctx);
   plan.format = ctx.Format();
   ReportMissingParts(ctx, plan.format);
   const QString missing = MissingProgram(plan.format);
@@ -188,7 +205,7 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
     }
     plan.setup.targets[index] = {TrackPath(ctx, index, *plan.format.format),
                                  WmaTrackTags(ctx, number)};
-    const DWORD length = BASS_CD_GetTrackLength(drive, static_cast<DWORD>(index));
+    const DWORD length = BASS_CD_GetTrackLength(drive, EngineTrack(index));
     plan.tracks.push_back({index, length == static_cast<DWORD>(-1) ? 0 : uint64_t(length)});
   }
   return !plan.tracks.empty();

@@ -51,9 +51,13 @@ QString TocBlock(const RipReport& r) {
   out += QStringLiteral("  Lead-out %1\n").arg(r.toc.leadOut, 35);
   // Audio before track 1's INDEX 01 (a hidden track) is on the disc but in no track.
   if (!r.toc.tracks.front().data && r.toc.tracks.front().lba > 0)
-    out += QStringLiteral("  Hidden audio before track %1: %2 (not ripped)\n")
+    out += QStringLiteral("  Hidden audio before track %1: %2 (%3)\n")
                .arg(r.toc.tracks.front().number)
-               .arg(SectorsText(r.toc.tracks.front().lba));
+               .arg(SectorsText(r.toc.tracks.front().lba))
+               .arg(std::any_of(r.tracks.begin(), r.tracks.end(),
+                                [](const RippedTrack& t) { return t.number == 0; })
+                        ? QStringLiteral("ripped as track 00")
+                        : QStringLiteral("not ripped"));
   return out;
 }
 
