@@ -1,6 +1,7 @@
 // The window's rips of a drive, run on the simulated drive: the saved read mode reaches the
 // session, a track that stays suspicious is written and shown so in the AccurateRip column, and
-// test and copy reads a flaky track again until two reads agree.
+// test and copy reads a flaky track again until two reads agree. And the audio hidden before
+// track 1 as a row of its own.
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -96,6 +97,48 @@ TEST_F(SecureReadWindow, TheSavedReadModeReadsTheDrive) {
                              (c.mode == std::string("secure") ? "secure" : "test and copy")))
         << log.toStdString();
   }
+}
+
+// The audio hidden before track 1 is the list's first row, "Track 00" of type "Hidden audio",
+// not ticked; ticked, it is ripped as track 0 and its row shows its result, while the other rows
+// still stand for their own tracks.
+class HiddenAudioWindow : public RipJobFixture {};
+
+TEST_F(HiddenAudioWindow, TheHiddenAudioIsAnUntickedFirstRow) {
+  qm::test::FixtureDisc disc = AudioDisc({2, 1});
+  disc.tracks[0].pregapSectors = 75;
+  m_disc = disc;
+  const std::string cue = qm::test::WriteFixture(m_dir.path(), "hidden", disc).cuePath;
+  const DWORD drive = BASS_CD_AddImage(cue.c_str());
+  ASSERT_NE(drive, DWORD(-1));
+  m_state.CurrentDrive = int32_t(drive);
+  m_tracks->RefreshTrackList();
+  ASSERT_EQ(m_tracks->RowCount(), 3);
+  const QTreeWidgetItem* hidden = m_c.lsTracks->topLevelItem(0);
+  EXPECT_EQ(hidden->text(0), "Track 00");
+  EXPECT_EQ(hidden->text(cd::kTypeColumn), "Hidden audio");
+  EXPECT_EQ(hidden->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(m_tracks->TrackIndexAt(0), cd::kHiddenTrackIndex);
+  for (int row = 1; row < 3; ++row) {
+    EXPECT_EQ(m_c.lsTracks->topLevelItem(row)->text(0), QStringLiteral("Track 0%1").arg(row));
+    EXPECT_EQ(m_tracks->TrackIndexAt(row), row - 1);
+  }
+  CheckRows({1, 3});
+  SelectMode(FormatIndex(OutputFormat::Wav));
+  RunJob();
+  const WaveParts wave = ReadWave(Out(QStringLiteral("TRACK0.WAV")));
+  ASSERT_TRUE(wave.valid);
+  EXPECT_TRUE(wave.data == qm::test::ExpectedPregapPcm(m_disc, 0));
+  EXPECT_TRUE(ReadWave(Out(QStringLiteral("TRACK2.WAV"))).data == Pcm(1));
+  EXPECT_FALSE(QFile::exists(Out(QStringLiteral("TRACK1.WAV"))));
+  EXPECT_EQ(m_c.lsTracks->topLevelItem(0)->text(cd::kAccurateRipColumn), "not verified");
+  EXPECT_TRUE(m_c.lsTracks->topLevelItem(1)->text(cd::kAccurateRipColumn).isEmpty());
+  EXPECT_FALSE(m_c.lsTracks->topLevelItem(2)->text(cd::kAccurateRipColumn).isEmpty());
+  QFile log(Out(QStringLiteral("Quillmere rip.log")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(text.contains("\nTrack 00\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nTrack 02\n"));
 }
 
 }  // namespace
