@@ -89,7 +89,10 @@ DrivePanel::DrivePanel(MainControls& controls, MainState& state, IMovie& movie,
       m_movie(movie),
       m_trackList(trackList),
       m_readOffset(new ReadOffsetBox(controls.frCDInfo)) {
-  new ReadModeBox(controls.frCDInfo);  // owned by the panel's frame
+  // Tab goes from the chooser to the read offset and on to the read mode and speed.
+  QWidget* offset = controls.frCDInfo->findChild<QWidget*>(QStringLiteral("spnReadOffset"));
+  if (offset) QWidget::setTabOrder(m_chooser, offset);
+  new ReadModeBox(controls.frCDInfo, offset ? offset : m_chooser);  // owned by the panel's frame
   connect(m_chooser, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) DriveSelected();
   });

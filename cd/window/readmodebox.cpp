@@ -25,7 +25,7 @@ constexpr int kMaxSpeed = 100;
 
 }  // namespace
 
-ReadModeBox::ReadModeBox(QWidget* panel)
+ReadModeBox::ReadModeBox(QWidget* panel, QWidget* before)
     : QObject(panel),
       m_caption(new QLabel(panel)),
       m_mode(new QComboBox(panel)),
@@ -55,6 +55,9 @@ ReadModeBox::ReadModeBox(QWidget* panel)
     m_mode->setCurrentIndex(saved >= 0 ? saved : 0);
     m_speed->setValue(settings::SavedReadSpeed().value_or(-1));
   }
+  // Created after the window's other parts: placed in the Tab order by hand.
+  QWidget::setTabOrder(before, m_mode);
+  QWidget::setTabOrder(m_mode, m_speed);
   connect(m_mode, &QComboBox::currentIndexChanged, this, &ReadModeBox::SaveMode);
   connect(m_speed, &QSpinBox::valueChanged, this, &ReadModeBox::SaveSpeed);
 }

@@ -17,8 +17,8 @@ class ReadModeBox : public QObject {
 
  public:
   // Places its caption, "cboReadMode" and "spnReadSpeed" on the drive panel, showing what is
-  // saved.
-  explicit ReadModeBox(QWidget* panel);
+  // saved; Tab reaches them after `before`.
+  ReadModeBox(QWidget* panel, QWidget* before);
 
  private:
   void SaveMode(int entry);
