@@ -45,11 +45,11 @@ frmRipp::frmRipp(RipWindow window, MainState& state, bool& rippingActive,
                  std::function<void()> stopRipping)
     : QDialog(window.window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::MSWindowsFixedSizeDialogHint),
-      m_window(window),
+      m_window(std::move(window)),
       m_state(state),
       m_rippingActive(rippingActive),
       m_stopRipping(std::move(stopRipping)),
-      m_owner(window.window) {
+      m_owner(m_window.window) {
   setObjectName(QStringLiteral("frmRipp"));
   setWindowTitle(QStringLiteral("Ripping In Progress..."));
   setFixedSize(Tw(6150), Tw(2265));
