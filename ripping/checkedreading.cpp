@@ -1,5 +1,6 @@
 #include "checkedreading.h"
 
+#include <QTemporaryFile>
 #include <algorithm>
 
 #include "ripproof.h"
@@ -7,29 +8,89 @@
 
 namespace qm::ripping {
 
-// One whole read of a track, held until it is known to be the one to keep.
+// One whole read of a track, held until it is known to be the one to keep: its first bytes in
+// memory, the rest in a temporary file.
 struct CheckedReading::Read {
   std::vector<PcmBlock> blocks;
+  size_t held = 0;
+  std::unique_ptr<QTemporaryFile> spill;
+  size_t spillBlock = 0;  // the size of the blocks read back from the file
   uint32_t crc32 = 0;
   std::vector<int> issues;
 
+  bool Keep(PcmBlock block, BlockPool& pool, size_t limit, QString* reason) {
+    crc32 = verify::Crc32(block.data(), block.size(), crc32);
+    if (held + block.size() <= limit && !spill) {
+      held += block.size();
+      blocks.push_back(std::move(block));
+      return true;
+    }
+    if (!spill) {
+      spill = std::make_unique<QTemporaryFile>();
+      spillBlock = block.size();
+      if (!spill->open()) return Failed(spill->errorString(), reason);
+    }
+    const bool written = spill->write(reinterpret_cast<const char*>(block.data()),
+                                      qint64(block.size())) == qint64(block.size());
+    pool.Give(std::move(block));
+    return written || Failed(spill->errorString(), reason);
+  }
+  static bool Failed(const QString& why, QString* reason) {
+    *reason = QStringLiteral("A read of the track could not be kept for checking: ") + why;
+    return false;
+  }
   void GiveBack(BlockPool& pool) {
     for (PcmBlock& block : blocks) pool.Give(std::move(block));
     blocks.clear();
+    held = 0;
+    spill.reset();
   }
-  // Hands the blocks on in order; Stopped when the job stops.
-  ReadEnd Deliver(const Delivery& out) {
-    ReadEnd end = ReadEnd::Complete;
-    for (PcmBlock& block : blocks) {
-      if (end == ReadEnd::Complete && !out.deliver(std::move(block))) end = ReadEnd::Stopped;
+  // Reads the spilled bytes back in blocks from the pool; `use` takes each (false: stop).
+  bool ReadBack(BlockPool& pool, const std::function<bool(PcmBlock&)>& use, QString* reason) {
+    if (!spill) return true;
+    if (!spill->seek(0)) return Failed(spill->errorString(), reason);
+    for (;;) {
+      PcmBlock block = pool.Take();
+      block.resize(spillBlock);
+      const qint64 got = spill->read(reinterpret_cast<char*>(block.data()), qint64(block.size()));
+      if (got < 0) return Failed(spill->errorString(), reason);
+      if (got == 0) {
+        pool.Give(std::move(block));
+        return true;
+      }
+      block.resize(size_t(got));
+      if (!use(block)) return true;
     }
+  }
+  // Hands the blocks on in order; Stopped when the job stops, Failed when the file fails.
+  ReadEnd Deliver(const Delivery& out, QString* reason) {
+    bool going = true;
+    for (PcmBlock& block : blocks) going = going && out.deliver(std::move(block));
     blocks.clear();
-    return end;
+    const bool read = ReadBack(
+        out.pool, [&](PcmBlock& block) { return going = going && out.deliver(std::move(block)); },
+        reason);
+    spill.reset();
+    if (!read) return ReadEnd::Failed;
+    return going ? ReadEnd::Complete : ReadEnd::Stopped;
+  }
+  PcmFeed Feed(BlockPool& pool) {
+    return [this, &pool](const std::function<void(const uint8_t*, size_t)>& take, QString* reason) {
+      for (const PcmBlock& block : blocks) take(block.data(), block.size());
+      return ReadBack(
+          pool,
+          [&](PcmBlock& block) {
+            take(block.data(), block.size());
+            pool.Give(std::move(block));
+            return true;
+          },
+          reason);
+    };
   }
 };
 
-CheckedReading::CheckedReading(ReadModeOptions options, RipProof* proof)
-    : m_options(options), m_proof(proof) {}
+CheckedReading::CheckedReading(ReadModeOptions options, ReadReport* report, size_t heldInMemory)
+    : m_options(options), m_report(report), m_heldInMemory(heldInMemory) {}
 
 ReadEnd CheckedReading::ReadTrack(TrackSource& source, int32_t index, const Delivery& out,
                                   QString* reason, std::optional<TrackMessage>* message) {
@@ -62,8 +123,10 @@ ReadEnd CheckedReading::ReadWhole(TrackSource& source, int32_t index, const Deli
       break;
     }
     if (block.empty()) break;
-    read->crc32 = verify::Crc32(block.data(), block.size(), read->crc32);
-    read->blocks.push_back(std::move(block));
+    if (!read->Keep(std::move(block), out.pool, m_heldInMemory, reason)) {
+      end = ReadEnd::Failed;
+      break;
+    }
   }
   read->issues = source.Issues();
   source.Close();
@@ -109,7 +172,7 @@ ReadEnd CheckedReading::Secure(TrackSource& source, int32_t index, const Deliver
   ReadEnd end = ReadWhole(source, index, out, false, &first, reason, message);
   if (end != ReadEnd::Complete) return end;
   TrackReadFacts facts;
-  if (!first.issues.empty() && !Confirmed(index, first)) {
+  if (!first.issues.empty() && !Confirmed(index, first, out.pool)) {
     Read again;
     end = ReadWhole(source, index, out, true, &again, reason, message);
     if (end == ReadEnd::Stopped) {
@@ -123,7 +186,7 @@ ReadEnd CheckedReading::Secure(TrackSource& source, int32_t index, const Deliver
   }
   facts.suspicious = first.issues;
   Tell(index, facts);
-  return first.Deliver(out);
+  return first.Deliver(out, reason);
 }
 
 // The test read and the copy read, each from a cold start; while no two reads agree, another
@@ -153,18 +216,41 @@ ReadEnd CheckedReading::TestCopy(TrackSource& source, int32_t index, const Deliv
   facts.agreed = crcs.size() >= 2 && std::count(crcs.begin(), crcs.end(), crcs.back()) >= 2;
   facts.suspicious = kept.issues;
   Tell(index, facts);
-  return kept.Deliver(out);
+  return kept.Deliver(out, reason);
 }
 
-bool CheckedReading::Confirmed(int32_t index, const Read& read) const {
-  if (!m_proof) return false;
-  const std::unique_ptr<verify::TrackChecksums> sums = m_proof->NewTrackSums(index + 1);
-  for (const PcmBlock& block : read.blocks) sums->Add(block.data(), block.size());
-  return m_proof->Confirms(index + 1, sums->Values());
+bool CheckedReading::Confirmed(int32_t index, Read& read, BlockPool& pool) {
+  return m_report && m_report->Confirms(index + 1, read.Feed(pool));
 }
 
 void CheckedReading::Tell(int32_t index, const TrackReadFacts& facts) const {
-  if (m_proof) m_proof->TrackRead(index + 1, facts);
+  if (m_report) m_report->TrackRead(index + 1, facts);
+}
+
+namespace {
+
+class ProofReport : public ReadReport {
+ public:
+  explicit ProofReport(RipProof& proof) : m_proof(proof) {}
+  void TrackRead(int number, const TrackReadFacts& facts) override {
+    m_proof.TrackRead(number, facts);
+  }
+  bool Confirms(int number, const PcmFeed& read) override {
+    const std::unique_ptr<verify::TrackChecksums> sums = m_proof.NewTrackSums(number);
+    QString reason;
+    if (!read([&](const uint8_t* data, size_t bytes) { sums->Add(data, bytes); }, &reason))
+      return false;
+    return m_proof.Confirms(number, sums->Values());
+  }
+
+ private:
+  RipProof& m_proof;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadReport> ReportTo(RipProof& proof) {
+  return std::make_unique<ProofReport>(proof);
 }
 
 }  // namespace qm::ripping

@@ -226,12 +226,14 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
   const DriveHold hold(drive);
   CdTrackSource source(drive, ReadBlockBytes(plan.format), plan.format.format);
   ParallelOptions options{m_options.jobs, m_options.bufferBytes, {}, m_options.reading.get()};
+  std::unique_ptr<ReadReport> report;
   std::unique_ptr<CheckedReading> checked;
   if (!options.reading && IsPhysicalDrive(drive)) {
     const ReadModeOptions& mode = m_options.readMode;
     BASS_CD_SetReadMode(drive,
                         mode.mode == ReadMode::Secure ? BASS_CD_READ_SECURE : BASS_CD_READ_BURST);
-    checked = std::make_unique<CheckedReading>(mode, ctx.proof);
+    if (ctx.proof) report = ReportTo(*ctx.proof);
+    checked = std::make_unique<CheckedReading>(mode, report.get());
     options.reading = checked.get();
     if (ctx.proof) ctx.proof->SetReadMode(ReadModeText(mode.mode), ReadModeRetries(mode));
   }
