@@ -1,6 +1,7 @@
 // The window's rips of a drive, run on the simulated drive: the saved read mode reaches the
 // session, a track that stays suspicious is written and shown so in the AccurateRip column, and
-// test and copy reads a flaky track again until two reads agree. And the audio hidden before
+// test and copy reads a flaky track again until two reads agree; the saved read speed reaches the
+// drive. And the audio hidden before
 // track 1 as a row of its own.
 #include <QDir>
 #include <QFile>
@@ -67,21 +68,24 @@ struct WindowCase {
   const char* name;
   const char* mode;  // the saved "Read Mode"
   const char* faults;
-  bool exact;            // track 2's file holds the disc's samples
-  const char* column;    // track 2's AccurateRip column
-  const char* logLines;  // in track 2's entry of the log
+  bool exact;                // track 2's file holds the disc's samples
+  const char* column;        // track 2's AccurateRip column
+  const char* logLines;      // in the log
+  std::optional<int> speed;  // the saved "Read Speed"
 };
 
 TEST_F(SecureReadWindow, TheSavedReadModeReadsTheDrive) {
   const WindowCase cases[] = {
       {"secure: a dead sector stays suspicious", "secure", ";dead=160", false, "suspicious",
-       "  Reads:           2\n  Suspicious at:   0:00.10"},
+       "  Reads:           2\n  Suspicious at:   0:00.10", std::nullopt},
       {"test and copy: a flaky sector is read again", "test-copy", ";flaky=160", true,
-       "not verified", "  Reads:           3\n"},
+       "not verified", "  Reads:           3\n", std::nullopt},
+      {"the saved speed", "secure", "", true, "not verified", "Read speed:          8x\n", 8},
   };
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(settings::SaveReadMode(QString::fromLatin1(c.mode)));
+    ASSERT_TRUE(settings::SaveReadSpeed(c.speed));
     Simulate(c.faults);
     SelectMode(FormatIndex(OutputFormat::Wav));
     QDir(m_out).removeRecursively();
