@@ -1,8 +1,7 @@
 // The window's rips of a drive, run on the simulated drive: the saved read mode reaches the
 // session, a track that stays suspicious is written and shown so in the AccurateRip column, and
 // test and copy reads a flaky track again until two reads agree; the saved read speed reaches the
-// drive. And the audio hidden before
-// track 1 as a row of its own.
+// drive. And the audio hidden before track 1 as a row of its own.
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
