@@ -60,8 +60,9 @@ class CliEmphasis : public CliTest {
     m_cue = Image("emphasis", disc);
   }
   RunResult Rip(const QString& format, const QStringList& extra = {}) {
+    // One track at a time: two MP3 files tagged at once are another test's subject.
     return Exec(QStringList{"rip", "-d", m_cue, "-f", format, "-o", m_out, "--json", "-t", "98,99",
-                            "--no-lookup"} +
+                            "--no-lookup", "-j", "1"} +
                 extra);
   }
   QString Text(const QString& name) const {
