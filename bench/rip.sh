@@ -7,7 +7,7 @@
 # two encoders at once (-j 2) against -j 1 and against lame run on the four track WAV files by
 # xargs -P 2. Then
 # WAV from the same image read as the simulated drive (the physical drive's path: libcdio's image
-# driver under libcdio-paranoia) against WAV from the image read directly, and the window's rip
+# driver under libcdio-paranoia), in secure and burst mode, against WAV from the image read directly, and the window's rip
 # of MP3 against -j 2. Prints elapsed seconds, their ratio and peak resident memory. The commands
 # compared run by turns, BENCH_RUNS rounds (default 3), and the medians count: on a shared
 # machine runs vary by 10 % and more, and a slow spell then hits both sides of a ratio alike.
@@ -147,14 +147,17 @@ echo "mp3 on $(nproc) processors: -j 1 ${times[1]}s, -j 2 ${times[2]}s (peak $((
 awk -v a="$(round_ratio 2 1)" -v b="$(round_ratio 2 3)" 'BEGIN {
   printf "-j 2 / -j 1 = %.2f (target <= 0.55), -j 2 / xargs -P 2 = %.2f (target <= 1.05)\n", a, b }'
 
-# The physical drive's path on the same disc: the simulated drive, read securely.
+# The physical drive's path on the same disc: the simulated drive, read securely (each track held
+# until it is known to need no second read) and in burst mode (one read, handed on as it comes).
 export QUILLMERE_SIMULATED_DRIVE=$work/disc.cue
 by_turns "$(printf '"$rip" rip --no-lookup -d /dev/quillmere-simulated -o "$work/sim" -j 1 -f wav')" \
+  "$(printf '"$rip" rip --no-lookup -d /dev/quillmere-simulated -o "$work/simburst" -j 1 -f wav --read-mode burst')" \
   "$(rip_to wavimage -j 1 -f wav)"
 echo
-awk -v s="${times[1]}" -v i="${times[2]}" -v r="$(round_ratio 1 2)" -v k="${peaks[1]}" 'BEGIN {
-  printf "wav from the simulated drive (secure) %.2fs, from the image %.2fs: %.2f (peak %.1f MB)\n",
-    s, i, r, k / 1024 }'
+awk -v s="${times[1]}" -v b="${times[2]}" -v i="${times[3]}" -v r="$(round_ratio 1 3)" \
+  -v q="$(round_ratio 2 3)" -v k="${peaks[1]}" -v l="${peaks[2]}" 'BEGIN {
+  printf "wav from the simulated drive: secure %.2fs (%.2f of the image, peak %.1f MB), burst %.2fs (%.2f, peak %.1f MB); from the image %.2fs\n",
+    s, r, k / 1024, b, q, l / 1024, i }'
 
 # The window: quillmere --rip on the image, offscreen, with MP3 at 128 kbit/s saved as its format,
 # timed from its start to its rip log (written when the job ends), by turns with quillmere-rip

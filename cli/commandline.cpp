@@ -224,6 +224,24 @@ void CommandLine::AddRipProofAndJobOptions() {
                    "drives that take one. Default: the drive's own")
       ->type_name("N")
       ->check(CLI::Range(0, 100));
+  m_rip
+      ->add_option("--read-mode", v.readMode,
+                   "How a drive is read: secure (error correction; a track with suspicious "
+                   "positions is read once more), test-copy (each track read twice from a cold "
+                   "start, again until two reads agree) or burst (each sector once). Disc images "
+                   "are read once")
+      ->check(CLI::IsMember({"secure", "test-copy", "burst"}))
+      ->type_name("MODE")
+      ->capture_default_str();
+  m_rip->add_flag("--no-deemphasis", v.noDeemphasis,
+                  "Pre-emphasised tracks in a lossy format keep the disc's emphasis (by default "
+                  "they are de-emphasised; WAV and FLAC always keep the disc's samples)");
+  m_rip
+      ->add_option("--retries", v.retries,
+                   "test-copy: further reads of a track whose two reads disagree, at most")
+      ->check(CLI::Range(0, 99))
+      ->type_name("N")
+      ->capture_default_str();
   m_rip->add_flag("--json", v.ripJson,
                   "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
                   "checksums and result, and the disc's ids");
@@ -289,6 +307,10 @@ RipOptions CommandLine::Rip() const {
   options.noInhibit = v.noInhibit;
   options.keepParity = v.keepParity;
   options.repair = v.repair;
+  options.noDeemphasis = v.noDeemphasis;
+  options.reading = {ripping::ReadModeNamed(QString::fromStdString(v.readMode))
+                         .value_or(ripping::ReadMode::Secure),
+                     v.retries};
   return options;
 }
 

@@ -12,6 +12,7 @@
 #include "driveoffset.h"
 #include "drives.h"
 #include "encoderdescription.h"
+#include "enginetrack.h"
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "folderlock.h"
@@ -186,6 +187,20 @@ void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summa
   std::fflush(stdout);
 }
 
+// Names the tracks written with positions nothing vouched for; true when there are any.
+bool ReportSuspicious(const verify::RipReport& report) {
+  QStringList numbers;
+  for (const verify::RippedTrack& t : report.tracks)
+    if (verify::Suspicious(t)) numbers << QString::number(t.number);
+  if (numbers.isEmpty()) return false;
+  std::fprintf(stderr,
+               "quillmere-rip: suspicious %s %s: written, but may not be what the disc "
+               "holds\n",
+               numbers.size() == 1 ? "track" : "tracks",
+               numbers.join(QStringLiteral(", ")).toUtf8().constData());
+  return true;
+}
+
 }  // namespace
 
 int RunRipCommand(const RipOptions& options) {
@@ -227,12 +242,17 @@ int RunRipCommand(const RipOptions& options) {
   if (!numbers)
     return Usage(QStringLiteral("%1 is not a track list like 1,3-5 or all").arg(options.tracks));
   std::vector<int32_t> indexes;
+  // The audio hidden before track 1 is track 0: -t 0 rips it alone, all rips it too.
+  if (disc.hiddenSectors > 0 && (all || numbers->count(0)))
+    indexes.push_back(ripping::kHiddenTrackIndex);
   for (const DiscTrack& t : disc.tracks) {
     if (all || numbers->count(t.index + 1)) indexes.push_back(t.index);
   }
   for (int n : *numbers) {
-    if (std::none_of(disc.tracks.begin(), disc.tracks.end(),
-                     [n](const DiscTrack& t) { return t.index + 1 == n; }))
+    if (n == 0 && disc.hiddenSectors == 0)
+      return Usage(QStringLiteral("the disc has no hidden audio before track 1 (track 0)"));
+    if (n != 0 && std::none_of(disc.tracks.begin(), disc.tracks.end(),
+                               [n](const DiscTrack& t) { return t.index + 1 == n; }))
       return Usage(QStringLiteral("the disc has no audio track %1").arg(n));
   }
 
@@ -286,8 +306,11 @@ int RunRipCommand(const RipOptions& options) {
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
   const auto ctdbCheck = StartCtdbCheck(*drive, options, proof, folder);
-  ripping::RipSession session(context,
-                              {options.jobs, size_t(options.bufferMb) << 20, {ctdbCheck}, {}});
+  ripping::SessionOptions sessionOptions{
+      options.jobs, size_t(options.bufferMb) << 20, {ctdbCheck}, {}};
+  sessionOptions.readMode = options.reading;
+  sessionOptions.deemphasis = !options.noDeemphasis;
+  ripping::RipSession session(context, std::move(sessionOptions));
   ripping::JobSummary summary = session.Run();
   const bool allWritten = summary.notWritten.isEmpty();
   const bool ctdbDone = FinishCtdbCheck(*ctdbCheck, options, folder, &summary.notWritten);
@@ -296,7 +319,8 @@ int RunRipCommand(const RipOptions& options) {
                ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
   PrintProof(proof, summary, *ctdbCheck, options.json);
   if (CliRipContext::Interrupted()) return 128 + CliRipContext::InterruptSignal();
-  return summary.ripped == int(indexes.size()) && allWritten && ctdbDone ? 0 : 1;
+  const bool suspicious = ReportSuspicious(proof.Report());
+  return summary.ripped == int(indexes.size()) && allWritten && ctdbDone && !suspicious ? 0 : 1;
 }
 
 }  // namespace qm::cli

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cdtext.h"
+#include "enginetrack.h"
 #include "lookupids.h"
 #include "outputfile.h"
 #include "ripmerge.h"
@@ -100,6 +101,9 @@ RipProof::RipProof(DWORD drive, QString folder, bool online)
         bytes == static_cast<DWORD>(-1) ? 0 : uint64_t{bytes} / 4,
         pregap == static_cast<DWORD>(-1) ? 0 : pregap / (verify::kSamplesPerSector * 4)};
   }
+  // The audio hidden before track 1, ripped as track 0, has no pregap of its own.
+  const DWORD hidden = BASS_CD_GetTrackLength(drive, EngineTrack(kHiddenTrackIndex));
+  if (hidden != 0 && hidden != static_cast<DWORD>(-1)) m_layout[0] = {uint64_t{hidden} / 4, 0};
 }
 
 uint64_t RipProof::TrackSamples(int number) const {
@@ -126,6 +130,15 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
     if (t.number == number) track.control = t.control;
   track.sums = sums;
   track.suspicious = suspicious;
+  track.deemphasised = m_deemphasised.count(number) > 0;
+  std::lock_guard lock(m_mutex);
+  if (const auto read = m_reads.find(number); read != m_reads.end()) {
+    track.reads = read->second.reads;
+    track.testCrc32 = read->second.testCrc32;
+    track.readsAgreed = read->second.agreed;
+    track.suspiciousSectors = read->second.suspicious;
+    track.suspicious = static_cast<int>(track.suspiciousSectors.size());
+  }
   track.written = outcome.result == TrackResult::Written;
   if (!track.written)
     track.problem = outcome.result != TrackResult::Stopped ? outcome.reason
@@ -134,6 +147,10 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
                         : QStringLiteral("stopped, not written: ") + outcome.reason;
   if (!m_answer) AskDatabase();
   track.accurateRip = m_answer->Judge(number, track.sums);
+  if (number == 0) {
+    track.accurateRip = {};
+    track.accurateRip.reason = QStringLiteral("the database has no hidden audio");
+  }
   if (!track.written) {
     track.accurateRip = {};
     track.accurateRip.reason = QStringLiteral("the file was not written completely");
@@ -143,6 +160,18 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   return *m_report.tracks.insert(at, track);
 }
 
+void RipProof::TrackRead(int number, const TrackReadFacts& facts) {
+  std::lock_guard lock(m_mutex);
+  m_reads[number] = facts;
+}
+
+bool RipProof::Confirms(int number, const verify::ChecksumValues& sums) {
+  std::lock_guard lock(m_mutex);
+  if (!m_answer) AskDatabase();
+  return m_answer->Judge(number, sums).status == verify::ArStatus::Accurate;
+}
+
+// With m_mutex held.
 void RipProof::AskDatabase() {
   m_answer =
       m_online && m_report.haveIds ? verify::AskDatabase(m_report.ids) : verify::DatabaseAnswer{};

@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
+#include <set>
 
 #include "bass.h"
+#include "checkedreading.h"
 #include "ripcontext.h"
 #include "ripreport.h"
 #include "verification.h"
@@ -47,6 +50,17 @@ class RipProof {
   void SetEncoder(const QString& text) { m_report.encoder = text; }
   // The drive's read speed in effect, as "8x".
   void SetReadSpeed(const QString& text) { m_report.readSpeed = text; }
+  // The rip log's read-mode line and the re-reads of a track the mode allows.
+  void SetReadMode(const QString& text, std::optional<int> retries) {
+    m_report.readMode = text;
+    m_report.retries = retries;
+  }
+  // Track `number`'s file is de-emphasised (before the track finishes).
+  void MarkDeemphasised(int number) { m_deemphasised.insert(number); }
+  // Any thread, before the track finishes: what reading track `number` found.
+  void TrackRead(int number, const TrackReadFacts& facts);
+  // Any thread: whether AccurateRip confirms a read of track `number` with these checksums.
+  bool Confirms(int number, const verify::ChecksumValues& sums);
   // A line for the rip log about how the job was set up.
   void AddNote(const QString& note) { m_report.notes.append(note); }
   QString Summary() const { return verify::RipSummary(m_report); }
@@ -70,8 +84,11 @@ class RipProof {
   verify::DiscToc m_toc;
   verify::RipReport m_report;
   bool m_online;
+  std::mutex m_mutex;  // m_answer and m_reads, which the reader thread reaches too
   std::optional<verify::DatabaseAnswer> m_answer;
   std::vector<ReportStep> m_steps;
+  std::map<int, TrackReadFacts> m_reads;
+  std::set<int> m_deemphasised;
 };
 
 }  // namespace qm::ripping

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "checkedreading.h"
+#include "deemphasissink.h"
+#include "drivehold.h"
 #include "encodercommand.h"
 #include "enginehandles.h"
+#include "enginetrack.h"
 #include "errorlog.h"
 #include "extraction.h"
 #include "paralleltracks.h"
@@ -116,6 +120,21 @@ void ReportMissingParts(RipContext& ctx, const RipFormat& format) {
              .arg(program, EncoderPackage(program)));
 }
 
+// The audio hidden before track 1, when the job rips it, is a track of its own: "Hidden Track",
+// no audio track of the disc's count.
+void AddHiddenTrack(RipContext& ctx) {
+  if (ctx.disc.Track(0)) return;
+  for (int row = 0; row < ctx.RowCount(); ++row) {
+    if (!ctx.RowChecked(row) || ctx.RowTrackIndex(row) != kHiddenTrackIndex) continue;
+    metadata::TrackMetadata hidden;
+    hidden.number = 0;
+    hidden.audio = false;
+    hidden.title = {QString::fromLatin1(kHiddenTrackTitle), metadata::Source::CdText};
+    ctx.disc.tracks.append(hidden);
+    return;
+  }
+}
+
 }  // namespace
 
 RipSession::RipSession(RipContext& ctx, SessionOptions options)
@@ -147,6 +166,7 @@ JobSummary RipSession::Run() {
 bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
   RipContext& ctx = m_ctx;
   BeginJob(ctx);
+  AddHiddenTrack(ctx);
   plan.format = ctx.Format();
   ReportMissingParts(ctx, plan.format);
   const QString missing = MissingProgram(plan.format);
@@ -156,8 +176,14 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
     plan.unwritable = QStringLiteral("The encoder program \"%1\" was not found (package %2)")
                           .arg(missing, EncoderPackage(missing));
   plan.setup.format = plan.format;
-  if (ctx.TagsEnabled()) plan.setup.tags = std::make_shared<const metadata::DiscMetadata>(ctx.disc);
   const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
+  if (ctx.TagsEnabled()) {
+    auto tags = std::make_shared<metadata::DiscMetadata>(ctx.disc);
+    for (int32_t index : PreEmphasisedTracks(drive))
+      for (metadata::TrackMetadata& track : tags->tracks)
+        if (track.number == index + 1) track.preEmphasis = true;
+    plan.setup.tags = std::move(tags);
+  }
   for (int row = 0; row < ctx.RowCount(); ++row) {
     if (!ctx.RowChecked(row)) continue;
     const int32_t index = ctx.RowTrackIndex(row);
@@ -180,7 +206,7 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
     }
     plan.setup.targets[index] = {TrackPath(ctx, index, *plan.format.format),
                                  WmaTrackTags(ctx, number)};
-    const DWORD length = BASS_CD_GetTrackLength(drive, static_cast<DWORD>(index));
+    const DWORD length = BASS_CD_GetTrackLength(drive, EngineTrack(index));
     plan.tracks.push_back({index, length == static_cast<DWORD>(-1) ? 0 : uint64_t(length)});
   }
   return !plan.tracks.empty();
@@ -189,11 +215,29 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
 void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
   RipContext& ctx = m_ctx;
   QString why;
-  const SinkFactory sinks = MakeSinkFactory(plan.setup, &why);
   const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
+  SinkFactory sinks = MakeSinkFactory(plan.setup, &why);
+  if (m_options.deemphasis && plan.format.format && StoresSound(*plan.format.format)) {
+    std::set<int32_t> emphasised = PreEmphasisedTracks(drive);
+    if (ctx.proof)
+      for (int32_t index : emphasised) ctx.proof->MarkDeemphasised(index + 1);
+    if (!emphasised.empty()) sinks = WithDeemphasis(std::move(sinks), std::move(emphasised));
+  }
   DoorLock door(drive);
+  const DriveHold hold(drive);
   CdTrackSource source(drive, ReadBlockBytes(plan.format), plan.format.format);
   ParallelOptions options{m_options.jobs, m_options.bufferBytes, {}, m_options.reading.get()};
+  std::unique_ptr<ReadReport> report;
+  std::unique_ptr<CheckedReading> checked;
+  if (!options.reading && IsPhysicalDrive(drive)) {
+    const ReadModeOptions& mode = m_options.readMode;
+    BASS_CD_SetReadMode(drive,
+                        mode.mode == ReadMode::Secure ? BASS_CD_READ_SECURE : BASS_CD_READ_BURST);
+    if (ctx.proof) report = ReportTo(*ctx.proof);
+    checked = std::make_unique<CheckedReading>(mode, report.get());
+    options.reading = checked.get();
+    if (ctx.proof) ctx.proof->SetReadMode(ReadModeText(mode.mode), ReadModeRetries(mode));
+  }
   std::unique_ptr<ProofSums> sums;
   if (ctx.proof) {
     sums = std::make_unique<ProofSums>(*ctx.proof, source);
@@ -238,6 +282,8 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
     std::lock_guard lock(m_mutex);
     m_job = nullptr;
   }
+  // Playback and later jobs read with error correction again.
+  if (checked) BASS_CD_SetReadMode(drive, BASS_CD_READ_SECURE);
   m_speeds = {job.Progress(), job.Budget().Peak(),
               std::min<int>(m_options.jobs, int(plan.tracks.size()))};
 }

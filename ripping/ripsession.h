@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "paralleljob.h"
+#include "readmode.h"
 #include "ripcontext.h"
 #include "shiftedsums.h"
 #include "trackloop.h"
@@ -31,6 +32,10 @@ struct SessionOptions {
   std::shared_ptr<ReadStrategy> reading;
   // How often the host hears of the progress and is asked whether to stop.
   std::chrono::milliseconds tick{100};
+  // How a physical drive is read when `reading` is null; disc images are read once.
+  ReadModeOptions readMode = {};
+  // Pre-emphasised tracks in a lossy format go through the de-emphasis filter.
+  bool deemphasis = true;
 };
 
 // What the reading and encoding achieved, for quillmere-rip's line on speeds.

@@ -126,6 +126,10 @@ Contents ContentsFor(Kind kind, const metadata::DiscMetadata& disc, int number,
   contents.cover = facts.cover.get();
   TagList tags = TrackTags(disc, number);
   if (kind == Kind::Ogg || kind == Kind::Opus || kind == Kind::Flac) tags += contents.library;
+  // A FLAC file keeps the disc's samples: players that undo pre-emphasis look for the flag.
+  if (const metadata::TrackMetadata* track = disc.Track(number);
+      kind == Kind::Flac && track && track->preEmphasis)
+    tags.append({QStringLiteral("PRE_EMPHASIS"), QStringLiteral("1")});
   contents.map = PropertiesFor(tags, kind);
   return contents;
 }

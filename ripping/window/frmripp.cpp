@@ -13,11 +13,13 @@
 #include "controlfactory.h"
 #include "ctdbripcheck.h"
 #include "dialogservice.h"
+#include "drivehold.h"
 #include "driveoffset.h"
 #include "encoderdescription.h"
 #include "folderlock.h"
 #include "mainstate.h"
 #include "optionspanel.h"
+#include "readmodesettings.h"
 #include "repaircommand.h"
 #include "rippinglog.h"
 #include "ripproof.h"
@@ -50,11 +52,11 @@ frmRipp::frmRipp(const RipWindow& window, MainState& state, bool& rippingActive,
                  std::function<void()> stopRipping)
     : QDialog(window.window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::MSWindowsFixedSizeDialogHint),
-      m_window(window),
+      m_window(std::move(window)),
       m_state(state),
       m_rippingActive(rippingActive),
       m_stopRipping(std::move(stopRipping)),
-      m_owner(window.window) {
+      m_owner(m_window.window) {
   setObjectName(QStringLiteral("frmRipp"));
   setWindowTitle(QStringLiteral("Ripping In Progress..."));
   setFixedSize(Tw(6150), Tw(2265));
@@ -152,6 +154,8 @@ void frmRipp::RipCheckedTracks() {
   options.reading = m_window.reading;
   m_ctdb = std::make_shared<CtdbRipCheck>(m_online);
   options.observers.push_back(m_ctdb);
+  options.readMode.mode = ReadModeNamed(settings::SavedReadMode()).value_or(ReadMode::Secure);
+  m_readSpeed = settings::SavedReadSpeed();
   m_session = std::make_unique<RipSession>(*m_context, std::move(options));
   if (CancelRequested) Cancel();
   m_worker = std::thread([this] { RunOnWorker(); });
@@ -160,6 +164,10 @@ void frmRipp::RipCheckedTracks() {
 // One rip at a time into a folder: this one waits, Stop still served, until the other ends.
 void frmRipp::RunOnWorker() {
   const auto drive = static_cast<DWORD>(m_context->State().CurrentDrive);
+  // The drive is held from here to the job's end, so that the proof's reads warm its reader too.
+  const DriveHold hold(drive);
+  if (m_readSpeed && !BASS_CD_SetSpeed(drive, DWORD(*m_readSpeed)))
+    qCWarning(lcRipping) << "the drive takes no read speed; it reads at its own";
   // The drive list may be fetched, and the proof reads the disc's table of contents and text: a
   // server or a drive may take its time. The log says what quillmere-rip's would.
   const DriveOffsetSetting offset = ChooseDriveOffset(drive, m_online);
@@ -200,12 +208,10 @@ void frmRipp::TrackStarted(int number) {
   ShowRunningTrack();
 }
 
-void frmRipp::TrackEnded(int number, const std::optional<verify::ArTrackResult>& result) {
+void frmRipp::TrackEnded(int number, const std::optional<std::pair<QString, QString>>& result) {
   m_running.erase(number);
   ShowRunningTrack();
-  if (result)
-    m_window.tracks.ShowAccurateRip(number - 1, verify::ArStatusShort(*result),
-                                    verify::ArStatusText(*result));
+  if (result) m_window.tracks.ShowAccurateRip(number - 1, result->first, result->second);
 }
 
 void frmRipp::ShowRunningTrack() {

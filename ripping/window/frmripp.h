@@ -68,7 +68,8 @@ class frmRipp : public QDialog {
   // What the session tells the dialog, on the UI thread. The label names the lowest-numbered
   // track being ripped; the bar shows the whole job's progress.
   void TrackStarted(int number);
-  void TrackEnded(int number, const std::optional<verify::ArTrackResult>& result);
+  // `result`: the track's AccurateRip column, short and long.
+  void TrackEnded(int number, const std::optional<std::pair<QString, QString>>& result);
   void ShowProgress(double fraction);
 
  public slots:
@@ -102,6 +103,7 @@ class frmRipp : public QDialog {
   std::unique_ptr<WindowRipContext> m_context;
   std::unique_ptr<RipProof> m_proof;  // made and used on the worker thread while it runs
   bool m_online = false;
+  std::optional<int> m_readSpeed;  // the saved "Read Speed"; none: the drive's own
   QStringList m_notes;
   std::unique_ptr<RipSession> m_session;
   std::shared_ptr<CtdbRipCheck> m_ctdb;

@@ -21,6 +21,7 @@
 #include "cregister.h"
 #include "discfixture.h"
 #include "discids.h"
+#include "fixtureids.h"
 #include "riptool.h"
 #include "settingvalues.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using qm::test::AudioDisc;
 using qm::test::FixtureDisc;
+using qm::test::IdsOf;
 
 struct ToolRun {
   int status = -1;
@@ -55,28 +57,6 @@ QString CtdbIdOf(const FixtureDisc& disc) {
   QByteArray id =
       QCryptographicHash::hash(text.leftJustified(800, '0'), QCryptographicHash::Sha1).toBase64();
   return QString::fromLatin1(id.replace('+', '.').replace('/', '_').replace('=', '-'));
-}
-
-qm::verify::DiscIds IdsOf(const FixtureDisc& disc) {
-  qm::verify::DiscIds ids;
-  uint32_t start = 0, digits = 0, place = 0;
-  for (const auto& t : disc.tracks) {
-    start += t.pregapSectors;
-    for (uint32_t s = (start + 150) / 75; s > 0; s /= 10) digits += s % 10;
-    if (!t.data) {
-      ++place;
-      ids.id1 += start;
-      ids.id2 += std::max<uint32_t>(start, 1) * place;
-    }
-    start += t.sectors;
-  }
-  ids.audioTracks = int(place);
-  ids.id1 += start;
-  ids.id2 += start * (place + 1);
-  const uint32_t first = disc.tracks[0].pregapSectors;
-  ids.cddb = (digits % 255) << 24 | ((start + 150) / 75 - (first + 150) / 75) << 8 |
-             uint32_t(disc.tracks.size());
-  return ids;
 }
 
 class CliVerify : public ::testing::Test {

@@ -54,22 +54,28 @@ void KeepCdioMessage(cdio_log_level_t level, const char* message) {
 
 }  // namespace
 
+// libcdio's logging is not safe on two threads at once (it asserts on a message that comes while
+// another thread's is being passed on): outside the scopes that want messages, it says nothing, so
+// that a drive read on the reader thread and the job's TOC questions never log at the same time.
 void InstallCdioLogHandler() {
   static std::once_flag once;
   std::call_once(once, [] {
     cdio_log_set_handler(KeepCdioMessage);
-    // A refused image's reason may come from an information message (a TOC's parse errors).
-    cdio_loglevel_default = CDIO_LOG_INFO;
+    cdio_loglevel_default = CDIO_LOG_ASSERT;
   });
 }
 
 CdioMessages::CdioMessages() : m_previous(t_firstMessage) {
   InstallCdioLogHandler();
   t_firstMessage = &m_first;
+  // A refused image's reason may come from an information message (a TOC's parse errors).
+  m_previousLevel = cdio_loglevel_default;
+  cdio_loglevel_default = CDIO_LOG_INFO;
 }
 
 CdioMessages::~CdioMessages() {
   t_firstMessage = m_previous;
+  cdio_loglevel_default = m_previousLevel;
 }
 
 bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error, std::string* why) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cdio/cdio.h>
+#include <cdio/logging.h>
 
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ class CdioMessages {
  private:
   std::string m_first;
   std::string* m_previous;
+  cdio_log_level_t m_previousLevel;
 };
 
 // The disc's tracks; false with an error code when there is no readable TOC, and with `why`, what
