@@ -9,6 +9,7 @@
 #include "cliripcontext.h"
 #include "ctdbreport.h"
 #include "disc.h"
+#include "drivehold.h"
 #include "driveoffset.h"
 #include "drives.h"
 #include "encoderdescription.h"

@@ -1,12 +1,9 @@
 #include "driveoffset.h"
 
+#include "drivehold.h"
 #include "readoffsets.h"
 
 namespace qm::ripping {
-
-bool IsPhysicalDrive(DWORD drive) {
-  return QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"));
-}
 
 DriveOffsetSetting ChooseDriveOffset(DWORD drive, bool online) {
   DriveOffsetSetting setting;

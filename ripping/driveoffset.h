@@ -18,8 +18,6 @@ struct DriveOffsetSetting {
   QString warning;       // for standard error or the program's log; empty when nothing is wrong
 };
 
-bool IsPhysicalDrive(DWORD drive);
-
 // What the drive should read at; the drive list is fetched (once, then cached) only when
 // `online`. Sets nothing on the drive.
 DriveOffsetSetting ChooseDriveOffset(DWORD drive, bool online);
