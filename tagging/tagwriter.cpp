@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 
 #include "cdtextmetadata.h"
 #include "formatfields.h"
@@ -167,6 +168,10 @@ bool WriteTags(const QString& path, const QString& namedLike, const metadata::Di
                int number, const TrackFacts& facts, QString* error) {
   const Kind kind = KindOf(namedLike);
   if (kind == Kind::None) return true;
+  // Tracks ripped side by side are tagged on their own threads; TagLib's shared state (its frame
+  // factory and reference-counted strings) is not safe for that, so one file is tagged at a time.
+  static std::mutex tagLibInUse;
+  const std::lock_guard lock(tagLibInUse);
   const Contents contents = ContentsFor(kind, disc, number, facts);
   // A WMA file with nothing to add is left as its encoder wrote it.
   if (kind == Kind::Wma && contents.library.isEmpty() && !contents.cover) return true;
