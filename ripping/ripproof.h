@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 #include <set>
+#include <vector>
 
 #include "bass.h"
 #include "checkedreading.h"

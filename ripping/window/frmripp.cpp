@@ -52,7 +52,7 @@ frmRipp::frmRipp(const RipWindow& window, MainState& state, bool& rippingActive,
                  std::function<void()> stopRipping)
     : QDialog(window.window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::MSWindowsFixedSizeDialogHint),
-      m_window(std::move(window)),
+      m_window(window),
       m_state(state),
       m_rippingActive(rippingActive),
       m_stopRipping(std::move(stopRipping)),
