@@ -26,6 +26,7 @@ struct CommandValues {
   int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64, speed = 0;
   bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false,
        noWait = false, noInhibit = false;
+  bool noReplayGain = false, noCover = false;
 
   std::vector<std::string> logFiles;
 

@@ -15,6 +15,7 @@
 #include "filenametemplate.h"
 #include "folderlock.h"
 #include "jobprogressview.h"
+#include "libraryfinish.h"
 #include "outputformat.h"
 #include "readoffsets.h"
 #include "ripproof.h"
@@ -280,7 +281,13 @@ int RunRipCommand(const RipOptions& options) {
     proof.SetReadSpeed(QStringLiteral("%1x").arg(speed));
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
-  ripping::RipSession session(context, {options.jobs, size_t(options.bufferMb) << 20, {}, {}});
+  ripping::SessionOptions sessionOptions;
+  sessionOptions.jobs = options.jobs;
+  sessionOptions.bufferBytes = size_t(options.bufferMb) << 20;
+  sessionOptions.library = std::make_shared<ripping::LibraryFinish>(ripping::LibraryOptions{
+      !options.noReplayGain && saved.replayGain, !options.noCover, options.lookup.enabled,
+      coverart::CoverOptionsFromEnvironment(), sessionOptions.bufferBytes});
+  ripping::RipSession session(context, std::move(sessionOptions));
   const ripping::JobSummary summary = session.Run();
   if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());
   std::fprintf(options.json ? stderr : stdout, "%s\n",

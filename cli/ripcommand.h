@@ -26,6 +26,8 @@ struct RipOptions {
   int bufferMb = 64;          // PCM read ahead of the encoders, at most
   bool noWait = false;        // another rip into the folder: exit 2 instead of waiting
   bool noInhibit = false;     // let the machine sleep during the rip
+  bool noReplayGain = false;  // no loudness measured, no gains in the tags
+  bool noCover = false;       // no front cover fetched, embedded or saved
   LookupRequest lookup;       // the tags and file names take what the lookup finds
 };
 

@@ -7,6 +7,7 @@
 #include "enginehandles.h"
 #include "errorlog.h"
 #include "extraction.h"
+#include "libraryfinish.h"
 #include "paralleltracks.h"
 #include "rippinglog.h"
 #include "ripproof.h"
@@ -115,6 +116,12 @@ void ReportMissingParts(RipContext& ctx, const RipFormat& format) {
              .arg(program, EncoderPackage(program)));
 }
 
+// The track's AccurateRip result for its tags; empty when the database was not asked.
+QString AccurateRipTag(const verify::ArTrackResult& result) {
+  return result.status == verify::ArStatus::NotVerified ? QString()
+                                                        : verify::ArStatusText(result);
+}
+
 }  // namespace
 
 RipSession::RipSession(RipContext& ctx, SessionOptions options)
@@ -137,6 +144,9 @@ JobSummary RipSession::Run() {
     return m_stop || m_ctx.CancelRequested();
   }();
   if (!stopped && PlanTracks(plan, summary)) RunTracks(plan, summary);
+  if (m_options.library)
+    m_options.library->JobEnded({m_ctx.disc, m_ctx.TagsEnabled(), m_ctx.WmaTagsEnabled(),
+                                 m_ctx.proof, m_ctx.ExtractFolder(), m_ctx.NameTemplate()});
   if (m_ctx.proof) summary.logPath = m_ctx.proof->WriteFiles(&summary.notWritten);
   return summary;
 }
@@ -147,6 +157,7 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
   RipContext& ctx = m_ctx;
   BeginJob(ctx);
   plan.format = ctx.Format();
+  if (m_options.library) m_options.library->JobStarting(ctx.disc);
   ReportMissingParts(ctx, plan.format);
   const QString missing = MissingProgram(plan.format);
   if (!MakeSinkFactory({plan.format, {}, {}}, &plan.unwritable))
@@ -200,6 +211,8 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
     options.observers.push_back(sums.get());
   }
   for (const auto& observer : m_options.observers) options.observers.push_back(observer.get());
+  if (PcmObserver* loudness = m_options.library ? m_options.library->Observer() : nullptr)
+    options.observers.push_back(loudness);
   ParallelJob job(source, sinks, plan.tracks, options);
   {
     std::lock_guard lock(m_mutex);
@@ -212,11 +225,17 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
           ctx.TrackStarting(event.number);
         else
           Finished(plan, event, summary);
+        QString accurateRip;
         if (sums && event.kind == JobEvent::Finished) {
           const ProofSums::Mark mark = sums->At(event.number - 1, event.encodedBytes);
-          ctx.proof->TrackFinished(event.number, plan.names[event.number], event.outcome,
-                                   mark.values, mark.suspicious);
+          const verify::RippedTrack& proven = ctx.proof->TrackFinished(
+              event.number, plan.names[event.number], event.outcome, mark.values,
+              mark.suspicious);
+          accurateRip = AccurateRipTag(proven.accurateRip);
         }
+        if (m_options.library && event.kind == JobEvent::Finished)
+          m_options.library->TrackDone(event.number, plan.setup.targets[event.number - 1].path,
+                                       event.outcome, accurateRip);
         if (event.kind == JobEvent::Finished) ctx.TrackFinished(event.number, event.outcome);
       },
       [&] {

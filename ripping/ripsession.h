@@ -19,6 +19,8 @@
 
 namespace qm::ripping {
 
+class LibraryFinish;
+
 struct SessionOptions {
   int jobs = 1;                           // tracks encoded at once
   size_t bufferBytes = size_t{64} << 20;  // PCM read but not yet encoded, at most
@@ -28,6 +30,8 @@ struct SessionOptions {
   std::shared_ptr<ReadStrategy> reading;
   // How often the host hears of the progress and is asked whether to stop.
   std::chrono::milliseconds tick{100};
+  // The files' loudness, cover and ids for a music library; null: none.
+  std::shared_ptr<LibraryFinish> library;
 };
 
 // What the reading and encoding achieved, for quillmere-rip's line on speeds.

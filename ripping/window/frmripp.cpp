@@ -13,6 +13,8 @@
 #include "controlfactory.h"
 #include "dialogservice.h"
 #include "folderlock.h"
+#include "formatpanel.h"
+#include "libraryfinish.h"
 #include "mainstate.h"
 #include "optionspanel.h"
 #include "readoffsets.h"
@@ -145,6 +147,9 @@ void frmRipp::RipCheckedTracks() {
   options.observers.insert(options.observers.end(), g_extraObservers.begin(),
                            g_extraObservers.end());
   options.reading = m_window.reading;
+  options.library = std::make_shared<LibraryFinish>(
+      LibraryOptions{m_window.format.ReplayGain(), true, m_online,
+                     coverart::CoverOptionsFromEnvironment(), options.bufferBytes});
   m_session = std::make_unique<RipSession>(*m_context, std::move(options));
   if (CancelRequested) Cancel();
   m_worker = std::thread([this] { RunOnWorker(); });
