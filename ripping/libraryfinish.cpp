@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "albumcover.h"
+#include "metersink.h"
 #include "rippinglog.h"
 #include "loudnessobserver.h"
 #include "retag.h"
@@ -14,8 +16,11 @@ namespace qm::ripping {
 
 LibraryFinish::LibraryFinish(LibraryOptions options)
     : m_options(std::move(options)), m_facts(m_options.replayGain) {
+  // Each part may lag as far as a third of the read-ahead: the meter's copies of a track never
+  // hold more than the encoders' queue may.
   if (m_options.replayGain)
-    m_loudness = std::make_unique<LoudnessObserver>(m_facts, m_options.waitingBytes);
+    m_loudness = std::make_unique<LoudnessObserver>(
+        m_facts, std::max(loudness::kMeterWaitingBytes, m_options.waitingBytes / 3));
 }
 
 // A fetch still running ends within its time limit; the job waits for it rather than leave a
@@ -24,8 +29,8 @@ LibraryFinish::~LibraryFinish() {
   if (m_cover.valid()) m_cover.wait();
 }
 
-PcmObserver* LibraryFinish::Observer() {
-  return m_loudness.get();
+PcmObserver* LibraryFinish::Observer(bool takesTags) {
+  return takesTags ? m_loudness.get() : nullptr;
 }
 
 void LibraryFinish::JobStarting(const metadata::DiscMetadata& disc) {
@@ -59,6 +64,7 @@ void LibraryFinish::JobEnded(const JobEnd& end) {
     m_facts.SetCover(cover.image);
     if (cover.image && !m_tracks.empty()) SaveCover(end, *cover.image);
   }
+  if (m_loudness) m_loudness->HandOver();
   metadata::DiscMetadata disc = end.disc;
   if (end.proof) {
     disc = WithDiscCodes(std::move(disc), end.proof->Report().disc);

@@ -36,8 +36,9 @@ class LibraryFinish {
   LibraryFinish(const LibraryFinish&) = delete;
   LibraryFinish& operator=(const LibraryFinish&) = delete;
 
-  // The observer that measures each track's loudness; null when ReplayGain is off.
-  PcmObserver* Observer();
+  // The observer that measures each track's loudness; null when ReplayGain is off, and for a
+  // format whose files take no gains (`takesTags` false: WAV, or tags turned off).
+  PcmObserver* Observer(bool takesTags);
   // On the session's thread once the job knows its disc: the cover is fetched while the tracks
   // are read, when lookups are on, covers wanted and the disc's values come from a MusicBrainz
   // release.

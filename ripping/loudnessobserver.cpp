@@ -49,13 +49,18 @@ void LoudnessObserver::TrackDone(int number, bool written) {
     meter = std::move(it->second);
     m_read.erase(it);
   }
-  if (!written) return;
-  QString error;
-  if (!meter->Finish(&error)) {
-    qCWarning(lcRipping).noquote() << "track" << number << "is not measured:" << error;
-    return;
+  if (written) m_written[number] = std::move(meter);
+}
+
+void LoudnessObserver::HandOver() {
+  for (auto& [number, meter] : m_written) {
+    QString error;
+    if (meter->Finish(&error))
+      m_facts.TrackDone(number, meter->Take());
+    else
+      qCWarning(lcRipping).noquote() << "track" << number << "is not measured:" << error;
   }
-  m_facts.TrackDone(number, meter->Take());
+  m_written.clear();
 }
 
 }  // namespace qm::ripping

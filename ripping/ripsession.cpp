@@ -116,6 +116,12 @@ void ReportMissingParts(RipContext& ctx, const RipFormat& format) {
              .arg(program, EncoderPackage(program)));
 }
 
+// Whether the format's files get tags in this job (and so gains).
+bool TakesTags(RipContext& ctx, const RipFormat& format) {
+  if (!format.format || *format.format == OutputFormat::Wav) return false;
+  return *format.format == OutputFormat::Wma ? ctx.WmaTagsEnabled() : ctx.TagsEnabled();
+}
+
 // The track's AccurateRip result for its tags; empty when the database was not asked.
 QString AccurateRipTag(const verify::ArTrackResult& result) {
   return result.status == verify::ArStatus::NotVerified ? QString()
@@ -211,7 +217,8 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
     options.observers.push_back(sums.get());
   }
   for (const auto& observer : m_options.observers) options.observers.push_back(observer.get());
-  if (PcmObserver* loudness = m_options.library ? m_options.library->Observer() : nullptr)
+  if (PcmObserver* loudness =
+          m_options.library ? m_options.library->Observer(TakesTags(ctx, plan.format)) : nullptr)
     options.observers.push_back(loudness);
   ParallelJob job(source, sinks, plan.tracks, options);
   {
