@@ -20,8 +20,8 @@
 #include "readoffsets.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
-#include "sleepinhibitor.h"
 #include "ripsession.h"
+#include "sleepinhibitor.h"
 #include "storedsettings.h"
 #include "trackspec.h"
 
@@ -284,9 +284,9 @@ int RunRipCommand(const RipOptions& options) {
   ripping::SessionOptions sessionOptions;
   sessionOptions.jobs = options.jobs;
   sessionOptions.bufferBytes = size_t(options.bufferMb) << 20;
-  sessionOptions.library = std::make_shared<ripping::LibraryFinish>(ripping::LibraryOptions{
-      !options.noReplayGain && saved.replayGain, !options.noCover, options.lookup.enabled,
-      coverart::CoverOptionsFromEnvironment(), sessionOptions.bufferBytes});
+  sessionOptions.library = std::make_shared<ripping::LibraryFinish>(
+      ripping::LibraryOptions{!options.noReplayGain && saved.replayGain, !options.noCover,
+                              options.lookup.enabled, coverart::CoverOptionsFromEnvironment()});
   ripping::RipSession session(context, std::move(sessionOptions));
   const ripping::JobSummary summary = session.Run();
   if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());

@@ -3,24 +3,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <algorithm>
 
 #include "albumcover.h"
-#include "metersink.h"
-#include "rippinglog.h"
 #include "loudnessobserver.h"
 #include "retag.h"
+#include "rippinglog.h"
 #include "ripproof.h"
 
 namespace qm::ripping {
 
 LibraryFinish::LibraryFinish(LibraryOptions options)
     : m_options(std::move(options)), m_facts(m_options.replayGain) {
-  // Each part may lag as far as a third of the read-ahead: the meter's copies of a track never
-  // hold more than the encoders' queue may.
   if (m_options.replayGain)
-    m_loudness = std::make_unique<LoudnessObserver>(
-        m_facts, std::max(loudness::kMeterWaitingBytes, m_options.waitingBytes / 3));
+    m_loudness = std::make_unique<LoudnessObserver>(m_facts, m_options.meterLagBytes);
 }
 
 // A fetch still running ends within its time limit; the job waits for it rather than leave a
@@ -37,10 +32,9 @@ void LibraryFinish::JobStarting(const metadata::DiscMetadata& disc) {
   m_releaseId = disc.release.releaseId;
   if (!m_options.online || !m_options.cover || m_releaseId.isEmpty()) return;
   // The fetch runs its own event loop on a thread of its own while the tracks are read.
-  m_cover = std::async(std::launch::async,
-                       [id = m_releaseId, covers = m_options.covers] {
-                         return coverart::FetchCoverNow(id, covers);
-                       });
+  m_cover = std::async(std::launch::async, [id = m_releaseId, covers = m_options.covers] {
+    return coverart::FetchCoverNow(id, covers);
+  });
 }
 
 void LibraryFinish::TrackDone(int number, const QString& path, const TrackOutcome& outcome,
@@ -49,7 +43,8 @@ void LibraryFinish::TrackDone(int number, const QString& path, const TrackOutcom
   if (m_loudness) m_loudness->TrackDone(number, written);
   if (!accurateRip.isEmpty()) m_facts.SetAccurateRip(number, accurateRip);
   // A stopped track keeps the part ripped when it says nothing of why no file was kept.
-  const bool inPlace = written || (outcome.result == TrackResult::Stopped && outcome.reason.isEmpty());
+  const bool inPlace =
+      written || (outcome.result == TrackResult::Stopped && outcome.reason.isEmpty());
   if (inPlace) m_tracks[number] = {path, written};
 }
 
@@ -100,14 +95,14 @@ void LibraryFinish::SaveCover(const JobEnd& end, const tagging::CoverImage& cove
 // retagged keeps the tags it was written with.
 void LibraryFinish::Retag(const JobEnd& end, const metadata::DiscMetadata& disc) {
   for (const auto& [number, track] : m_tracks) {
-    const bool wma = QFileInfo(track.path).suffix().compare(QLatin1String("wma"),
-                                                            Qt::CaseInsensitive) == 0;
+    const bool wma =
+        QFileInfo(track.path).suffix().compare(QLatin1String("wma"), Qt::CaseInsensitive) == 0;
     if (wma ? !end.wmaTags : !end.tags) continue;
     QString error;
     if (tagging::RetagFinishedFile(track.path, disc, number, m_facts.Facts(number), &error))
       continue;
-    qCWarning(lcRipping).noquote() << "the library tags of track" << number
-                                   << "are not written:" << error;
+    qCWarning(lcRipping).noquote()
+        << "the library tags of track" << number << "are not written:" << error;
     if (end.proof)
       end.proof->AddNote(
           QStringLiteral("Track %1's library tags not written: %2").arg(number).arg(error));

@@ -26,7 +26,10 @@ struct LibraryOptions {
   bool cover = true;       // off: --no-cover
   bool online = true;      // the lookups: no cover is asked for without them
   coverart::CoverOptions covers;
-  size_t waitingBytes = size_t{64} << 20;  // the job's read-ahead (see LoudnessObserver)
+  // How far each part of a track's meter may fall behind the reader: about 24 s of audio. The
+  // meter keeps up with the encoders, so this only takes up a slow moment; a meter slower than
+  // the reading as a whole holds the reader back rather than pile up copies of the audio.
+  size_t meterLagBytes = size_t{4} << 20;
 };
 
 class LibraryFinish {
@@ -53,7 +56,7 @@ class LibraryFinish {
     bool tags = true;             // MP3, OGG, FLAC and Opus files take tags
     bool wmaTags = true;          // WMA files take the library fields
     RipProof* proof = nullptr;    // its log gets the lines, its drive the disc's codes; may be null
-    QString folder;                                // the extraction folder
+    QString folder;               // the extraction folder
     QString nameTemplate;
   };
   // After the last track: the tags of every file in place, the album's cover file, the log's

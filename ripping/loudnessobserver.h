@@ -20,8 +20,7 @@ namespace qm::ripping {
 class LoudnessObserver : public PcmObserver {
  public:
   // `waitingBytes`: how far each part of a meter may fall behind the reader before the reader
-  // waits for it; the job's read-ahead, so the meter never holds the reader back more than the
-  // encoders may.
+  // waits for it.
   LoudnessObserver(tagging::AlbumFacts& facts, size_t waitingBytes);
   ~LoudnessObserver() override;
 
@@ -45,7 +44,7 @@ class LoudnessObserver : public PcmObserver {
   int32_t m_readingIndex = -1;
   bool m_broken = false;  // the track being read lost its meter (it failed to take a block)
 
-  std::mutex m_mutex;  // the fields below
+  std::mutex m_mutex;                                              // the fields below
   std::map<int32_t, std::unique_ptr<loudness::MeterSink>> m_read;  // by index, read to the end
   std::map<int32_t, bool> m_doneEarly;  // tracks done before their reading ended
   std::map<int, std::unique_ptr<loudness::MeterSink>> m_written;  // by number

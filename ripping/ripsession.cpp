@@ -124,8 +124,7 @@ bool TakesTags(RipContext& ctx, const RipFormat& format) {
 
 // The track's AccurateRip result for its tags; empty when the database was not asked.
 QString AccurateRipTag(const verify::ArTrackResult& result) {
-  return result.status == verify::ArStatus::NotVerified ? QString()
-                                                        : verify::ArStatusText(result);
+  return result.status == verify::ArStatus::NotVerified ? QString() : verify::ArStatusText(result);
 }
 
 }  // namespace
@@ -236,8 +235,7 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
         if (sums && event.kind == JobEvent::Finished) {
           const ProofSums::Mark mark = sums->At(event.number - 1, event.encodedBytes);
           const verify::RippedTrack& proven = ctx.proof->TrackFinished(
-              event.number, plan.names[event.number], event.outcome, mark.values,
-              mark.suspicious);
+              event.number, plan.names[event.number], event.outcome, mark.values, mark.suspicious);
           accurateRip = AccurateRipTag(proven.accurateRip);
         }
         if (m_options.library && event.kind == JobEvent::Finished)

@@ -1,8 +1,5 @@
 #include "formatfields.h"
 
-#include <QFile>
-#include <algorithm>
-
 #include <taglib/asffile.h>
 #include <taglib/asfpicture.h>
 #include <taglib/asftag.h>
@@ -12,6 +9,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/uniquefileidentifierframe.h>
 
+#include <QFile>
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -132,8 +130,7 @@ namespace {
 // the file's own. False when the file has no such object where the format puts it.
 bool CorrectAsfFileSize(const QByteArray& name) {
   static const QByteArray kHeader = QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c");
-  static const QByteArray kFileProperties =
-      QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
+  static const QByteArray kFileProperties = QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
   QFile file(QString::fromLocal8Bit(name));
   if (!file.open(QIODevice::ReadWrite)) return false;
   const QByteArray head = file.read(30);

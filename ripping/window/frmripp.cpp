@@ -147,9 +147,8 @@ void frmRipp::RipCheckedTracks() {
   options.observers.insert(options.observers.end(), g_extraObservers.begin(),
                            g_extraObservers.end());
   options.reading = m_window.reading;
-  options.library = std::make_shared<LibraryFinish>(
-      LibraryOptions{m_window.format.ReplayGain(), true, m_online,
-                     coverart::CoverOptionsFromEnvironment(), options.bufferBytes});
+  options.library = std::make_shared<LibraryFinish>(LibraryOptions{
+      m_window.format.ReplayGain(), true, m_online, coverart::CoverOptionsFromEnvironment()});
   m_session = std::make_unique<RipSession>(*m_context, std::move(options));
   if (CancelRequested) Cancel();
   m_worker = std::thread([this] { RunOnWorker(); });

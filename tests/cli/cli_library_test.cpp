@@ -14,13 +14,13 @@
 
 #include "answers.h"
 #include "ardbfile.h"
-#include "fakehttpserver.h"
-#include "mbserver.h"
 #include "arreference.h"
 #include "clitest.h"
 #include "cregister.h"
+#include "fakehttpserver.h"
 #include "gains.h"
 #include "loudnessmeter.h"
+#include "mbserver.h"
 #include "settingvalues.h"
 
 namespace {
@@ -80,9 +80,9 @@ class CliLibrary : public CliTest {
   }
 
   RunResult Rip(const QString& format, const QStringList& extra = {}) {
-    return Exec(QStringList{"rip", "-d", m_cue, "-f", format, "-o", m_out, "--name",
-                            kAlbumTemplate} +
-                extra);
+    return Exec(
+        QStringList{"rip", "-d", m_cue, "-f", format, "-o", m_out, "--name", kAlbumTemplate} +
+        extra);
   }
   QString AlbumFolder() const { return m_out + "/The Quays/Harbour Lights"; }
   QString Track(int n, const QString& ext) const {
@@ -102,8 +102,8 @@ class CliLibrary : public CliTest {
     const QString out = QString::fromStdString(m_dir.File("picture.bin"));
     QFile::remove(out);
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-f",
-                            "data", out});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-f", "data", out});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -124,8 +124,8 @@ class CliLibrary : public CliTest {
     ids.id1 = m.captured(2).toUInt(nullptr, 16);
     ids.id2 = m.captured(3).toUInt(nullptr, 16);
     ids.cddb = m.captured(4).toUInt(nullptr, 16);
-    const auto first = qm::test::ComputeReference(qm::test::ExpectedTrackPcm(m_disc, 0), true,
-                                                  false);
+    const auto first =
+        qm::test::ComputeReference(qm::test::ExpectedTrackPcm(m_disc, 0), true, false);
     return {200, qm::test::DbEntry(ids, {{7, first.v2}, {7, 1}}), "application/octet-stream"};
   }
 
@@ -184,9 +184,8 @@ TEST_P(CliLibraryFormats, TagsCarryTheGainsTheIdsAndTheCover) {
     EXPECT_EQ(tags.value(c.isrc), n == 1 ? "GBAYE0400001" : "GBAYE0400002");
     EXPECT_EQ(tags.value(c.barcode), "5012345678900");  // the disc's catalog number
     EXPECT_EQ(tags.value(c.discId), discId);
-    EXPECT_EQ(tags.value(c.accurateRip),
-              n == 1 ? "accurately ripped (confidence 7, v2)"
-                     : "not accurate (best confidence in database 7)");
+    EXPECT_EQ(tags.value(c.accurateRip), n == 1 ? "accurately ripped (confidence 7, v2)"
+                                                : "not accurate (best confidence in database 7)");
     if (opus) {
       EXPECT_EQ(tags.value(c.trackGain), QString::number(qm::loudness::R128Gain(*track)));
       EXPECT_EQ(tags.value(c.albumGain), QString::number(qm::loudness::R128Gain(*album)));
@@ -210,9 +209,9 @@ TEST_P(CliLibraryFormats, TagsCarryTheGainsTheIdsAndTheCover) {
   EXPECT_TRUE(log.contains("Track  1 loudness: " +
                            QString::fromStdString(qm::loudness::LogText(*one.Result()))))
       << log.toStdString();
-  EXPECT_TRUE(log.contains("Album loudness: " +
-                           QString::fromStdString(qm::loudness::LogText(*album)) + ", gain " +
-                           GainOf(album) + "\n"))
+  EXPECT_TRUE(
+      log.contains("Album loudness: " + QString::fromStdString(qm::loudness::LogText(*album)) +
+                   ", gain " + GainOf(album) + "\n"))
       << log.toStdString();
 }
 
@@ -303,10 +302,9 @@ TEST_F(CliLibrary, NoCoverLeavesAQuietLineAndTheRestOfTheTags) {
     const char* name;
     HttpResponse cover;
     const char* line;
-  } cases[] = {{"not found", {404, "Not Found", "text/plain"},
-                "No cover art for this release"},
-               {"a page", {200, "<html><body>cover</body></html>", "image/jpeg"},
-                "Cover art refused: "}};
+  } cases[] = {
+      {"not found", {404, "Not Found", "text/plain"}, "No cover art for this release"},
+      {"a page", {200, "<html><body>cover</body></html>", "image/jpeg"}, "Cover art refused: "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(m_out).removeRecursively();

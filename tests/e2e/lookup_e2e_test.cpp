@@ -257,7 +257,6 @@ TEST_F(LookupWindowTest, AFailedLookupIsOneQuietLineAndNothingModal) {
   EXPECT_EQ(C().txtCDArtist->text(), "Unknown Artist");
 }
 
-
 // The attached picture's bytes as FFmpeg finds them; empty when there is none.
 QByteArray PictureOf(const QString& path, const QString& scratch) {
   QFile::remove(scratch);
@@ -291,8 +290,7 @@ TEST_F(LookupWindowTest, ARipCarriesGainsIdsAndCoverUntilReplayGainIsTurnedOff) 
     if (!c.replayGain) {
       C().chkReplayGain->setChecked(false);
       Command("IDC_FS_Apply");
-      EXPECT_EQ(settings::CRegister().REGGetSetting(reg::HKEY_LOCAL_MACHINE,
-                                                    settings::kSettingsKey,
+      EXPECT_EQ(settings::CRegister().REGGetSetting(reg::HKEY_LOCAL_MACHINE, settings::kSettingsKey,
                                                     settings::kReplayGainValue, {}),
                 settings::FlagText(false));
     }
