@@ -41,7 +41,7 @@ void frmRipp::SetExtraObservers(std::vector<std::shared_ptr<PcmObserver>> observ
   g_extraObservers = std::move(observers);
 }
 
-frmRipp::frmRipp(RipWindow window, MainState& state, bool& rippingActive,
+frmRipp::frmRipp(const RipWindow& window, MainState& state, bool& rippingActive,
                  std::function<void()> stopRipping)
     : QDialog(window.window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::MSWindowsFixedSizeDialogHint),

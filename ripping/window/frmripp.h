@@ -41,7 +41,7 @@ class frmRipp : public QDialog {
   // stopRipping raises the job's stop request (the window's StopRipping); rippingActive (the
   // job's) is true while the dialog lives, until its completion message is closed. The dialog
   // belongs to window.window.
-  frmRipp(RipWindow window, MainState& state, bool& rippingActive,
+  frmRipp(const RipWindow& window, MainState& state, bool& rippingActive,
           std::function<void()> stopRipping);
   ~frmRipp() override;
 
