@@ -49,17 +49,21 @@ void LoudnessObserver::TrackDone(int number, bool written) {
     meter = std::move(it->second);
     m_read.erase(it);
   }
-  if (written) m_written[number] = std::move(meter);
+  if (!written) return;
+  m_written[number] = std::async(
+      std::launch::async,
+      [number, sink = std::move(meter)]() -> std::optional<loudness::TrackMeter> {
+        QString error;
+        if (sink->Finish(&error)) return sink->Take();
+        qCWarning(lcRipping).noquote() << "track" << number << "is not measured:" << error;
+        return std::nullopt;
+      });
 }
 
 void LoudnessObserver::HandOver() {
-  for (auto& [number, meter] : m_written) {
-    QString error;
-    if (meter->Finish(&error))
-      m_facts.TrackDone(number, meter->Take());
-    else
-      qCWarning(lcRipping).noquote() << "track" << number << "is not measured:" << error;
-  }
+  for (auto& [number, meter] : m_written)
+    if (std::optional<loudness::TrackMeter> done = meter.get())
+      m_facts.TrackDone(number, std::move(*done));
   m_written.clear();
 }
 

@@ -4,9 +4,11 @@
 // AlbumFacts when the track is done.
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "metersink.h"
 #include "paralleljob.h"
@@ -30,11 +32,11 @@ class LoudnessObserver : public PcmObserver {
   void TrackRead(int32_t index, ReadEnd end) override;
 
   // On the job's thread when track `number` is done. A track written whole has been read to its
-  // end, so its meter has had every block: it is kept, still measuring on its own threads. Any
-  // other track's meter is dropped (its file, if any, holds less than was measured).
+  // end, so its meter has had every block: it finishes on a thread of its own (the job's thread
+  // never waits for a meter, so a stop is seen at once) and lets go of its buffers. Any other
+  // track's meter is dropped (its file, if any, holds less than was measured).
   void TrackDone(int number, bool written);
-  // After the job: waits for the kept meters' last blocks and hands them to the facts. The job's
-  // thread never waits for a meter before, so a stop is seen at once.
+  // After the job: waits for the meters of the tracks written and hands them to the facts.
   void HandOver();
 
  private:
@@ -47,7 +49,7 @@ class LoudnessObserver : public PcmObserver {
   std::mutex m_mutex;                                              // the fields below
   std::map<int32_t, std::unique_ptr<loudness::MeterSink>> m_read;  // by index, read to the end
   std::map<int32_t, bool> m_doneEarly;  // tracks done before their reading ended
-  std::map<int, std::unique_ptr<loudness::MeterSink>> m_written;  // by number
+  std::map<int, std::future<std::optional<loudness::TrackMeter>>> m_written;  // by number
 };
 
 }  // namespace qm::ripping
