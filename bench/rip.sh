@@ -117,7 +117,54 @@ row flac "$(rip_to flac -j 1 -f flac --flac-level 5)" \
   'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
 row opus "$(rip_to opus -j 1 -f opus -b 160)" \
   'opusenc --quiet --vbr --bitrate 160 "$wav" "$work/plain/all.opus"'
-echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB"
+# FLAC as a music library wants it: the release looked up on a local server playing MusicBrainz
+# and the cover archive (a 500x500 JPEG), its cover embedded and saved in the album's folder,
+# loudness measured (on in every row; --no-replaygain turns it off).
+ffmpeg -v error -f lavfi -i "testsrc=size=500x500:duration=1" -frames:v 1 "$work/cover.jpg"
+cat > "$work/server.py" << 'PY'
+import http.server, json, sys
+cover = open(sys.argv[2], 'rb').read()
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args): pass
+    def send(self, status, body, kind):
+        self.send_response(status)
+        self.send_header('Content-Type', kind)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def do_GET(self):
+        if self.path.startswith('/release/') and self.path.endswith('/front-500'):
+            return self.send(200, cover, 'image/jpeg')
+        if not self.path.startswith('/ws/2/discid/'):
+            return self.send(404, b'not found', 'text/plain')
+        disc = self.path[len('/ws/2/discid/'):].split('?')[0]
+        credit = [{'name': 'The Bench', 'joinphrase': '', 'artist': {'name': 'The Bench'}}]
+        tracks = [{'position': n, 'number': str(n), 'title': 'Part %d' % n, 'length': 300000,
+                   'artist-credit': credit, 'recording': {'title': 'Part %d' % n}}
+                  for n in range(1, 5)]
+        release = {'id': '0b3a6e1c-0000-4000-8000-00000000b001', 'title': 'Timings',
+                   'date': '2024', 'country': 'GB', 'status': 'Official', 'artist-credit': credit,
+                   'media': [{'position': 1, 'format': 'CD', 'track-count': 4,
+                              'discs': [{'id': disc}], 'tracks': tracks}]}
+        body = json.dumps({'id': disc, 'sectors': 90150, 'offset-count': 4,
+                           'releases': [release]}).encode()
+        self.send(200, body, 'application/json')
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+open(sys.argv[1], 'w').write(str(server.server_address[1]))
+server.serve_forever()
+PY
+python3 "$work/server.py" "$work/port" "$work/cover.jpg" &
+server_pid=$!
+trap 'kill "$server_pid" 2> /dev/null; rm -rf "$work"' EXIT
+until [ -s "$work/port" ]; do sleep 0.05; done
+served="http://127.0.0.1:$(cat "$work/port")"
+export QUILLMERE_MUSICBRAINZ_URL=$served QUILLMERE_GNUDB_URL=$served QUILLMERE_COVERART_URL=$served
+export XDG_CACHE_HOME=$work/cache
+library_rip=$(printf '"$rip" rip -d "$work/disc.cue" -o "$work/library" -j 1 -f flac --flac-level 5 --name "{albumartist}/{album}/{nn} - {title}"')
+row flac+ "$library_rip" 'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
+[ -s "$work/library/The Bench/Timings/cover.jpg" ] || { echo "flac+: no cover.jpg saved" >&2; exit 1; }
+echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB;"
+echo "  flac+ (loudness, lookup and cover) ratio <= 1.05"
 
 # With the CUETools database's check on: lookups on, every server a closed port on 127.0.0.1, so
 # that the rip sums the disc's CRC and parity (the parity on a thread of its own) and its question

@@ -207,6 +207,11 @@ void CommandLine::AddRipFormatOptions() {
   m_rip->add_flag(
       "--no-tags", v.noTags,
       "Write no tags: none from the disc in MP3, OGG, FLAC and Opus files, no WMA tags");
+  m_rip->add_flag("--no-replaygain", v.noReplayGain,
+                  "Measure no loudness and write no ReplayGain (Opus: R128) gains. Default: the "
+                  "saved setting, else on");
+  m_rip->add_flag("--no-cover", v.noCover,
+                  "Fetch no front cover of the release: none embedded, no cover.jpg saved");
 }
 
 void CommandLine::AddRipProofAndJobOptions() {
@@ -311,6 +316,8 @@ RipOptions CommandLine::Rip() const {
   options.reading = {ripping::ReadModeNamed(QString::fromStdString(v.readMode))
                          .value_or(ripping::ReadMode::Secure),
                      v.retries};
+  options.noReplayGain = v.noReplayGain;
+  options.noCover = v.noCover;
   return options;
 }
 

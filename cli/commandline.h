@@ -27,6 +27,7 @@ struct CommandValues {
   std::string readMode = "secure";
   bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false,
        noWait = false, noInhibit = false, keepParity = false, repair = false, noDeemphasis = false;
+  bool noReplayGain = false, noCover = false;
 
   std::vector<std::string> logFiles;
 

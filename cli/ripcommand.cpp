@@ -18,6 +18,7 @@
 #include "filenametemplate.h"
 #include "folderlock.h"
 #include "jobprogressview.h"
+#include "libraryfinish.h"
 #include "outputformat.h"
 #include "readoffsets.h"
 #include "ripctdb.h"
@@ -307,10 +308,15 @@ int RunRipCommand(const RipOptions& options) {
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
   const auto ctdbCheck = StartCtdbCheck(*drive, options, proof, folder);
-  ripping::SessionOptions sessionOptions{
-      options.jobs, size_t(options.bufferMb) << 20, {ctdbCheck}, {}};
+  ripping::SessionOptions sessionOptions;
+  sessionOptions.jobs = options.jobs;
+  sessionOptions.bufferBytes = size_t(options.bufferMb) << 20;
+  sessionOptions.observers = {ctdbCheck};
   sessionOptions.readMode = options.reading;
   sessionOptions.deemphasis = !options.noDeemphasis;
+  sessionOptions.library = std::make_shared<ripping::LibraryFinish>(
+      ripping::LibraryOptions{!options.noReplayGain && saved.replayGain, !options.noCover,
+                              options.lookup.enabled, coverart::CoverOptionsFromEnvironment()});
   ripping::RipSession session(context, std::move(sessionOptions));
   ripping::JobSummary summary = session.Run();
   const bool allWritten = summary.notWritten.isEmpty();

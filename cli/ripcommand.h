@@ -31,6 +31,8 @@ struct RipOptions {
   bool repair = false;        // a rip the CUETools database says can be repaired is repaired
   ripping::ReadModeOptions reading;  // how a drive (not an image) is read
   bool noDeemphasis = false;         // lossy files of pre-emphasised tracks keep the emphasis
+  bool noReplayGain = false;         // no loudness measured, no gains in the tags
+  bool noCover = false;              // no front cover fetched, embedded or saved
   LookupRequest lookup;              // the tags and file names take what the lookup finds
 };
 

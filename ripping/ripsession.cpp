@@ -11,6 +11,7 @@
 #include "enginetrack.h"
 #include "errorlog.h"
 #include "extraction.h"
+#include "libraryfinish.h"
 #include "paralleltracks.h"
 #include "pressingsums.h"
 #include "rippinglog.h"
@@ -133,7 +134,18 @@ void AddHiddenTrack(RipContext& ctx) {
     ctx.disc.tracks.append(hidden);
     return;
   }
-}
+
+  // Whether the format's files get tags in this job (and so gains).
+  bool TakesTags(RipContext & ctx, const RipFormat& format) {
+    if (!format.format || *format.format == OutputFormat::Wav) return false;
+    return *format.format == OutputFormat::Wma ? ctx.WmaTagsEnabled() : ctx.TagsEnabled();
+  }
+
+  // The track's AccurateRip result for its tags; empty when the database was not asked.
+  QString AccurateRipTag(const verify::ArTrackResult& result) {
+    return result.status == verify::ArStatus::NotVerified ? QString()
+                                                          : verify::ArStatusText(result);
+  }
 
 }  // namespace
 
@@ -157,6 +169,9 @@ JobSummary RipSession::Run() {
     return m_stop || m_ctx.CancelRequested();
   }();
   if (!stopped && PlanTracks(plan, summary)) RunTracks(plan, summary);
+  if (m_options.library)
+    m_options.library->JobEnded({m_ctx.disc, m_ctx.TagsEnabled(), m_ctx.WmaTagsEnabled(),
+                                 m_ctx.proof, m_ctx.ExtractFolder(), m_ctx.NameTemplate()});
   if (m_ctx.proof) summary.logPath = m_ctx.proof->WriteFiles(&summary.notWritten);
   return summary;
 }
@@ -168,6 +183,7 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
   BeginJob(ctx);
   AddHiddenTrack(ctx);
   plan.format = ctx.Format();
+  if (m_options.library) m_options.library->JobStarting(ctx.disc);
   ReportMissingParts(ctx, plan.format);
   const QString missing = MissingProgram(plan.format);
   if (!MakeSinkFactory({plan.format, {}, {}}, &plan.unwritable))
@@ -252,6 +268,9 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
       options.observers.push_back(pressings.get());
     }
   for (const auto& observer : m_options.observers) options.observers.push_back(observer.get());
+  if (PcmObserver* loudness =
+          m_options.library ? m_options.library->Observer(TakesTags(ctx, plan.format)) : nullptr)
+    options.observers.push_back(loudness);
   ParallelJob job(source, sinks, plan.tracks, options);
   {
     std::lock_guard lock(m_mutex);
@@ -264,13 +283,18 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
           ctx.TrackStarting(event.number);
         else
           Finished(plan, event, summary);
+        QString accurateRip;
         if (sums && event.kind == JobEvent::Finished) {
           ProofSums::Mark mark = sums->At(event.number - 1, event.encodedBytes);
           if (pressings && event.outcome.result == TrackResult::Written)
             mark.values.shifted = WholeTrackAtPressings(*pressings, event.number - 1, job);
-          ctx.proof->TrackFinished(event.number, plan.names[event.number], event.outcome,
-                                   mark.values, mark.suspicious);
+          const verify::RippedTrack& proven = ctx.proof->TrackFinished(
+              event.number, plan.names[event.number], event.outcome, mark.values, mark.suspicious);
+          accurateRip = AccurateRipTag(proven.accurateRip);
         }
+        if (m_options.library && event.kind == JobEvent::Finished)
+          m_options.library->TrackDone(event.number, plan.setup.targets[event.number - 1].path,
+                                       event.outcome, accurateRip);
         if (event.kind == JobEvent::Finished) ctx.TrackFinished(event.number, event.outcome);
       },
       [&] {

@@ -22,6 +22,7 @@
 namespace qm::ripping {
 
 class PressingSums;
+class LibraryFinish;
 
 struct SessionOptions {
   int jobs = 1;                           // tracks encoded at once
@@ -36,6 +37,8 @@ struct SessionOptions {
   ReadModeOptions readMode = {};
   // Pre-emphasised tracks in a lossy format go through the de-emphasis filter.
   bool deemphasis = true;
+  // The files' loudness, cover and ids for a music library; null: none.
+  std::shared_ptr<LibraryFinish> library;
 };
 
 // What the reading and encoding achieved, for quillmere-rip's line on speeds.

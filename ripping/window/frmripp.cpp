@@ -17,6 +17,8 @@
 #include "driveoffset.h"
 #include "encoderdescription.h"
 #include "folderlock.h"
+#include "formatpanel.h"
+#include "libraryfinish.h"
 #include "mainstate.h"
 #include "optionspanel.h"
 #include "readmodesettings.h"
@@ -156,6 +158,8 @@ void frmRipp::RipCheckedTracks() {
   options.observers.push_back(m_ctdb);
   options.readMode.mode = ReadModeNamed(settings::SavedReadMode()).value_or(ReadMode::Secure);
   m_readSpeed = settings::SavedReadSpeed();
+  options.library = std::make_shared<LibraryFinish>(LibraryOptions{
+      m_window.format.ReplayGain(), true, m_online, coverart::CoverOptionsFromEnvironment()});
   m_session = std::make_unique<RipSession>(*m_context, std::move(options));
   if (CancelRequested) Cancel();
   m_worker = std::thread([this] { RunOnWorker(); });
