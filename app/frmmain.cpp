@@ -47,7 +47,12 @@ FrmMainOptions::FrmMainOptions()
       startSystemMove([](QWindow* window) { return window && window->startSystemMove(); }),
       startSystemResize(
           [](QWindow* window) { return window && window->startSystemResize(Qt::BottomEdge); }),
-      quit([] { QCoreApplication::quit(); }),
+      // Queued: a quit asked for before the event loop runs (a signal during start-up) still
+      // ends it.
+      quit([] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+      }),
       versionMajor(QUILLMERE_VERSION_MAJOR),
       versionMinor(QUILLMERE_VERSION_MINOR),
       revision(QUILLMERE_REVISION) {}
@@ -169,7 +174,16 @@ void frmMain::CloseIfAskedDuringJob() {
 
 void frmMain::WindowLost() {
   qCInfo(lcApp) << "the window was destroyed by the window system; shutting down";
-  // Nobody can answer a box whose window is gone: every open one goes with it.
+  EndWithoutAsking();
+}
+
+void frmMain::EndOnSignal(int signal) {
+  qCInfo(lcApp) << "signal" << signal << "ends the program";
+  EndWithoutAsking();
+}
+
+void frmMain::EndWithoutAsking() {
+  // Nobody answers a box now: every open one goes.
   for (QMessageBox* box : findChildren<QMessageBox*>()) box->reject();
   if (Ripping()) {
     // The job stops at once, without a completion box, and the window closes after it.

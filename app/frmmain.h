@@ -76,6 +76,9 @@ class frmMain : public QWidget {
   void CloseIfAskedDuringJob();
   // The window system destroyed the window: shut down as a close would, then end the program.
   void WindowLost();
+  // Ctrl-C, SIGTERM or SIGHUP: the program ends as after a confirmed close, without asking; a
+  // running job stops (its tracks end as shorter valid files) and the window closes after it.
+  void EndOnSignal(int signal);
   // The window is wholly covered by others (or uncovered again).
   void SetCovered(bool covered);
 
@@ -110,6 +113,7 @@ class frmMain : public QWidget {
   QString m_version;
   // A ripping job runs.
   bool Ripping() const;
+  void EndWithoutAsking();
   bool m_shutDown = false;
   MenuHook m_menuHook;
   bool m_closeAfterJob = false;

@@ -2,10 +2,12 @@
 # Ripping speed and memory of quillmere-rip against the plain tools, on a generated 20-minute
 # disc image (four 5-minute tracks): WAV against cat + a 44-byte header, MP3/OGG against lame and
 # oggenc run directly on a WAV file, WMA against ffmpeg -c:a wmav2, FLAC against flac -5, Opus
-# against opusenc at 160 kbit/s, each one track at a time (-j 1). Then MP3 with two encoders at
-# once (-j 2) against -j 1 and against lame run on the four track WAV files by xargs -P 2. Then
+# against opusenc at 160 kbit/s, each one track at a time (-j 1); WAV and FLAC again with the
+# CUETools database's check on (its CRC and parity summed, its question refused). Then MP3 with
+# two encoders at once (-j 2) against -j 1 and against lame run on the four track WAV files by
+# xargs -P 2. Then
 # WAV from the same image read as the simulated drive (the physical drive's path: libcdio's image
-# driver under libcdio-paranoia) against WAV from the image read directly, and the window's rip
+# driver under libcdio-paranoia), in secure and burst mode, against WAV from the image read directly, and the window's rip
 # of MP3 against -j 2. Prints elapsed seconds, their ratio and peak resident memory. The commands
 # compared run by turns, BENCH_RUNS rounds (default 3), and the medians count: on a shared
 # machine runs vary by 10 % and more, and a slow spell then hits both sides of a ratio alike.
@@ -115,7 +117,73 @@ row flac "$(rip_to flac -j 1 -f flac --flac-level 5)" \
   'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
 row opus "$(rip_to opus -j 1 -f opus -b 160)" \
   'opusenc --quiet --vbr --bitrate 160 "$wav" "$work/plain/all.opus"'
-echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB"
+# FLAC as a music library wants it: the release looked up on a local server playing MusicBrainz
+# and the cover archive (a 500x500 JPEG), its cover embedded and saved in the album's folder,
+# loudness measured (on in every row; --no-replaygain turns it off).
+ffmpeg -v error -f lavfi -i "testsrc=size=500x500:duration=1" -frames:v 1 "$work/cover.jpg"
+cat > "$work/server.py" << 'PY'
+import http.server, json, sys
+cover = open(sys.argv[2], 'rb').read()
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args): pass
+    def send(self, status, body, kind):
+        self.send_response(status)
+        self.send_header('Content-Type', kind)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def do_GET(self):
+        if self.path.startswith('/release/') and self.path.endswith('/front-500'):
+            return self.send(200, cover, 'image/jpeg')
+        if not self.path.startswith('/ws/2/discid/'):
+            return self.send(404, b'not found', 'text/plain')
+        disc = self.path[len('/ws/2/discid/'):].split('?')[0]
+        credit = [{'name': 'The Bench', 'joinphrase': '', 'artist': {'name': 'The Bench'}}]
+        tracks = [{'position': n, 'number': str(n), 'title': 'Part %d' % n, 'length': 300000,
+                   'artist-credit': credit, 'recording': {'title': 'Part %d' % n}}
+                  for n in range(1, 5)]
+        release = {'id': '0b3a6e1c-0000-4000-8000-00000000b001', 'title': 'Timings',
+                   'date': '2024', 'country': 'GB', 'status': 'Official', 'artist-credit': credit,
+                   'media': [{'position': 1, 'format': 'CD', 'track-count': 4,
+                              'discs': [{'id': disc}], 'tracks': tracks}]}
+        body = json.dumps({'id': disc, 'sectors': 90150, 'offset-count': 4,
+                           'releases': [release]}).encode()
+        self.send(200, body, 'application/json')
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+open(sys.argv[1], 'w').write(str(server.server_address[1]))
+server.serve_forever()
+PY
+python3 "$work/server.py" "$work/port" "$work/cover.jpg" &
+server_pid=$!
+trap 'kill "$server_pid" 2> /dev/null; rm -rf "$work"' EXIT
+until [ -s "$work/port" ]; do sleep 0.05; done
+served="http://127.0.0.1:$(cat "$work/port")"
+export QUILLMERE_MUSICBRAINZ_URL=$served QUILLMERE_GNUDB_URL=$served QUILLMERE_COVERART_URL=$served
+export XDG_CACHE_HOME=$work/cache
+library_rip=$(printf '"$rip" rip -d "$work/disc.cue" -o "$work/library" -j 1 -f flac --flac-level 5 --name "{albumartist}/{album}/{nn} - {title}"')
+row flac+ "$library_rip" 'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
+[ -s "$work/library/The Bench/Timings/cover.jpg" ] || { echo "flac+: no cover.jpg saved" >&2; exit 1; }
+echo "targets: wav ratio <= 1.5, mp3/ogg/wma/flac/opus ratio <= 1.05, wav peak under 40 MB;"
+echo "  flac+ (loudness, lookup and cover) ratio <= 1.05"
+
+# With the CUETools database's check on: lookups on, every server a closed port on 127.0.0.1, so
+# that the rip sums the disc's CRC and parity (the parity on a thread of its own) and its question
+# is refused at once. The same rows as above with -j 1, and FLAC with an encoder per processor.
+ctdb_to() {  # output folder, options
+  local out=$1
+  shift
+  printf 'env QUILLMERE_CTDB_URL=http://127.0.0.1:9 QUILLMERE_MUSICBRAINZ_URL=http://127.0.0.1:9 '
+  printf 'QUILLMERE_GNUDB_URL=http://127.0.0.1:9 "$rip" rip -d "$work/disc.cue" -o "$work/%s" %s' \
+    "$out" "$*"
+}
+echo
+printf '%-9s %10s %10s %7s %12s\n' ctdb_on rip_s plain_s ratio rip_peak_MB
+row wav "$(ctdb_to wavdb -j 1 -f wav)" 'bash -c plain_wav'
+row flac "$(ctdb_to flacdb -j 1 -f flac --flac-level 5)" \
+  'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
+row "flac -j$(nproc)" "$(ctdb_to flacdbj -f flac --flac-level 5)" \
+  'flac -5 -s -f "$wav" -o "$work/plain/all.flac"'
+echo "targets: flac with the check on, ratio <= 1.15 (on two processors)"
 
 # Two encoders at once on two processors, by turns with one encoder and with lame run on the four
 # WAV files of the first row by xargs -P 2.
@@ -126,14 +194,17 @@ echo "mp3 on $(nproc) processors: -j 1 ${times[1]}s, -j 2 ${times[2]}s (peak $((
 awk -v a="$(round_ratio 2 1)" -v b="$(round_ratio 2 3)" 'BEGIN {
   printf "-j 2 / -j 1 = %.2f (target <= 0.55), -j 2 / xargs -P 2 = %.2f (target <= 1.05)\n", a, b }'
 
-# The physical drive's path on the same disc: the simulated drive, read securely.
+# The physical drive's path on the same disc: the simulated drive, read securely (each track held
+# until it is known to need no second read) and in burst mode (one read, handed on as it comes).
 export QUILLMERE_SIMULATED_DRIVE=$work/disc.cue
 by_turns "$(printf '"$rip" rip --no-lookup -d /dev/quillmere-simulated -o "$work/sim" -j 1 -f wav')" \
+  "$(printf '"$rip" rip --no-lookup -d /dev/quillmere-simulated -o "$work/simburst" -j 1 -f wav --read-mode burst')" \
   "$(rip_to wavimage -j 1 -f wav)"
 echo
-awk -v s="${times[1]}" -v i="${times[2]}" -v r="$(round_ratio 1 2)" -v k="${peaks[1]}" 'BEGIN {
-  printf "wav from the simulated drive (secure) %.2fs, from the image %.2fs: %.2f (peak %.1f MB)\n",
-    s, i, r, k / 1024 }'
+awk -v s="${times[1]}" -v b="${times[2]}" -v i="${times[3]}" -v r="$(round_ratio 1 3)" \
+  -v q="$(round_ratio 2 3)" -v k="${peaks[1]}" -v l="${peaks[2]}" 'BEGIN {
+  printf "wav from the simulated drive: secure %.2fs (%.2f of the image, peak %.1f MB), burst %.2fs (%.2f, peak %.1f MB); from the image %.2fs\n",
+    s, r, k / 1024, b, q, l / 1024, i }'
 
 # The window: quillmere --rip on the image, offscreen, with MP3 at 128 kbit/s saved as its format,
 # timed from its start to its rip log (written when the job ends), by turns with quillmere-rip

@@ -207,6 +207,11 @@ void CommandLine::AddRipFormatOptions() {
   m_rip->add_flag(
       "--no-tags", v.noTags,
       "Write no tags: none from the disc in MP3, OGG, FLAC and Opus files, no WMA tags");
+  m_rip->add_flag("--no-replaygain", v.noReplayGain,
+                  "Measure no loudness and write no ReplayGain (Opus: R128) gains. Default: the "
+                  "saved setting, else on");
+  m_rip->add_flag("--no-cover", v.noCover,
+                  "Fetch no front cover of the release: none embedded, no cover.jpg saved");
 }
 
 void CommandLine::AddRipProofAndJobOptions() {
@@ -224,9 +229,33 @@ void CommandLine::AddRipProofAndJobOptions() {
                    "drives that take one. Default: the drive's own")
       ->type_name("N")
       ->check(CLI::Range(0, 100));
+  m_rip
+      ->add_option("--read-mode", v.readMode,
+                   "How a drive is read: secure (error correction; a track with suspicious "
+                   "positions is read once more), test-copy (each track read twice from a cold "
+                   "start, again until two reads agree) or burst (each sector once). Disc images "
+                   "are read once")
+      ->check(CLI::IsMember({"secure", "test-copy", "burst"}))
+      ->type_name("MODE")
+      ->capture_default_str();
+  m_rip->add_flag("--no-deemphasis", v.noDeemphasis,
+                  "Pre-emphasised tracks in a lossy format keep the disc's emphasis (by default "
+                  "they are de-emphasised; WAV and FLAC always keep the disc's samples)");
+  m_rip
+      ->add_option("--retries", v.retries,
+                   "test-copy: further reads of a track whose two reads disagree, at most")
+      ->check(CLI::Range(0, 99))
+      ->type_name("N")
+      ->capture_default_str();
   m_rip->add_flag("--json", v.ripJson,
                   "Print a JSON report on standard output: each track's file, CRC32, AccurateRip "
                   "checksums and result, and the disc's ids");
+  m_rip->add_flag("--keep-parity", v.keepParity,
+                  "Keep the disc's CUETools database parity beside the rip (Quillmere rip.ctdb), "
+                  "so that a later 'repair' needs no download");
+  m_rip->add_flag("--repair", v.repair,
+                  "When the CUETools database says the rip differs but can be repaired, repair "
+                  "its WAV or FLAC files at once from the database's parity");
   v.jobs = std::max(1, QThread::idealThreadCount());
   m_rip
       ->add_option("-j,--jobs", v.jobs,
@@ -281,6 +310,14 @@ RipOptions CommandLine::Rip() const {
   options.bufferMb = v.bufferMb;
   options.noWait = v.noWait;
   options.noInhibit = v.noInhibit;
+  options.keepParity = v.keepParity;
+  options.repair = v.repair;
+  options.noDeemphasis = v.noDeemphasis;
+  options.reading = {ripping::ReadModeNamed(QString::fromStdString(v.readMode))
+                         .value_or(ripping::ReadMode::Secure),
+                     v.retries};
+  options.noReplayGain = v.noReplayGain;
+  options.noCover = v.noCover;
   return options;
 }
 

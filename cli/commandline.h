@@ -23,9 +23,11 @@ struct CommandValues {
   int release = 0;
 
   std::string ripDrive, tracks = "all", format, folder, fileNames;
-  int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64, speed = 0;
+  int kbps = 0, flacLevel = 5, offset = 0, jobs = 1, bufferMb = 64, speed = 0, retries = 5;
+  std::string readMode = "secure";
   bool vbr = false, cbr = false, noTags = false, saveOffset = false, ripJson = false,
-       noWait = false, noInhibit = false;
+       noWait = false, noInhibit = false, keepParity = false, repair = false, noDeemphasis = false;
+  bool noReplayGain = false, noCover = false;
 
   std::vector<std::string> logFiles;
 

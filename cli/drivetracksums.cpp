@@ -27,10 +27,8 @@ class DecodeStream {
   HSTREAM m_stream;
 };
 
-}  // namespace
-
-bool SumDriveTrack(DWORD drive, const verify::DiscToc& toc, int number,
-                   verify::ChecksumValues* sums, QString* why) {
+bool SumTrack(DWORD drive, const verify::DiscToc& toc, int number, verify::ChecksumValues* sums,
+              QString* why, ripping::PcmObserver* observer) {
   const DWORD length = BASS_CD_GetTrackLength(drive, DWORD(number - 1));
   if (length == DWORD(-1)) {
     *why = EngineError("the track's length is unknown");
@@ -51,6 +49,7 @@ bool SumDriveTrack(DWORD drive, const verify::DiscToc& toc, int number,
       return false;
     }
     summing.Add(buffer.data(), got);
+    if (observer) observer->Pcm(number - 1, reinterpret_cast<const uint8_t*>(buffer.data()), got);
     read += got;
   }
   if (read < length) {
@@ -59,6 +58,18 @@ bool SumDriveTrack(DWORD drive, const verify::DiscToc& toc, int number,
   }
   *sums = summing.Values();
   return true;
+}
+
+}  // namespace
+
+bool SumDriveTrack(DWORD drive, const verify::DiscToc& toc, int number,
+                   verify::ChecksumValues* sums, QString* why, ripping::PcmObserver* observer) {
+  const int32_t index = number - 1;
+  if (observer) observer->TrackStarting(index);
+  const bool read = SumTrack(drive, toc, number, sums, why, observer);
+  if (observer)
+    observer->TrackRead(index, read ? ripping::ReadEnd::Complete : ripping::ReadEnd::Failed);
+  return read;
 }
 
 }  // namespace qm::cli

@@ -6,13 +6,15 @@
 
 #include "bass.h"
 #include "discids.h"
+#include "paralleljob.h"
 #include "trackchecksums.h"
 
 namespace qm::cli {
 
 // Reads disc track `number` through the engine; false with the reason when it cannot be read
-// to its end.
+// to its end. An `observer` sees the track's PCM as a rip's observers do.
 bool SumDriveTrack(DWORD drive, const verify::DiscToc& toc, int number,
-                   verify::ChecksumValues* sums, QString* why);
+                   verify::ChecksumValues* sums, QString* why,
+                   ripping::PcmObserver* observer = nullptr);
 
 }  // namespace qm::cli

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,8 +80,9 @@ bool LoadRip(const RipSheet& sheet, RipAudio* rip, QString* error) {
   return true;
 }
 
-// Reads every file of the rip in order into the CRC and the parity.
-bool SumRip(const RipAudio& rip, ctdb::DiscCrc* crc, ctdb::ParityEncoder* parity, QString* error) {
+// Reads every file of the rip in order into the CRC and the parity; `fileDone` hears of each.
+bool SumRip(const RipAudio& rip, ctdb::DiscCrc* crc, ctdb::ParityEncoder* parity, QString* error,
+            const std::function<void()>& fileDone = {}) {
   for (const TrackAudio& audio : rip.files) {
     const bool read = ReadTrackPcm(
         audio.path,
@@ -90,6 +92,7 @@ bool SumRip(const RipAudio& rip, ctdb::DiscCrc* crc, ctdb::ParityEncoder* parity
         },
         error);
     if (!read) return false;
+    if (fileDone) fileDone();
   }
   return true;
 }
@@ -139,10 +142,11 @@ void Restore(const QStringList& swapped) {
 
 // The repaired rip's parity, at the pressing's offset, must be the good copy's.
 bool VerifyRepaired(const RipAudio& rip, const ctdb::Layout& layout,
-                    const std::vector<uint16_t>& stored, int offset, QString* error) {
+                    const std::vector<uint16_t>& stored, int offset, QString* error,
+                    const std::function<void()>& fileDone) {
   ctdb::DiscCrc crc(layout);
   ctdb::ParityEncoder parity(layout);
-  if (!SumRip(rip, &crc, &parity, error)) return false;
+  if (!SumRip(rip, &crc, &parity, error, fileDone)) return false;
   if (ctdb::ShiftedParity(parity, crc, offset) != stored) {
     *error = QStringLiteral("the repaired files do not agree with the parity");
     return false;
@@ -160,29 +164,49 @@ void WriteRepairLog(const QString& folder, const QStringList& lines) {
         QStringLiteral("quillmere-rip: the repair log cannot be written: ") + error.description);
 }
 
-int Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::RepairPlan& plan,
-          const std::vector<uint16_t>& stored, int offset, const QString& folder) {
+// Rewrites the damaged tracks' files, swaps them in and checks them; the lines say which samples
+// of which tracks were corrected, or why nothing changed.
+RepairResult Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::RepairPlan& plan,
+                   const std::vector<uint16_t>& stored, int offset, const QString& folder,
+                   const RepairProgress& progress) {
+  RepairResult result;
   std::vector<std::unique_ptr<ripping::OutputFile>> outs;
-  QString error;
+  std::vector<size_t> touched;
   for (size_t i = 0; i < rip.files.size(); ++i) {
     const uint64_t begin = rip.firstByte[i], end = begin + rip.files[i].samples * 4;
-    const bool touched = std::any_of(plan.fixes.begin(), plan.fixes.end(), [&](const auto& fix) {
-      return 2 * fix.word >= begin && 2 * fix.word < end;
-    });
-    if (!touched) continue;
+    if (std::any_of(plan.fixes.begin(), plan.fixes.end(),
+                    [&](const auto& fix) { return 2 * fix.word >= begin && 2 * fix.word < end; }))
+      touched.push_back(i);
+  }
+  // Each file rewritten, then each file read again to check: the steps of the progress.
+  const double steps = double(touched.size() + rip.files.size());
+  int done = 0;
+  auto step = [&] {
+    if (progress) progress(++done / steps);
+  };
+  for (size_t i : touched) {
     outs.push_back(std::make_unique<ripping::OutputFile>());
-    if (!WriteRepairedTrack(rip.files[i], begin, plan, outs.back().get(), &error))
-      return Refuse(error, 1);
+    if (!WriteRepairedTrack(rip.files[i], rip.firstByte[i], plan, outs.back().get(), &result.error))
+      return result;
+    step();
   }
   QStringList swapped;
-  if (!Swap(outs, &swapped, &error) || !VerifyRepaired(rip, layout, stored, offset, &error)) {
+  if (!Swap(outs, &swapped, &result.error) ||
+      !VerifyRepaired(rip, layout, stored, offset, &result.error, step)) {
     Restore(swapped);
-    return Refuse(error + QStringLiteral("; the original files are kept"), 1);
+    result.error += QStringLiteral("; the original files are kept");
+    return result;
   }
   for (const QString& name : swapped) QFile::remove(name + QStringLiteral(".damaged"));
-  const QStringList lines = ctdb::RepairLines(plan, rip.tracks);
-  for (const QString& line : lines) Say(stdout, line);
-  WriteRepairLog(folder, lines);
+  result.repaired = true;
+  result.lines = ctdb::RepairLines(plan, rip.tracks);
+  WriteRepairLog(folder, result.lines);
+  return result;
+}
+
+int Report(const RepairResult& result) {
+  if (!result.repaired) return Refuse(result.error, 1);
+  for (const QString& line : result.lines) Say(stdout, line);
   return 0;
 }
 
@@ -252,7 +276,34 @@ int RunRepairCommand(const RepairOptions& options) {
     Say(stdout, QStringLiteral("Nothing to repair: the rip agrees with the parity"));
     return 0;
   }
-  return Apply(rip, *layout, source.plan, source.stored, source.offset, folder);
+  return Report(Apply(rip, *layout, source.plan, source.stored, source.offset, folder, {}));
+}
+
+RipSheet SheetOfRip(const verify::RipReport& report, const QString& folder) {
+  RipSheet sheet;
+  for (const verify::RippedTrack& t : report.tracks)
+    sheet.files.append({QDir(folder).filePath(t.file), {{t.number, 0}}});
+  return sheet;
+}
+
+RepairResult RepairRippedFiles(const RipSheet& sheet, const ctdb::RepairPlan& plan,
+                               const std::vector<uint16_t>& stored, int offset,
+                               const QString& folder, const RepairProgress& progress) {
+  RepairResult result;
+  if (sheet.files.isEmpty()) {
+    result.error = QStringLiteral("the rip has no files");
+    return result;
+  }
+  RecoverInterrupted(sheet);
+  RipAudio rip;
+  if (!LoadRip(sheet, &rip, &result.error)) return result;
+  const std::optional<ctdb::Layout> layout = ctdb::Layout::ForSamples(rip.samples, &result.error);
+  if (!layout) return result;
+  if (!plan.repairable || stored.size() != size_t(ctdb::kParityBytes / 2)) {
+    result.error = QStringLiteral("CTDB: differs, cannot be repaired");
+    return result;
+  }
+  return Apply(rip, *layout, plan, stored, offset, folder, progress);
 }
 
 }  // namespace qm::cli

@@ -7,16 +7,21 @@
 #include <span>
 
 #include "cliripcontext.h"
+#include "ctdbreport.h"
 #include "disc.h"
-#include "driveoffsets.h"
+#include "drivehold.h"
+#include "driveoffset.h"
 #include "drives.h"
 #include "encoderdescription.h"
+#include "enginetrack.h"
 #include "extraction.h"
 #include "filenametemplate.h"
 #include "folderlock.h"
 #include "jobprogressview.h"
+#include "libraryfinish.h"
 #include "outputformat.h"
 #include "readoffsets.h"
+#include "ripctdb.h"
 #include "ripproof.h"
 #include "ripreportjson.h"
 #include "ripsession.h"
@@ -129,18 +134,15 @@ void ApplyReadSpeed(DWORD drive, const RipOptions& options) {
 // unless told. The rip log's lines about it go to `logLines`.
 bool ApplyReadOffset(DWORD drive, const RipOptions& options, QStringList* logLines, QString* why) {
   const QString model = QString::fromUtf8(BASS_CD_GetDriveDescription(drive));
-  const bool physical =
-      QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"));
+  const bool physical = ripping::IsPhysicalDrive(drive);
   int offset = options.offset.value_or(0);
   if (physical && !options.offset) {
-    const verify::ReadOffsetChoice choice = verify::ChooseReadOffset(
-        model, settings::SavedDriveReadOffset(model), options.lookup.enabled);
+    const ripping::DriveOffsetSetting choice =
+        ripping::ChooseDriveOffset(drive, options.lookup.enabled);
     offset = choice.offset;
-    *logLines << choice.note;
-    if (!choice.warning.isEmpty()) {
+    *logLines << choice.logLines;
+    if (!choice.warning.isEmpty())
       std::fprintf(stderr, "warning: %s\n", choice.warning.toLocal8Bit().constData());
-      *logLines << QStringLiteral("Warning: ") + choice.warning;
-    }
   }
   if (!BASS_CD_SetOffset(drive, offset)) {
     *why =
@@ -167,18 +169,38 @@ void PrintSpeeds(const ripping::SessionSpeeds& speeds) {
                speeds.peakBytes / 1048576.0);
 }
 
-void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summary, bool json) {
+void PrintProof(const ripping::RipProof& proof, const ripping::JobSummary& summary,
+                const ripping::CtdbRipCheck& ctdbCheck, bool json) {
+  const ctdb::CtdbVerdict& ctdbVerdict = ctdbCheck.Verdict();
   const QString& logPath = summary.logPath;
   std::fprintf(stderr, "%s\n", proof.Summary().toUtf8().constData());
+  std::fprintf(stderr, "%s\n", ctdbVerdict.Text().toUtf8().constData());
   if (!logPath.isEmpty()) std::fprintf(stderr, "Rip log: %s\n", logPath.toUtf8().constData());
   for (const QString& problem : summary.notWritten)
     std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
   std::fflush(stderr);
   if (json) {
-    const QJsonObject report = RipReportJson(proof.Report(), logPath);
+    QJsonObject report = RipReportJson(proof.Report(), logPath);
+    QJsonObject ctdbJson = ctdb::VerdictJson(ctdbVerdict);
+    if (ctdbCheck.RepairDone()) ctdbJson.insert("repaired", ctdbCheck.RepairDone()->repaired);
+    report.insert("ctdb", ctdbJson);
     std::printf("%s", QJsonDocument(report).toJson(QJsonDocument::Indented).constData());
   }
   std::fflush(stdout);
+}
+
+// Names the tracks written with positions nothing vouched for; true when there are any.
+bool ReportSuspicious(const verify::RipReport& report) {
+  QStringList numbers;
+  for (const verify::RippedTrack& t : report.tracks)
+    if (verify::Suspicious(t)) numbers << QString::number(t.number);
+  if (numbers.isEmpty()) return false;
+  std::fprintf(stderr,
+               "quillmere-rip: suspicious %s %s: written, but may not be what the disc "
+               "holds\n",
+               numbers.size() == 1 ? "track" : "tracks",
+               numbers.join(QStringLiteral(", ")).toUtf8().constData());
+  return true;
 }
 
 }  // namespace
@@ -222,12 +244,17 @@ int RunRipCommand(const RipOptions& options) {
   if (!numbers)
     return Usage(QStringLiteral("%1 is not a track list like 1,3-5 or all").arg(options.tracks));
   std::vector<int32_t> indexes;
+  // The audio hidden before track 1 is track 0: -t 0 rips it alone, all rips it too.
+  if (disc.hiddenSectors > 0 && (all || numbers->count(0)))
+    indexes.push_back(ripping::kHiddenTrackIndex);
   for (const DiscTrack& t : disc.tracks) {
     if (all || numbers->count(t.index + 1)) indexes.push_back(t.index);
   }
   for (int n : *numbers) {
-    if (std::none_of(disc.tracks.begin(), disc.tracks.end(),
-                     [n](const DiscTrack& t) { return t.index + 1 == n; }))
+    if (n == 0 && disc.hiddenSectors == 0)
+      return Usage(QStringLiteral("the disc has no hidden audio before track 1 (track 0)"));
+    if (n != 0 && std::none_of(disc.tracks.begin(), disc.tracks.end(),
+                               [n](const DiscTrack& t) { return t.index + 1 == n; }))
       return Usage(QStringLiteral("the disc has no audio track %1").arg(n));
   }
 
@@ -275,19 +302,32 @@ int RunRipCommand(const RipOptions& options) {
   ApplyReadSpeed(*drive, options);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
   for (const QString& line : std::as_const(offsetLines)) proof.AddNote(line);
-  proof.SetEncoder(DescribeEncoder(format));
+  proof.SetEncoder(ripping::DescribeEncoder(format));
   if (const DWORD speed = BASS_CD_GetSpeed(*drive))
     proof.SetReadSpeed(QStringLiteral("%1x").arg(speed));
   context.proof = &proof;
   const desktop::SleepInhibitor awake = desktop::InhibitSleepForRip(options.noInhibit);
-  ripping::RipSession session(context, {options.jobs, size_t(options.bufferMb) << 20, {}, {}});
-  const ripping::JobSummary summary = session.Run();
+  const auto ctdbCheck = StartCtdbCheck(*drive, options, proof, folder);
+  ripping::SessionOptions sessionOptions;
+  sessionOptions.jobs = options.jobs;
+  sessionOptions.bufferBytes = size_t(options.bufferMb) << 20;
+  sessionOptions.observers = {ctdbCheck};
+  sessionOptions.readMode = options.reading;
+  sessionOptions.deemphasis = !options.noDeemphasis;
+  sessionOptions.library = std::make_shared<ripping::LibraryFinish>(
+      ripping::LibraryOptions{!options.noReplayGain && saved.replayGain, !options.noCover,
+                              options.lookup.enabled, coverart::CoverOptionsFromEnvironment()});
+  ripping::RipSession session(context, std::move(sessionOptions));
+  ripping::JobSummary summary = session.Run();
+  const bool allWritten = summary.notWritten.isEmpty();
+  const bool ctdbDone = FinishCtdbCheck(*ctdbCheck, options, folder, &summary.notWritten);
   if (options.jobs > 1 && session.Speeds().workers > 0) PrintSpeeds(session.Speeds());
   std::fprintf(options.json ? stderr : stdout, "%s\n",
                ripping::CompletionText(summary.ripped, folder).toLocal8Bit().constData());
-  PrintProof(proof, summary, options.json);
+  PrintProof(proof, summary, *ctdbCheck, options.json);
   if (CliRipContext::Interrupted()) return 128 + CliRipContext::InterruptSignal();
-  return summary.ripped == int(indexes.size()) && summary.notWritten.isEmpty() ? 0 : 1;
+  const bool suspicious = ReportSuspicious(proof.Report());
+  return summary.ripped == int(indexes.size()) && allWritten && ctdbDone && !suspicious ? 0 : 1;
 }
 
 }  // namespace qm::cli

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "disclookup.h"
+#include "readmode.h"
 
 namespace qm::cli {
 
@@ -26,10 +27,17 @@ struct RipOptions {
   int bufferMb = 64;          // PCM read ahead of the encoders, at most
   bool noWait = false;        // another rip into the folder: exit 2 instead of waiting
   bool noInhibit = false;     // let the machine sleep during the rip
-  LookupRequest lookup;       // the tags and file names take what the lookup finds
+  bool keepParity = false;    // the disc's parity kept beside the rip, for a later repair
+  bool repair = false;        // a rip the CUETools database says can be repaired is repaired
+  ripping::ReadModeOptions reading;  // how a drive (not an image) is read
+  bool noDeemphasis = false;         // lossy files of pre-emphasised tracks keep the emphasis
+  bool noReplayGain = false;         // no loudness measured, no gains in the tags
+  bool noCover = false;              // no front cover fetched, embedded or saved
+  LookupRequest lookup;              // the tags and file names take what the lookup finds
 };
 
-// Exit status: 0 every track written, 1 a track or the rip log or cue sheet not written, 2 a
+// Exit status: 0 every track written, 1 a track or the rip log or cue sheet not written or a
+// track suspicious (written with positions nothing vouched for), 2 a
 // usage error or (--no-wait) the folder in use by another rip, 130 interrupted.
 int RunRipCommand(const RipOptions& options);
 

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include "bass.h"
+
 namespace qm::cli {
 
 namespace {
@@ -27,7 +29,16 @@ QJsonObject TrackJson(const verify::RippedTrack& t, const metadata::DiscMetadata
                     {"accuraterip_v1", verify::Hex32(t.sums.arV1)},
                     {"accuraterip_v2", verify::Hex32(t.sums.arV2)},
                     {"accuraterip", accurateRip},
-                    {"suspicious_positions", t.suspicious}};
+                    {"suspicious_positions", t.suspicious},
+                    {"confirmed_by_ctdb", t.ctdbConfirmed},
+                    {"suspicious", QJsonArray::fromStringList(verify::SuspiciousTimes(t))},
+                    {"reads", t.reads},
+                    {"pre_emphasis", (t.control & BASS_CD_TOC_CON_PRE) != 0},
+                    {"deemphasised", t.deemphasised}};
+  if (t.testCrc32) {
+    track.insert("test_crc32", verify::Hex32(*t.testCrc32).toUpper());
+    track.insert("reads_agreed", t.readsAgreed);
+  }
   if (!t.problem.isEmpty()) track.insert("problem", t.problem);
   if (const metadata::TrackMetadata* onDisc = disc.Track(t.number); onDisc && onDisc->isrc.Known())
     track.insert("isrc", onDisc->isrc.value);

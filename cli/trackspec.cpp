@@ -14,7 +14,7 @@ std::optional<std::set<int>> ParseTrackSpec(const QString& spec, bool* all) {
     bool okFirst = false, okLast = false;
     const int first = ends.front().toInt(&okFirst);
     const int last = ends.size() == 2 ? ends.back().toInt(&okLast) : (okLast = okFirst, first);
-    if (!okFirst || !okLast || first < 1 || last < first || last > 99) return std::nullopt;
+    if (!okFirst || !okLast || first < 0 || last < first || last > 99) return std::nullopt;
     for (int n = first; n <= last; ++n) numbers.insert(n);
   }
   return numbers;

@@ -11,6 +11,7 @@
 #include "cuefilenames.h"
 #include "drives.h"
 #include "drivetracksums.h"
+#include "pressingsums.h"
 #include "ripreportjson.h"
 #include "verification.h"
 #include "versiontext.h"
@@ -70,6 +71,16 @@ int RunVerifyCommand(const QString& cueSheet, bool json, bool online) {
   report.ids = verify::ComputeDiscIds(toc);
   const verify::DatabaseAnswer answer = Ask(report.ids, online);
   report.database = answer.Describe();
+  // The tracks are read in disc order, as a rip reads them: another pressing's tracks are
+  // compared whole, with the neighbouring tracks' edges (so each is judged once all are read).
+  std::vector<ripping::ParallelTrack> tracks;
+  for (const verify::TocTrack& t : toc.tracks) {
+    const DWORD length = BASS_CD_GetTrackLength(*drive, DWORD(t.number - 1));
+    if (!t.data) tracks.push_back({t.number - 1, length == DWORD(-1) ? 0 : uint64_t{length}});
+  }
+  std::optional<ripping::PressingSums> pressings;
+  if (answer.kind == verify::DatabaseAnswer::Kind::Entries)
+    pressings.emplace(toc, answer.entries, tracks);
   for (size_t i = 0; i < toc.tracks.size(); ++i) {
     if (toc.tracks[i].data) continue;
     verify::RippedTrack track;
@@ -77,11 +88,16 @@ int RunVerifyCommand(const QString& cueSheet, bool json, bool online) {
     track.file = files.value(track.number);
     track.sectors = toc.TrackSectors(i);
     QString why;
-    if (!SumDriveTrack(*drive, toc, track.number, &track.sums, &why))
+    if (!SumDriveTrack(*drive, toc, track.number, &track.sums, &why,
+                       pressings ? &*pressings : nullptr))
       return Unusable(QStringLiteral("track %1 (%2): %3").arg(track.number).arg(track.file, why));
+    report.tracks.push_back(track);
+  }
+  if (pressings) pressings->DiscRead();
+  for (verify::RippedTrack& track : report.tracks) {
+    if (pressings) track.sums.shifted = pressings->Sums(track.number - 1);
     track.accurateRip = answer.Judge(track.number, track.sums);
     PrintTrackResult(track);
-    report.tracks.push_back(track);
   }
   const QString summary = verify::RipSummary(report);
   std::fprintf(stderr, "%s\n", summary.toUtf8().constData());

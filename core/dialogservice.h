@@ -30,6 +30,15 @@ class DialogService {
     (void)details;
     return MessageBox(owner, text, caption, icon, buttons);
   }
+  // A box with an OK button, the details behind its details button and one more button named
+  // `action` beside OK: Yes when the user chose the action, else Ok. Services without one show
+  // the box without it.
+  virtual DlgAnswer MessageBoxWithAction(QWidget* owner, const QString& text,
+                                         const QString& caption, DlgIcon icon,
+                                         const QString& details, const QString& action) {
+    (void)action;
+    return MessageBoxWithDetails(owner, text, caption, icon, DlgButtons::Ok, details);
+  }
   // The chosen folder, or an empty text when the user cancelled. The chooser opens at
   // startFolder when it exists.
   virtual QString ChooseFolder(QWidget* owner, const QString& prompt,

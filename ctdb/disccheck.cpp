@@ -30,6 +30,7 @@ CtdbVerdict DiscCheck::Verify(bool lookupsOn, int timeoutMs) {
                       const lookup::ParityDownload got =
                           lookup::FetchCtdbParity(entry, kParityBytes, lookupsOn, timeoutMs);
                       *reason = got.reason;
+                      m_fetched = got.parity;
                       return got.parity;
                     });
 }

@@ -31,6 +31,9 @@ class DiscCheck {
   CtdbVerdict Verify(bool lookupsOn, int timeoutMs = lookup::kCtdbTimeoutMs);
   // The parity file to keep beside the rip (--keep-parity); empty unless the whole disc was read.
   QByteArray KeptParityFile();
+  // After Verify: the good copy's parity it downloaded to compare with (kParityBytes), which a
+  // repair checks the repaired files against; empty when none was needed or had.
+  const QByteArray& FetchedParity() const { return m_fetched; }
 
  private:
   DiscCheck(const lookup::DiscToc& toc, const QString& tocId, int startLba, const Layout& layout);
@@ -40,6 +43,7 @@ class DiscCheck {
   int m_startLba = 0;
   Layout m_layout;
   std::unique_ptr<DiscObserver> m_observer;
+  QByteArray m_fetched;
 };
 
 }  // namespace qm::ctdb

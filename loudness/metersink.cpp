@@ -20,15 +20,12 @@ class PartSink : public encoders::PcmEncoder {
   MeterPart m_part;
 };
 
-// Small blocks of waiting audio per part: the meter keeps up, so little ever waits.
-constexpr size_t kWaitingBytes = size_t{1} << 20;
-
 }  // namespace
 
-MeterSink::MeterSink() {
+MeterSink::MeterSink(size_t waitingBytes) {
   for (int i = 0; i < kMeterParts; ++i)
     m_parts[size_t(i)] = std::make_unique<encoders::BackgroundEncoder>(
-        std::make_unique<PartSink>(&m_meter, static_cast<MeterPart>(i)), kWaitingBytes);
+        std::make_unique<PartSink>(&m_meter, static_cast<MeterPart>(i)), waitingBytes);
 }
 
 // The parts' threads end before the meter they feed goes.

@@ -12,9 +12,13 @@
 
 namespace qm::loudness {
 
+// Small blocks of waiting audio per part: the meter keeps up, so little ever waits.
+constexpr size_t kMeterWaitingBytes = size_t{1} << 20;
+
 class MeterSink : public encoders::PcmEncoder {
  public:
-  MeterSink();
+  // `waitingBytes`: how much audio may wait for each part before Write waits for it.
+  explicit MeterSink(size_t waitingBytes = kMeterWaitingBytes);
   ~MeterSink() override;
 
   bool Write(const void* pcm, size_t bytes, QString* error) override;

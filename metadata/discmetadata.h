@@ -31,6 +31,7 @@ struct TrackMetadata {
   Text isrc;
   QString recordingId;  // MusicBrainz ids of the release's track, when a release was chosen
   QString releaseTrackId;
+  bool preEmphasis = false;  // recorded with pre-emphasis (its TOC's flag), as ripped from the disc
 };
 
 // The MusicBrainz release the metadata came from: the ids library tools match files by.

@@ -34,6 +34,9 @@ zcat "$root/usr/share/man/man1/quillmere-rip.1.gz" | grep -q -- 'output' ||
   { echo "quillmere-rip(1) lists no options"; exit 1; }
 echo "--- bash completion"
 bash -n "$root/usr/share/bash-completion/completions/quillmere-rip"
+echo "--- every command documented and completed"
+bash "$(dirname "$0")/check-commands.sh" "$root/usr/bin/quillmere-rip" \
+  "$root/usr/share/man/man1/quillmere-rip.1.gz" "$root/usr/share/bash-completion/completions/quillmere-rip"
 
 echo "--- the installed programs"
 # The rips ask no database: nothing here may reach another machine.

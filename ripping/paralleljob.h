@@ -34,6 +34,12 @@ class TrackSource {
   virtual void Close() = 0;
   // After a failed Open or Read: the box the track's format shows for it, if any.
   virtual std::optional<TrackMessage> FailureMessage() const { return std::nullopt; }
+  // Before Close: the sectors of the track read so far (from its first) that the drive's error
+  // correction could not vouch for.
+  virtual std::vector<int> Issues() const { return {}; }
+  // Before Open: the next read forgets every earlier one (a drive's caches), to test a read by
+  // another.
+  virtual void ColdStart() {}
 };
 
 // How the reader reads one track: once by default. A strategy may read a track, or parts of it,

@@ -1,11 +1,13 @@
 #include "paralleltracks.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
 #include "encodercommand.h"
 #include "enginehandles.h"
+#include "enginetrack.h"
 #include "errorlog.h"
 #include "extraction.h"
 #include "outputfile.h"
@@ -287,7 +289,7 @@ class EncoderSink : public TrackSink {
 bool CdTrackSource::Open(int32_t index, QString* reason) {
   Close();
   m_index = index;
-  m_stream = BASS_CD_StreamCreate(m_drive, static_cast<DWORD>(index), BASS_STREAM_DECODE);
+  m_stream = BASS_CD_StreamCreate(m_drive, EngineTrack(index), BASS_STREAM_DECODE);
   m_delivered = 0;
   if (m_stream) {
     const QWORD length = BASS_StreamGetLength(m_stream);
@@ -328,6 +330,17 @@ bool CdTrackSource::Read(PcmBlock* block, QString* reason) {
 void CdTrackSource::Close() {
   if (m_stream) BASS_StreamFree(m_stream);
   m_stream = 0;
+}
+
+std::vector<int> CdTrackSource::Issues() const {
+  if (!m_stream) return {};
+  const DWORD count = BASS_CD_StreamGetIssues(m_stream, nullptr, 0);
+  if (count == 0 || count == static_cast<DWORD>(-1)) return {};
+  std::vector<BASS_CD_ISSUE> issues(count);
+  const DWORD got = BASS_CD_StreamGetIssues(m_stream, issues.data(), count);
+  std::vector<int> sectors;
+  for (DWORD i = 0; i < std::min(got, count); ++i) sectors.push_back(issues[i].sector);
+  return sectors;
 }
 
 void CdTrackSource::Failed(bool opening, int code) {

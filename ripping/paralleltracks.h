@@ -28,6 +28,8 @@ class CdTrackSource : public TrackSource {
   bool Read(PcmBlock* block, QString* reason) override;
   void Close() override;
   std::optional<TrackMessage> FailureMessage() const override;
+  std::vector<int> Issues() const override;
+  void ColdStart() override { BASS_CD_ColdStart(m_drive); }
   // The stream of the track being read, 0 between tracks.
   HSTREAM Stream() const { return m_stream; }
 

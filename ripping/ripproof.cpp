@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cdtext.h"
+#include "enginetrack.h"
 #include "lookupids.h"
 #include "outputfile.h"
 #include "ripmerge.h"
@@ -71,7 +72,7 @@ bool IsPhysical(DWORD drive) {
 }  // namespace
 
 RipProof::RipProof(DWORD drive, QString folder, bool online)
-    : m_drive(drive), m_folder(std::move(folder)), m_online(online) {
+    : m_folder(std::move(folder)), m_online(online) {
   m_report.program = QStringLiteral("Quillmere " QUILLMERE_VERSION_TEXT);
   m_report.date = QDateTime::currentDateTimeUtc();
   m_report.drive = DriveText(drive);
@@ -89,11 +90,25 @@ RipProof::RipProof(DWORD drive, QString folder, bool online)
   m_report.disc = DiscTexts(drive, m_toc);
   AddDiscCodes(drive, m_report.disc);
   m_report.database = QStringLiteral("not asked");
+  // Each track's length and pregap, asked of the drive now: once the job reads, the reader alone
+  // opens the drive (a disc image's sheet is parsed on each opening, by code that is not safe on
+  // two threads at once).
+  const DWORD count = BASS_CD_GetTracks(drive);
+  for (DWORD index = 0; count != static_cast<DWORD>(-1) && index < count; ++index) {
+    const DWORD bytes = BASS_CD_GetTrackLength(drive, index);
+    const DWORD pregap = BASS_CD_GetTrackPregap(drive, index);
+    m_layout[static_cast<int>(index) + 1] = {
+        bytes == static_cast<DWORD>(-1) ? 0 : uint64_t{bytes} / 4,
+        pregap == static_cast<DWORD>(-1) ? 0 : pregap / (verify::kSamplesPerSector * 4)};
+  }
+  // The audio hidden before track 1, ripped as track 0, has no pregap of its own.
+  const DWORD hidden = BASS_CD_GetTrackLength(drive, EngineTrack(kHiddenTrackIndex));
+  if (hidden != 0 && hidden != static_cast<DWORD>(-1)) m_layout[0] = {uint64_t{hidden} / 4, 0};
 }
 
 uint64_t RipProof::TrackSamples(int number) const {
-  const DWORD bytes = BASS_CD_GetTrackLength(m_drive, static_cast<DWORD>(number - 1));
-  return bytes == static_cast<DWORD>(-1) ? 0 : bytes / 4;
+  const auto it = m_layout.find(number);
+  return it == m_layout.end() ? 0 : it->second.samples;
 }
 
 std::unique_ptr<verify::TrackChecksums> RipProof::NewTrackSums(int number) const {
@@ -109,13 +124,21 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   track.number = number;
   track.file = file;
   track.sectors = static_cast<uint32_t>(TrackSamples(number) / verify::kSamplesPerSector);
-  const DWORD pregap = BASS_CD_GetTrackPregap(m_drive, static_cast<DWORD>(number - 1));
-  if (pregap != static_cast<DWORD>(-1))
-    track.pregapSectors = pregap / (verify::kSamplesPerSector * 4);
+  if (const auto it = m_layout.find(number); it != m_layout.end())
+    track.pregapSectors = it->second.pregapSectors;
   for (const verify::TocTrack& t : m_toc.tracks)
     if (t.number == number) track.control = t.control;
   track.sums = sums;
   track.suspicious = suspicious;
+  track.deemphasised = m_deemphasised.count(number) > 0;
+  std::lock_guard lock(m_mutex);
+  if (const auto read = m_reads.find(number); read != m_reads.end()) {
+    track.reads = read->second.reads;
+    track.testCrc32 = read->second.testCrc32;
+    track.readsAgreed = read->second.agreed;
+    track.suspiciousSectors = read->second.suspicious;
+    track.suspicious = static_cast<int>(track.suspiciousSectors.size());
+  }
   track.written = outcome.result == TrackResult::Written;
   if (!track.written)
     track.problem = outcome.result != TrackResult::Stopped ? outcome.reason
@@ -124,6 +147,10 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
                         : QStringLiteral("stopped, not written: ") + outcome.reason;
   if (!m_answer) AskDatabase();
   track.accurateRip = m_answer->Judge(number, track.sums);
+  if (number == 0) {
+    track.accurateRip = {};
+    track.accurateRip.reason = QStringLiteral("the database has no hidden audio");
+  }
   if (!track.written) {
     track.accurateRip = {};
     track.accurateRip.reason = QStringLiteral("the file was not written completely");
@@ -133,6 +160,18 @@ const verify::RippedTrack& RipProof::TrackFinished(int number, const QString& fi
   return *m_report.tracks.insert(at, track);
 }
 
+void RipProof::TrackRead(int number, const TrackReadFacts& facts) {
+  std::lock_guard lock(m_mutex);
+  m_reads[number] = facts;
+}
+
+bool RipProof::Confirms(int number, const verify::ChecksumValues& sums) {
+  std::lock_guard lock(m_mutex);
+  if (!m_answer) AskDatabase();
+  return m_answer->Judge(number, sums).status == verify::ArStatus::Accurate;
+}
+
+// With m_mutex held.
 void RipProof::AskDatabase() {
   m_answer =
       m_online && m_report.haveIds ? verify::AskDatabase(m_report.ids) : verify::DatabaseAnswer{};
@@ -145,6 +184,8 @@ void RipProof::AskDatabase() {
 
 QString RipProof::WriteFiles(QStringList* notWritten) {
   if (m_report.tracks.empty()) return {};
+  for (const ReportStep& step : m_steps) step(m_report);
+  m_steps.clear();
   QString error;
   // An older rip's log of the same disc is merged with; another disc's keeps its name.
   const verify::RipFilesPlan plan =

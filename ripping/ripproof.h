@@ -4,10 +4,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "bass.h"
+#include "checkedreading.h"
 #include "ripcontext.h"
 #include "ripreport.h"
 #include "verification.h"
@@ -33,24 +39,56 @@ class RipProof {
   QString WriteFiles(QStringList* notWritten = nullptr);
 
   const verify::RipReport& Report() const { return m_report; }
+  const verify::DiscToc& Toc() const { return m_toc; }
+  // The database's entries for the disc, asking it now if the job has not yet (it asks once);
+  // null when it knows the disc not, could not be asked or is not to be asked.
+  const std::vector<verify::ArEntry>* Entries() {
+    if (!m_answer) AskDatabase();
+    return m_answer->kind == verify::DatabaseAnswer::Kind::Entries ? &m_answer->entries : nullptr;
+  }
   // The rip log's "Encoder:" line: the encoder, its version and settings.
   void SetEncoder(const QString& text) { m_report.encoder = text; }
   // The drive's read speed in effect, as "8x".
   void SetReadSpeed(const QString& text) { m_report.readSpeed = text; }
+  // The rip log's read-mode line and the re-reads of a track the mode allows.
+  void SetReadMode(const QString& text, std::optional<int> retries) {
+    m_report.readMode = text;
+    m_report.retries = retries;
+  }
+  // Track `number`'s file is de-emphasised (before the track finishes).
+  void MarkDeemphasised(int number) { m_deemphasised.insert(number); }
+  // Any thread, before the track finishes: what reading track `number` found.
+  void TrackRead(int number, const TrackReadFacts& facts);
+  // Any thread: whether AccurateRip confirms a read of track `number` with these checksums.
+  bool Confirms(int number, const verify::ChecksumValues& sums);
   // A line for the rip log about how the job was set up.
   void AddNote(const QString& note) { m_report.notes.append(note); }
   QString Summary() const { return verify::RipSummary(m_report); }
+  // Completes the report with what is known only once the whole disc was read (the CUETools
+  // database's verdict, a repair of the files): WriteFiles runs the steps once, in the order
+  // given, before it writes the cue sheet and the rip log.
+  using ReportStep = std::function<void(verify::RipReport& report)>;
+  void AddReportStep(ReportStep step) { m_steps.push_back(std::move(step)); }
 
  private:
   uint64_t TrackSamples(int number) const;
   void AskDatabase();
 
-  DWORD m_drive;
+  struct TrackLayout {
+    uint64_t samples = 0;
+    uint32_t pregapSectors = 0;
+  };
+
   QString m_folder;
+  std::map<int, TrackLayout> m_layout;  // by track number
   verify::DiscToc m_toc;
   verify::RipReport m_report;
   bool m_online;
+  std::mutex m_mutex;  // m_answer and m_reads, which the reader thread reaches too
   std::optional<verify::DatabaseAnswer> m_answer;
+  std::vector<ReportStep> m_steps;
+  std::map<int, TrackReadFacts> m_reads;
+  std::set<int> m_deemphasised;
 };
 
 }  // namespace qm::ripping

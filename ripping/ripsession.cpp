@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <map>
 
+#include "checkedreading.h"
+#include "deemphasissink.h"
+#include "drivehold.h"
 #include "encodercommand.h"
 #include "enginehandles.h"
+#include "enginetrack.h"
 #include "errorlog.h"
 #include "extraction.h"
+#include "libraryfinish.h"
 #include "paralleltracks.h"
+#include "pressingsums.h"
 #include "rippinglog.h"
 #include "ripproof.h"
 
@@ -115,6 +121,32 @@ void ReportMissingParts(RipContext& ctx, const RipFormat& format) {
              .arg(program, EncoderPackage(program)));
 }
 
+// The audio hidden before track 1, when the job rips it, is a track of its own: "Hidden Track",
+// no audio track of the disc's count.
+void AddHiddenTrack(RipContext& ctx) {
+  if (ctx.disc.Track(0)) return;
+  for (int row = 0; row < ctx.RowCount(); ++row) {
+    if (!ctx.RowChecked(row) || ctx.RowTrackIndex(row) != kHiddenTrackIndex) continue;
+    metadata::TrackMetadata hidden;
+    hidden.number = 0;
+    hidden.audio = false;
+    hidden.title = {QString::fromLatin1(kHiddenTrackTitle), metadata::Source::CdText};
+    ctx.disc.tracks.append(hidden);
+    return;
+  }
+
+  // Whether the format's files get tags in this job (and so gains).
+  bool TakesTags(RipContext & ctx, const RipFormat& format) {
+    if (!format.format || *format.format == OutputFormat::Wav) return false;
+    return *format.format == OutputFormat::Wma ? ctx.WmaTagsEnabled() : ctx.TagsEnabled();
+  }
+
+  // The track's AccurateRip result for its tags; empty when the database was not asked.
+  QString AccurateRipTag(const verify::ArTrackResult& result) {
+    return result.status == verify::ArStatus::NotVerified ? QString()
+                                                          : verify::ArStatusText(result);
+  }
+
 }  // namespace
 
 RipSession::RipSession(RipContext& ctx, SessionOptions options)
@@ -137,6 +169,9 @@ JobSummary RipSession::Run() {
     return m_stop || m_ctx.CancelRequested();
   }();
   if (!stopped && PlanTracks(plan, summary)) RunTracks(plan, summary);
+  if (m_options.library)
+    m_options.library->JobEnded({m_ctx.disc, m_ctx.TagsEnabled(), m_ctx.WmaTagsEnabled(),
+                                 m_ctx.proof, m_ctx.ExtractFolder(), m_ctx.NameTemplate()});
   if (m_ctx.proof) summary.logPath = m_ctx.proof->WriteFiles(&summary.notWritten);
   return summary;
 }
@@ -146,7 +181,9 @@ JobSummary RipSession::Run() {
 bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
   RipContext& ctx = m_ctx;
   BeginJob(ctx);
+  AddHiddenTrack(ctx);
   plan.format = ctx.Format();
+  if (m_options.library) m_options.library->JobStarting(ctx.disc);
   ReportMissingParts(ctx, plan.format);
   const QString missing = MissingProgram(plan.format);
   if (!MakeSinkFactory({plan.format, {}, {}}, &plan.unwritable))
@@ -155,8 +192,14 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
     plan.unwritable = QStringLiteral("The encoder program \"%1\" was not found (package %2)")
                           .arg(missing, EncoderPackage(missing));
   plan.setup.format = plan.format;
-  if (ctx.TagsEnabled()) plan.setup.tags = std::make_shared<const metadata::DiscMetadata>(ctx.disc);
   const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
+  if (ctx.TagsEnabled()) {
+    auto tags = std::make_shared<metadata::DiscMetadata>(ctx.disc);
+    for (int32_t index : PreEmphasisedTracks(drive))
+      for (metadata::TrackMetadata& track : tags->tracks)
+        if (track.number == index + 1) track.preEmphasis = true;
+    plan.setup.tags = std::move(tags);
+  }
   for (int row = 0; row < ctx.RowCount(); ++row) {
     if (!ctx.RowChecked(row)) continue;
     const int32_t index = ctx.RowTrackIndex(row);
@@ -179,7 +222,7 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
     }
     plan.setup.targets[index] = {TrackPath(ctx, index, *plan.format.format),
                                  WmaTrackTags(ctx, number)};
-    const DWORD length = BASS_CD_GetTrackLength(drive, static_cast<DWORD>(index));
+    const DWORD length = BASS_CD_GetTrackLength(drive, EngineTrack(index));
     plan.tracks.push_back({index, length == static_cast<DWORD>(-1) ? 0 : uint64_t(length)});
   }
   return !plan.tracks.empty();
@@ -188,18 +231,46 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
 void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
   RipContext& ctx = m_ctx;
   QString why;
-  const SinkFactory sinks = MakeSinkFactory(plan.setup, &why);
   const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
+  SinkFactory sinks = MakeSinkFactory(plan.setup, &why);
+  if (m_options.deemphasis && plan.format.format && StoresSound(*plan.format.format)) {
+    std::set<int32_t> emphasised = PreEmphasisedTracks(drive);
+    if (ctx.proof)
+      for (int32_t index : emphasised) ctx.proof->MarkDeemphasised(index + 1);
+    if (!emphasised.empty()) sinks = WithDeemphasis(std::move(sinks), std::move(emphasised));
+  }
   DoorLock door(drive);
+  const DriveHold hold(drive);
   CdTrackSource source(drive, ReadBlockBytes(plan.format), plan.format.format);
   ParallelOptions options{m_options.jobs, m_options.bufferBytes, {}, m_options.reading.get()};
+  std::unique_ptr<ReadReport> report;
+  std::unique_ptr<CheckedReading> checked;
+  if (!options.reading && IsPhysicalDrive(drive)) {
+    const ReadModeOptions& mode = m_options.readMode;
+    BASS_CD_SetReadMode(drive,
+                        mode.mode == ReadMode::Secure ? BASS_CD_READ_SECURE : BASS_CD_READ_BURST);
+    if (ctx.proof) report = ReportTo(*ctx.proof);
+    checked = std::make_unique<CheckedReading>(mode, report.get());
+    options.reading = checked.get();
+    if (ctx.proof) ctx.proof->SetReadMode(ReadModeText(mode.mode), ReadModeRetries(mode));
+  }
   std::unique_ptr<ProofSums> sums;
   if (ctx.proof) {
     sums = std::make_unique<ProofSums>(*ctx.proof, source);
     for (const ParallelTrack& track : plan.tracks) sums->Add(track.index);
     options.observers.push_back(sums.get());
   }
+  // Tracks matched by another pressing are checked whole: the database is asked before the read.
+  std::unique_ptr<PressingSums> pressings;
+  if (ctx.proof)
+    if (const auto* entries = ctx.proof->Entries()) {
+      pressings = std::make_unique<PressingSums>(ctx.proof->Toc(), *entries, plan.tracks);
+      options.observers.push_back(pressings.get());
+    }
   for (const auto& observer : m_options.observers) options.observers.push_back(observer.get());
+  if (PcmObserver* loudness =
+          m_options.library ? m_options.library->Observer(TakesTags(ctx, plan.format)) : nullptr)
+    options.observers.push_back(loudness);
   ParallelJob job(source, sinks, plan.tracks, options);
   {
     std::lock_guard lock(m_mutex);
@@ -212,11 +283,18 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
           ctx.TrackStarting(event.number);
         else
           Finished(plan, event, summary);
+        QString accurateRip;
         if (sums && event.kind == JobEvent::Finished) {
-          const ProofSums::Mark mark = sums->At(event.number - 1, event.encodedBytes);
-          ctx.proof->TrackFinished(event.number, plan.names[event.number], event.outcome,
-                                   mark.values, mark.suspicious);
+          ProofSums::Mark mark = sums->At(event.number - 1, event.encodedBytes);
+          if (pressings && event.outcome.result == TrackResult::Written)
+            mark.values.shifted = WholeTrackAtPressings(*pressings, event.number - 1, job);
+          const verify::RippedTrack& proven = ctx.proof->TrackFinished(
+              event.number, plan.names[event.number], event.outcome, mark.values, mark.suspicious);
+          accurateRip = AccurateRipTag(proven.accurateRip);
         }
+        if (m_options.library && event.kind == JobEvent::Finished)
+          m_options.library->TrackDone(event.number, plan.setup.targets[event.number - 1].path,
+                                       event.outcome, accurateRip);
         if (event.kind == JobEvent::Finished) ctx.TrackFinished(event.number, event.outcome);
       },
       [&] {
@@ -228,8 +306,21 @@ void RipSession::RunTracks(Plan& plan, JobSummary& summary) {
     std::lock_guard lock(m_mutex);
     m_job = nullptr;
   }
+  // Playback and later jobs read with error correction again.
+  if (checked) BASS_CD_SetReadMode(drive, BASS_CD_READ_SECURE);
   m_speeds = {job.Progress(), job.Budget().Peak(),
               std::min<int>(m_options.jobs, int(plan.tracks.size()))};
+}
+
+// The track's sums at other pressings' shifts take the next track's first samples: the reader
+// is a few sectors on, or has stopped. The host is still asked whether to stop meanwhile.
+std::vector<verify::ShiftedSum> RipSession::WholeTrackAtPressings(PressingSums& pressings,
+                                                                  int32_t index, ParallelJob& job) {
+  while (!pressings.WaitSettled(index, m_options.tick)) {
+    if (m_ctx.CancelRequested() && !job.Stopping()) job.Stop();
+    m_ctx.Progress(job.Progress());
+  }
+  return pressings.Sums(index);
 }
 
 // A track counts as ripped when its file is whole: a stop that came after its last block

@@ -14,10 +14,15 @@
 #include <vector>
 
 #include "paralleljob.h"
+#include "readmode.h"
 #include "ripcontext.h"
+#include "shiftedsums.h"
 #include "trackloop.h"
 
 namespace qm::ripping {
+
+class PressingSums;
+class LibraryFinish;
 
 struct SessionOptions {
   int jobs = 1;                           // tracks encoded at once
@@ -28,6 +33,12 @@ struct SessionOptions {
   std::shared_ptr<ReadStrategy> reading;
   // How often the host hears of the progress and is asked whether to stop.
   std::chrono::milliseconds tick{100};
+  // How a physical drive is read when `reading` is null; disc images are read once.
+  ReadModeOptions readMode = {};
+  // Pre-emphasised tracks in a lossy format go through the de-emphasis filter.
+  bool deemphasis = true;
+  // The files' loudness, cover and ids for a music library; null: none.
+  std::shared_ptr<LibraryFinish> library;
 };
 
 // What the reading and encoding achieved, for quillmere-rip's line on speeds.
@@ -59,6 +70,8 @@ class RipSession {
   bool PlanTracks(Plan& plan, JobSummary& summary);
   void RunTracks(Plan& plan, JobSummary& summary);
   void Finished(Plan& plan, const JobEvent& event, JobSummary& summary);
+  std::vector<verify::ShiftedSum> WholeTrackAtPressings(PressingSums& pressings, int32_t index,
+                                                        ParallelJob& job);
 
   RipContext& m_ctx;
   SessionOptions m_options;

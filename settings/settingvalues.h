@@ -24,6 +24,7 @@ inline const QString kWmaBitrateValue = QStringLiteral("WMA Bitrate");
 inline const QString kDriveIndexValue = QStringLiteral("Drive Index");
 inline const QString kLookupOnlineValue = QStringLiteral("Lookup Online");
 inline const QString kFileNamesValue = QStringLiteral("File Names");
+inline const QString kReplayGainValue = QStringLiteral("ReplayGain");
 
 inline constexpr int kWmaTagCount = 8;
 

@@ -70,6 +70,7 @@ StoredSettings ReadStoredSettings() {
   read.Flag(kLookupOnlineValue, s.lookupOnline);
   for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::Added)) readRates(*spec);
   s.fileNames = read.Text(kFileNamesValue, s.fileNames);
+  read.Flag(kReplayGainValue, s.replayGain);
   return s;
 }
 

@@ -31,6 +31,7 @@ struct StoredSettings {
   int driveIndex = 0;        // position in the sorted drive list, not an engine drive number
   bool lookupOnline = true;  // "Look up disc information online"
   QString fileNames = QStringLiteral("TRACK{n}");  // the file names' template
+  bool replayGain = true;                          // the Format panel's "ReplayGain"
 };
 
 // The saved settings; a value that is missing or cannot be converted keeps its default. The

@@ -9,6 +9,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/uniquefileidentifierframe.h>
 
+#include <QFile>
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -122,7 +123,46 @@ TagLib::FLAC::Picture* NewFlacPicture(const CoverImage& cover) {
   return picture;
 }
 
-bool SaveWmaLibraryFields(const QByteArray& name, const TagList& library, const CoverImage* cover) {
+namespace {
+
+// TagLib leaves the file size of the ASF File Properties object as it was before the header grew,
+// and players that trust it (FFmpeg among them) then misjudge the duration: the size is set to
+// the file's own. False when the file has no such object where the format puts it.
+bool CorrectAsfFileSize(const QByteArray& name) {
+  static const QByteArray kHeader = QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c");
+  static const QByteArray kFileProperties = QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
+  QFile file(QString::fromLocal8Bit(name));
+  if (!file.open(QIODevice::ReadWrite)) return false;
+  const QByteArray head = file.read(30);
+  if (head.size() < 30 || !head.startsWith(kHeader)) return false;
+  const auto le64 = [](const QByteArray& bytes, qsizetype at) {
+    quint64 value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | quint8(bytes[at + i]);
+    return value;
+  };
+  const quint64 headerEnd = std::min<quint64>(le64(head, 16), quint64(file.size()));
+  for (quint64 at = 30; at + 24 <= headerEnd;) {
+    if (!file.seek(qint64(at))) return false;
+    const QByteArray object = file.read(24);
+    if (object.size() < 24) return false;
+    const quint64 size = le64(object, 16);
+    if (object.startsWith(kFileProperties)) {
+      if (size < 24 + 16 + 8 || !file.seek(qint64(at + 24 + 16))) return false;
+      QByteArray bytes(8, 0);
+      for (int i = 0; i < 8; ++i) bytes[i] = char(quint64(file.size()) >> (8 * i));
+      return file.write(bytes) == 8 && file.flush();
+    }
+    if (size < 24) return false;
+    at += size;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+
+bool SaveWmaTag(const QByteArray& name, const TagList& library, const CoverImage* cover) {
   TagLib::ASF::File file(name.constData(), false);
   if (!file.isValid() || !file.tag()) return false;
   TagLib::ASF::Tag* tag = file.tag();
@@ -139,6 +179,13 @@ bool SaveWmaLibraryFields(const QByteArray& name, const TagList& library, const 
     tag->addAttribute("WM/Picture", TagLib::ASF::Attribute(picture));
   }
   return file.save();
+}
+
+}  // namespace
+
+// The size is corrected once TagLib has closed the file: it writes through a buffer of its own.
+bool SaveWmaLibraryFields(const QByteArray& name, const TagList& library, const CoverImage* cover) {
+  return SaveWmaTag(name, library, cover) && CorrectAsfFileSize(name);
 }
 
 }  // namespace qm::tagging

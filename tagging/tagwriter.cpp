@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 
 #include "cdtextmetadata.h"
 #include "formatfields.h"
@@ -126,6 +127,10 @@ Contents ContentsFor(Kind kind, const metadata::DiscMetadata& disc, int number,
   contents.cover = facts.cover.get();
   TagList tags = TrackTags(disc, number);
   if (kind == Kind::Ogg || kind == Kind::Opus || kind == Kind::Flac) tags += contents.library;
+  // A FLAC file keeps the disc's samples: players that undo pre-emphasis look for the flag.
+  if (const metadata::TrackMetadata* track = disc.Track(number);
+      kind == Kind::Flac && track && track->preEmphasis)
+    tags.append({QStringLiteral("PRE_EMPHASIS"), QStringLiteral("1")});
   contents.map = PropertiesFor(tags, kind);
   return contents;
 }
@@ -163,6 +168,10 @@ bool WriteTags(const QString& path, const QString& namedLike, const metadata::Di
                int number, const TrackFacts& facts, QString* error) {
   const Kind kind = KindOf(namedLike);
   if (kind == Kind::None) return true;
+  // Tracks ripped side by side are tagged on their own threads; TagLib's shared state (its frame
+  // factory and reference-counted strings) is not safe for that, so one file is tagged at a time.
+  static std::mutex tagLibInUse;
+  const std::lock_guard lock(tagLibInUse);
   const Contents contents = ContentsFor(kind, disc, number, facts);
   // A WMA file with nothing to add is left as its encoder wrote it.
   if (kind == Kind::Wma && contents.library.isEmpty() && !contents.cover) return true;

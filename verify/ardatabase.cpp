@@ -91,8 +91,10 @@ bool EntriesMatchDisc(const std::vector<ArEntry>& entries, const DiscIds& ids, Q
 // samples inside every track of 451 sectors or more, so the track's own read covers it at every
 // shift. The summing keeps the 6466 samples around it (26 kB) and derives all the shifted
 // checksums from them in one sliding pass; a shift where an entry's sector-450 checksum equals
-// this rip's is that entry's pressing. The whole track was then checked on that sector only,
-// which the words say by naming the pressing offset.
+// this rip's is that entry's pressing. Where the rip also summed the whole track at that shift
+// (`values.shifted`: a rip that read the neighbouring tracks), the whole track is compared as at
+// the rip's own offset, with its versions and confidences, and a sector that matched alone is
+// no match; otherwise the track was checked on that sector only, and no version is named.
 ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
                          const ChecksumValues& values) {
   ArTrackResult result;
@@ -115,7 +117,7 @@ ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
   }
   if (values.frame450ByOffset.size() == size_t(2 * kMaxPressingOffset + 1)) {
     // The shift nearest to the rip's own wins when entries of several pressings match.
-    for (int distance = 1; distance <= kMaxPressingOffset && result.confidence == 0; ++distance) {
+    for (int distance = 1; distance <= kMaxPressingOffset; ++distance) {
       for (int offset : {distance, -distance}) {
         const uint32_t sum = values.frame450ByOffset[size_t(offset + kMaxPressingOffset)];
         int confidence = 0;
@@ -125,15 +127,29 @@ ArTrackResult MatchTrack(const std::vector<ArEntry>& entries, int number,
           if (t.confidence > 0 && t.frame450 != 0 && t.frame450 == sum)
             confidence = std::max<int>(confidence, t.confidence);
         }
-        if (confidence > 0) {
+        if (confidence == 0) continue;
+        const auto whole =
+            std::find_if(values.shifted.begin(), values.shifted.end(),
+                         [offset](const ShiftedSum& s) { return s.shift == offset; });
+        if (whole == values.shifted.end()) {
+          // Only the sector was compared: no version can be named.
           result.status = ArStatus::Accurate;
           result.confidence = confidence;
           result.pressingOffset = offset;
-          break;
+          return result;
+        }
+        // The whole track at the pressing's shift: matched as a track read at that pressing's
+        // offset is, or this shift's sector matched by chance (or the rest of the track differs).
+        ChecksumValues shifted;
+        shifted.arV1 = whole->arV1;
+        shifted.arV2 = whole->arV2;
+        ArTrackResult atShift = MatchTrack(entries, number, shifted);
+        if (atShift.status == ArStatus::Accurate) {
+          atShift.pressingOffset = offset;
+          return atShift;
         }
       }
     }
-    if (result.status == ArStatus::Accurate) return result;
   }
   result.status = best > 0 ? ArStatus::NotAccurate : ArStatus::NotInDatabase;
   result.confidence = best;
@@ -163,7 +179,7 @@ QString ArStatusShort(const ArTrackResult& result) {
 QString ArStatusText(const ArTrackResult& result) {
   switch (result.status) {
     case ArStatus::Accurate: {
-      if (result.pressingOffset != 0)
+      if (result.pressingOffset != 0 && result.version == 0)
         return QStringLiteral("accurately ripped (confidence %1; pressing offset %2)")
             .arg(result.confidence)
             .arg(SignedText(result.pressingOffset));
@@ -173,6 +189,8 @@ QString ArStatusText(const ArTrackResult& result) {
       const int other = result.version == 2 ? result.confidenceV1 : result.confidenceV2;
       if (other > 0)
         text += QStringLiteral("; v%1 confidence %2").arg(3 - result.version).arg(other);
+      if (result.pressingOffset != 0)
+        text += QStringLiteral("; pressing offset %1").arg(SignedText(result.pressingOffset));
       return text + QLatin1Char(')');
     }
     case ArStatus::NotAccurate:

@@ -52,8 +52,8 @@ struct ArTrackResult {
   int confidence = 0;
   int confidenceV1 = 0;  // summed over the entries whose checksum equals the track's v1 sum
   int confidenceV2 = 0;  // the same for v2
-  // Accurate: the version of `confidence` (2 on a tie); 0 when matched by another pressing,
-  // whose sector-450 checksum does not say which version its entries are.
+  // Accurate: the version of `confidence` (2 on a tie); 0 when matched by another pressing on
+  // its sector-450 checksum alone, which does not say which version its entries are.
   int version = 0;
   // Accurate: 0 when matched as read; otherwise the shift in samples of the pressing whose
   // entries matched (its samples appear that much later in this rip when positive).
@@ -73,8 +73,8 @@ bool EntriesMatchDisc(const std::vector<ArEntry>& entries, const DiscIds& ids, Q
 // Short words for a result: "✓ 12", "✗", "not in database", "not verified".
 QString ArStatusShort(const ArTrackResult& result);
 // Words for logs and the command line: "accurately ripped (confidence 12, v2)", "accurately
-// ripped (confidence 12, v1; v2 confidence 8)", "accurately ripped (confidence 9; pressing offset
-// +30)", ...
+// ripped (confidence 12, v1; v2 confidence 8)", "accurately ripped (confidence 9, v2; pressing
+// offset +30)", "accurately ripped (confidence 9; pressing offset +30)" (the sector alone)...
 QString ArStatusText(const ArTrackResult& result);
 // "accurate", "not_accurate", "not_in_database", "not_verified"
 QString ArStatusKey(ArStatus status);

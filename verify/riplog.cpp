@@ -51,9 +51,13 @@ QString TocBlock(const RipReport& r) {
   out += QStringLiteral("  Lead-out %1\n").arg(r.toc.leadOut, 35);
   // Audio before track 1's INDEX 01 (a hidden track) is on the disc but in no track.
   if (!r.toc.tracks.front().data && r.toc.tracks.front().lba > 0)
-    out += QStringLiteral("  Hidden audio before track %1: %2 (not ripped)\n")
+    out += QStringLiteral("  Hidden audio before track %1: %2 (%3)\n")
                .arg(r.toc.tracks.front().number)
-               .arg(SectorsText(r.toc.tracks.front().lba));
+               .arg(SectorsText(r.toc.tracks.front().lba))
+               .arg(std::any_of(r.tracks.begin(), r.tracks.end(),
+                                [](const RippedTrack& t) { return t.number == 0; })
+                        ? QStringLiteral("ripped as track 00")
+                        : QStringLiteral("not ripped"));
   return out;
 }
 
@@ -67,7 +71,10 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
     line("ISRC:", meta->isrc.value);
   line("Length:", SectorsText(t.sectors));
   if (t.pregapSectors > 0) line("Pregap:", SectorsText(t.pregapSectors));
-  if (PreEmphasis(r, t.number)) line("Pre-emphasis:", QStringLiteral("yes"));
+  line("Pre-emphasis:", !PreEmphasis(r, t.number) ? QStringLiteral("no")
+                        : t.deemphasised
+                            ? QStringLiteral("yes, de-emphasised in the file (50/15 us filter)")
+                            : QStringLiteral("yes"));
   if (!t.reRipped.isEmpty()) line("Re-ripped:", t.reRipped);
   line("Peak level:", PeakText(t.sums.peak));
   if (t.testCrc32) {
@@ -77,6 +84,12 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
                                                           ? QStringLiteral("the reads agree")
                                                           : QStringLiteral("the reads differ")));
   }
+  if (t.reads > 1)
+    line("Reads:", t.readsAgreed ? QString::number(t.reads)
+                                 : QStringLiteral("%1 (no two agreed)").arg(t.reads));
+  if (!t.suspiciousSectors.empty())
+    line("Suspicious at:", SuspiciousTimes(t).join(QStringLiteral(", ")));
+  if (Suspicious(t)) line("Suspicious:", QStringLiteral("yes (AccurateRip does not confirm it)"));
   line("CRC32:", Hex32(t.sums.crc32).toUpper());
   line("AccurateRip v1:", Hex32(t.sums.arV1));
   line("AccurateRip v2:", Hex32(t.sums.arV2));
@@ -88,6 +101,7 @@ QString TrackBlock(const RipReport& r, const RippedTrack& t) {
   if (t.accurateRip.pressingOffset != 0)
     line("Pressing offset:",
          QStringLiteral("%1 samples").arg(Signed(t.accurateRip.pressingOffset)));
+  if (t.ctdbConfirmed) line("CTDB:", QString::fromUtf8(kConfirmedByCtdb));
   line("Problems:", ProblemsText(t));
   return out;
 }
@@ -119,6 +133,30 @@ QString DiscBlock(const RipReport& r) {
 
 }  // namespace
 
+bool Suspicious(const RippedTrack& track) {
+  return track.written && (!track.suspiciousSectors.empty() || !track.readsAgreed) &&
+         track.accurateRip.status != ArStatus::Accurate;
+}
+
+QString TrackResultShort(const RippedTrack& track) {
+  return Suspicious(track) ? QStringLiteral("suspicious") : ArStatusShort(track.accurateRip);
+}
+
+QString TrackResultText(const RippedTrack& track) {
+  if (!Suspicious(track)) return ArStatusText(track.accurateRip);
+  return QStringLiteral("suspicious: %1 (%2)")
+      .arg(track.readsAgreed ? SuspiciousTimes(track).join(QStringLiteral(", "))
+                             : QStringLiteral("no two reads agreed"),
+           ArStatusText(track.accurateRip));
+}
+
+QStringList SuspiciousTimes(const RippedTrack& track) {
+  QStringList times;
+  for (int sector : track.suspiciousSectors)
+    times << SectorsText(static_cast<uint32_t>(std::max(0, sector)));
+  return times;
+}
+
 QString Hex32(uint32_t value) {
   return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0'));
 }
@@ -131,12 +169,25 @@ QString SectorsText(uint32_t sectors) {
       .arg(sectors % 75, 2, 10, QLatin1Char('0'));
 }
 
+// "confirmed by CTDB: tracks 2, 3"; empty when AccurateRip confirmed every track itself.
+QString CtdbConfirmedText(const RipReport& report) {
+  QStringList numbers;
+  for (const RippedTrack& t : report.tracks)
+    if (t.written && t.ctdbConfirmed) numbers << QString::number(t.number);
+  if (numbers.isEmpty()) return {};
+  return QStringLiteral("%1: %2 %3")
+      .arg(QString::fromUtf8(kConfirmedByCtdb),
+           numbers.size() == 1 ? QStringLiteral("track") : QStringLiteral("tracks"),
+           numbers.join(QStringLiteral(", ")));
+}
+
 QString RipSummary(const RipReport& report) {
   QStringList notAccurate;
+  const QString confirmed = CtdbConfirmedText(report);
   for (const RippedTrack& t : report.tracks) {
-    if (t.written && t.accurateRip.status == ArStatus::Accurate) continue;
+    if (t.written && (t.accurateRip.status == ArStatus::Accurate || t.ctdbConfirmed)) continue;
     const QString why = t.written
-                            ? ArStatusShort(t.accurateRip)
+                            ? TrackResultShort(t)
                             : (t.problem.isEmpty() ? QStringLiteral("not written") : t.problem);
     notAccurate << QStringLiteral("track %1 (%2)").arg(t.number).arg(why);
   }
@@ -159,11 +210,14 @@ QString RipSummary(const RipReport& report) {
                            numbers.size() == 1 ? QStringLiteral("track") : QStringLiteral("tracks"),
                            numbers.join(QStringLiteral(", ")));
     }
+    if (!confirmed.isEmpty()) pressings << confirmed;
     if (pressings.isEmpty()) return QString::fromUtf8(kAllAccurate);
     return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kAllAccurate),
                                          pressings.join(QStringLiteral("; ")));
   }
-  return QStringLiteral("Not accurately ripped: %1").arg(notAccurate.join(QStringLiteral(", ")));
+  const QString text =
+      QStringLiteral("Not accurately ripped: %1").arg(notAccurate.join(QStringLiteral(", ")));
+  return confirmed.isEmpty() ? text : QStringLiteral("%1; %2").arg(text, confirmed);
 }
 
 QString RipLogText(const RipReport& report) {
@@ -171,6 +225,8 @@ QString RipLogText(const RipReport& report) {
   out += DiscBlock(report);
   if (const QString toc = TocBlock(report); !toc.isEmpty()) out += QLatin1Char('\n') + toc;
   for (const RippedTrack& t : report.tracks) out += QLatin1Char('\n') + TrackBlock(report, t);
+  // After the tracks: a reader of the tracks' fields takes the blank line as a track's end.
+  if (!report.ctdb.isEmpty()) out += QLatin1Char('\n') + report.ctdb;
   out += QLatin1Char('\n') + RipSummary(report) + QLatin1Char('\n');
   return WithLogChecksum(out);
 }

@@ -72,6 +72,15 @@ void TrackLine(const QString& label, const QString& value, RippedTrack* t) {
   if (label == QLatin1String("AccurateRip v1:")) t->sums.arV1 = Hex(value);
   if (label == QLatin1String("AccurateRip v2:")) t->sums.arV2 = Hex(value);
   if (label == QLatin1String("Re-ripped:")) t->reRipped = value;
+  if (label == QLatin1String("Pre-emphasis:"))
+    t->deemphasised = value.startsWith(QLatin1String("yes, de-emphasised"));
+  if (label == QLatin1String("Reads:")) {
+    t->reads = value.section(QLatin1Char(' '), 0, 0).toInt();
+    t->readsAgreed = !value.endsWith(QLatin1String("(no two agreed)"));
+  }
+  if (label == QLatin1String("Suspicious at:"))
+    for (const QString& time : value.split(QStringLiteral(", ")))
+      t->suspiciousSectors.push_back(static_cast<int>(Sectors(time)));
   if (label == QLatin1String("Problems:")) Problems(value, t);
   if (label == QLatin1String("Result:")) {
     const ArTrackResult r = Result(value);

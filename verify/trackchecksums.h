@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "discids.h"
+#include "shiftedsums.h"
 
 namespace qm::verify {
 
@@ -30,6 +31,10 @@ struct ChecksumValues {
   // The sector-450 checksum of the 588 samples shifted by o, at index o + kMaxPressingOffset for
   // every o within +-kMaxPressingOffset; empty when the track ends before the last of them.
   std::vector<uint32_t> frame450ByOffset;
+  // The whole track's checksums at the shifts where its sector 450 matched another pressing's,
+  // when the rip read the neighbouring tracks' samples those shifts take; summed apart
+  // (ShiftedTrackSums), never by TrackChecksums.
+  std::vector<ShiftedSum> shifted;
 };
 
 // Fed with 16-bit little-endian stereo PCM in pieces of any size, as it is read.

@@ -13,6 +13,7 @@
 #include "launchoptions.h"
 #include "moviehost.h"
 #include "qtdialogservice.h"
+#include "stopsignals.h"
 #include "versiontext.h"
 
 namespace {
@@ -53,6 +54,8 @@ void OpenLaunchDrive(qm::frmMain& window, const qm::LaunchOptions& launch) {
   QTimer::singleShot(0, &window, [&window] {
     window.Parts().TickAllTracks();
     window.Parts().ExtractCommand();
+    // A close asked for (or a stop signal) during the job takes effect now.
+    window.CloseIfAskedDuringJob();
   });
 }
 
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
     if (!window.ShutDown()) window.close();
   });
+  qm::StopSignals stopSignals([&window](int signal) { window.EndOnSignal(signal); });
   if (!window.Create()) return 1;
   qm::InstallDiagnostics(window);
   window.ShowCentred();

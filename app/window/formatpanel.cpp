@@ -14,6 +14,7 @@ FormatPanel::FormatPanel(const MainControls& controls, QObject* parent)
       m_settings(controls.frFormatSettings),
       m_rates(controls.formatRates),
       m_wmaTagsOn(controls.chkWMAFileTags),
+      m_replayGain(controls.chkReplayGain),
       m_wmaTags(controls.txtWMATags) {
   for (const OutputFormatInfo& spec : OutputFormats()) {
     QRadioButton* option = m_options[FormatIndex(spec.format)];
@@ -102,6 +103,14 @@ void FormatPanel::AddWmaRates(const std::vector<std::pair<QString, int32_t>>& ra
 
 bool FormatPanel::WmaTagsEnabled() const {
   return m_wmaTagsOn->isChecked();
+}
+
+bool FormatPanel::ReplayGain() const {
+  return m_replayGain->isChecked();
+}
+
+void FormatPanel::SetReplayGain(bool on) {
+  m_replayGain->setChecked(on);
 }
 
 QString FormatPanel::WmaTag(int index) const {

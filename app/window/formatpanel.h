@@ -50,6 +50,9 @@ class FormatPanel : public QObject {
   // first entry.
   void AddWmaRates(const std::vector<std::pair<QString, int32_t>>& rates);
   bool WmaTagsEnabled() const;
+  // Whether a rip measures each track's loudness and writes the gains into the tags.
+  bool ReplayGain() const;
+  void SetReplayGain(bool on);
   static constexpr int kWmaTagBoxes = 8;
   QString WmaTag(int index) const;
   void SetWmaTag(int index, const QString& text);
@@ -66,6 +69,7 @@ class FormatPanel : public QObject {
   std::array<QFrame*, kOutputFormatCount> m_settings;
   std::array<FormatRateControls, kOutputFormatCount> m_rates;
   QCheckBox* m_wmaTagsOn;
+  QCheckBox* m_replayGain;
   std::array<QLineEdit*, kWmaTagBoxes> m_wmaTags;
 };
 

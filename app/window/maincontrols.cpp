@@ -238,6 +238,10 @@ void BuildFileFormat(MainControls& c) {
   }
   ExclusiveChoice(p, c.optExtractMode);
   c.optExtractMode[0]->setChecked(true);
+  // Beside the second row of options: it applies to every format with tags.
+  c.chkReplayGain = MakeControl<QCheckBox>(p, "chkReplayGain", 3900, 1080, 3000, 315);
+  c.chkReplayGain->setText(QStringLiteral("ReplayGain"));
+  c.chkReplayGain->setChecked(true);
   for (const OutputFormatInfo& spec : OutputFormats()) {
     const int i = FormatIndex(spec.format);
     QStringList lines;

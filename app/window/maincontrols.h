@@ -76,6 +76,7 @@ struct MainControls {
   // The same controls by their own names.
   QComboBox* cmbWMAEncodingBitrate = nullptr;
   QCheckBox* chkWMAFileTags = nullptr;
+  QCheckBox* chkReplayGain = nullptr;  // "ReplayGain": each track's loudness and the album's
   QGroupBox* frameOutputTags = nullptr;
   std::array<QLineEdit*, 8> txtWMATags{};
   QRadioButton* optMP3CBR = nullptr;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 #include "screenfit.h"
@@ -53,6 +54,17 @@ DlgAnswer QtDialogService::MessageBoxWithDetails(QWidget* owner, const QString& 
   const int result = box.exec();
   if (buttons == DlgButtons::Ok) return DlgAnswer::Ok;
   return result == QMessageBox::Yes ? DlgAnswer::Yes : DlgAnswer::No;
+}
+
+DlgAnswer QtDialogService::MessageBoxWithAction(QWidget* owner, const QString& text,
+                                                const QString& caption, DlgIcon icon,
+                                                const QString& details, const QString& action) {
+  QMessageBox box(ToQtIcon(icon), caption.isEmpty() ? kAppTitle : caption, text, QMessageBox::Ok,
+                  owner);
+  if (!details.isEmpty()) box.setDetailedText(details);
+  const QPushButton* chosen = box.addButton(action, QMessageBox::ActionRole);
+  box.exec();
+  return box.clickedButton() == chosen ? DlgAnswer::Yes : DlgAnswer::Ok;
 }
 
 QString QtDialogService::ChooseFolder(QWidget* owner, const QString& prompt,

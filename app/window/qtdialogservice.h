@@ -20,6 +20,9 @@ class QtDialogService : public DialogService {
   DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text, const QString& caption,
                                   DlgIcon icon, DlgButtons buttons,
                                   const QString& details) override;
+  DlgAnswer MessageBoxWithAction(QWidget* owner, const QString& text, const QString& caption,
+                                 DlgIcon icon, const QString& details,
+                                 const QString& action) override;
   QString ChooseFolder(QWidget* owner, const QString& prompt, const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
   int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;

@@ -11,6 +11,7 @@
 #include "mainstate.h"
 #include "optionspanel.h"
 #include "tracklist.h"
+#include "trackrow.h"
 
 namespace qm::cd {
 
@@ -132,6 +133,8 @@ metadata::DiscMetadata DiscLookupView::FromList() const {
   m.albumArtist = BoxText(m_tracks.Artist(), kUnknownArtist);
   m.album = BoxText(m_tracks.Album(), kUnknownAlbum);
   for (int position = 0; position < m_tracks.RowCount(); ++position) {
+    // The hidden audio is no track of the disc's count.
+    if (m_tracks.TrackIndexAt(position) == cd::kHiddenTrackIndex) continue;
     metadata::TrackMetadata t;
     t.number = m_tracks.TrackIndexAt(position) + 1;
     const QString title = m_tracks.RowTitle(position);

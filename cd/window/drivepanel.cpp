@@ -22,6 +22,7 @@
 #include "mainstate.h"
 #include "modfunctions.h"
 #include "movie.h"
+#include "readmodebox.h"
 #include "readoffsetbox.h"
 #include "tracklist.h"
 
@@ -88,6 +89,10 @@ DrivePanel::DrivePanel(MainControls& controls, MainState& state, IMovie& movie,
       m_movie(movie),
       m_trackList(trackList),
       m_readOffset(new ReadOffsetBox(controls.frCDInfo)) {
+  // Tab goes from the chooser to the read offset and on to the read mode and speed.
+  QWidget* offset = controls.frCDInfo->findChild<QWidget*>(QStringLiteral("spnReadOffset"));
+  if (offset) QWidget::setTabOrder(m_chooser, offset);
+  new ReadModeBox(controls.frCDInfo, offset ? offset : m_chooser);  // owned by the panel's frame
   connect(m_chooser, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) DriveSelected();
   });

@@ -1,5 +1,5 @@
-// The "CD Drive" panel: the drive chooser, the drive's capabilities, the door operations and the
-// read offset of the drive's model.
+// The "CD Drive" panel: the drive chooser, the drive's capabilities, the door operations, the
+// read offset of the drive's model, and the read mode and speed of the window's rips.
 #pragma once
 
 #include <QObject>

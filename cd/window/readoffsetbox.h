@@ -1,5 +1,7 @@
-// The drive panel's "Read offset" box: the saved read offset of the current drive's model, in
-// samples, saved again whenever the user changes it. Disc images always read at offset 0, so
+// The drive panel's "Read offset" box: the read offset a rip of the current drive's model reads
+// at, in samples, saved whenever the user changes it, and a line under it saying where the value
+// came from: saved for the model, from the AccurateRip drive list (as a rip cached it; the
+// window fetches nothing for the box), or none known. Disc images always read at offset 0, so
 // for them the box shows 0 and cannot be changed.
 #pragma once
 
@@ -28,9 +30,12 @@ class ReadOffsetBox : public QObject {
  private:
   void Save(int samples);
 
+  void ShowSource(const QString& text);
+
   QLabel* m_caption;
   QSpinBox* m_box;
-  QString m_model;  // the physical drive's model shown, "" for an image
+  QLabel* m_source;  // "lblReadOffsetSource"
+  QString m_model;   // the physical drive's model shown, "" for an image
 };
 
 }  // namespace qm::cd

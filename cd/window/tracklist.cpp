@@ -50,6 +50,17 @@ QTreeWidgetItem* MakeRow(int32_t trackIndex, int32_t seconds) {
   return row;
 }
 
+// The row of the audio hidden before track 1, first in the list and not ticked.
+QTreeWidgetItem* MakeHiddenRow(int32_t seconds) {
+  auto* row = new QTreeWidgetItem(QStringList{
+      QStringLiteral("Track 00"), {}, QStringLiteral("Hidden audio"), Seconds2HMS(seconds)});
+  row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+  row->setCheckState(0, Qt::Unchecked);
+  row->setData(0, Qt::UserRole, kHiddenTrackIndex);
+  row->setData(0, kHiddenTrackRole, true);
+  return row;
+}
+
 }  // namespace
 
 TrackList::TrackList(MainControls& controls, MainState& state, IMovie& movie)
@@ -203,6 +214,8 @@ void TrackList::FillRows(int32_t trackCount, const std::map<int32_t, QString>& t
   const bool wasEmpty = m_list->topLevelItemCount() == 0;
   QTreeWidgetItem* first = nullptr;
   const DWORD drive = static_cast<DWORD>(m_state.CurrentDrive);
+  const auto hidden = static_cast<int32_t>(BASS_CD_GetTrackLength(drive, BASS_CD_TRACK_HIDDEN));
+  if (hidden > 0) m_list->addTopLevelItem(MakeHiddenRow(TrackLengthSeconds(hidden)));
   for (int32_t i = 0; i < trackCount; ++i) {
     // Tracks without audio report (DWORD)-1, which reads as a negative length.
     const auto length = static_cast<int32_t>(BASS_CD_GetTrackLength(drive, static_cast<DWORD>(i)));

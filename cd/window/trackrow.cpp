@@ -12,7 +12,9 @@ int32_t TrackIndexOfRow(const QTreeWidgetItem* row) {
 }
 
 int32_t TrackIndexAt(const QTreeWidget* list, int position) {
-  const int32_t index = TrackIndexOfRow(list->topLevelItem(position));
+  const QTreeWidgetItem* row = list->topLevelItem(position);
+  if (row && row->data(0, kHiddenTrackRole).toBool()) return kHiddenTrackIndex;
+  const int32_t index = TrackIndexOfRow(row);
   return index >= 0 ? index : position;
 }
 

@@ -12,6 +12,10 @@ namespace qm::cd {
 // Column 0 of a row keeps the track's title under this role when the disc names it (CD-TEXT, or
 // a lookup later on).
 inline constexpr int kTrackTitleRole = 0x0100 + 1;  // Qt::UserRole + 1
+// Column 0 of the row of the audio hidden before track 1 ("Track 00") is true under this role.
+inline constexpr int kHiddenTrackRole = 0x0100 + 2;  // Qt::UserRole + 2
+// The engine track index the hidden audio's row stands for (BASS_CD_TRACK_HIDDEN to the engine).
+inline constexpr int32_t kHiddenTrackIndex = -1;
 
 // The track list's columns.
 inline constexpr int kTitleColumn = 1;
@@ -27,7 +31,7 @@ void SetRowTitle(QTreeWidgetItem* row, const QString& title);
 int32_t TrackIndexOfRow(const QTreeWidgetItem* row);
 
 // The engine track index of the list's row at 0-based position `position`; a row that carries
-// none stands for the index equal to its position.
+// none stands for the index equal to its position; the hidden audio's row for kHiddenTrackIndex.
 int32_t TrackIndexAt(const QTreeWidget* list, int position);
 
 // The selected row of the list (from 1), or 0 when none is selected.

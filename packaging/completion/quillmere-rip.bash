@@ -47,7 +47,10 @@ _quillmere_rip() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return ;;
     -t | --tracks)
-      COMPREPLY=($(compgen -W "all" -- "$cur"))
+      COMPREPLY=($(compgen -W "all 0" -- "$cur"))
+      return ;;
+    --read-mode)
+      COMPREPLY=($(compgen -W "secure test-copy burst" -- "$cur"))
       return ;;
   esac
 

@@ -94,8 +94,10 @@ Player::~Player() {
 
 void Player::PlayTrack(int32_t track) {
   BASS_ChannelStop(m_s.CurrentChannel);
-  m_s.CurrentChannel = BASS_CD_StreamCreate(static_cast<DWORD>(m_s.CurrentDrive),
-                                            static_cast<DWORD>(track), kPlayStreamFlags);
+  // The hidden audio's row (index -1) plays the sectors before track 1.
+  const DWORD engineTrack = track < 0 ? BASS_CD_TRACK_HIDDEN : static_cast<DWORD>(track);
+  m_s.CurrentChannel =
+      BASS_CD_StreamCreate(static_cast<DWORD>(m_s.CurrentDrive), engineTrack, kPlayStreamFlags);
   emit trackStarted(m_s.CurrentChannel, track);
   if (m_s.CurrentChannel == 0) {
     qCWarning(lcPlayback) << "no stream for track" << track << "of drive" << m_s.CurrentDrive

@@ -11,11 +11,18 @@
 #include <cmath>
 
 #include "controlfactory.h"
+#include "ctdbripcheck.h"
 #include "dialogservice.h"
+#include "drivehold.h"
+#include "driveoffset.h"
+#include "encoderdescription.h"
 #include "folderlock.h"
+#include "formatpanel.h"
+#include "libraryfinish.h"
 #include "mainstate.h"
 #include "optionspanel.h"
-#include "readoffsets.h"
+#include "readmodesettings.h"
+#include "repaircommand.h"
 #include "rippinglog.h"
 #include "ripproof.h"
 #include "ripsession.h"
@@ -27,6 +34,10 @@ namespace qm::ripping {
 namespace {
 
 int g_startInterval = 1000;
+// The PCM read ahead of the encoders: enough for each of them to start on its track while the
+// others run (a CD track is about 50 MB), and no more than a few of them hold.
+constexpr size_t kReadAheadPerJob = size_t{32} << 20;
+constexpr size_t kMostReadAhead = size_t{192} << 20;
 std::vector<std::shared_ptr<PcmObserver>> g_extraObservers;
 
 }  // namespace
@@ -47,7 +58,7 @@ frmRipp::frmRipp(const RipWindow& window, MainState& state, bool& rippingActive,
       m_state(state),
       m_rippingActive(rippingActive),
       m_stopRipping(std::move(stopRipping)),
-      m_owner(window.window) {
+      m_owner(m_window.window) {
   setObjectName(QStringLiteral("frmRipp"));
   setWindowTitle(QStringLiteral("Ripping In Progress..."));
   setFixedSize(Tw(6150), Tw(2265));
@@ -96,6 +107,11 @@ void frmRipp::showEvent(QShowEvent* event) {
 
 void frmRipp::closeEvent(QCloseEvent* event) {
   if (m_finished) return;
+  // A repair is not stopped halfway: it ends soon, and its files are safe at every moment.
+  if (m_repairing) {
+    event->ignore();
+    return;
+  }
   // Closing the dialog is asking to stop: the same question, and the job ends as a stop ends it.
   event->ignore();
   if (!CancelRequested) ConfirmCancel();
@@ -124,27 +140,26 @@ void frmRipp::Cancel() {
   if (m_session) m_session->Stop();
 }
 
-// A physical drive reads at its model's saved offset; disc images at 0.
-static int DriveOffset(DWORD drive) {
-  if (!QString::fromUtf8(BASS_CD_GetDriveName(drive)).startsWith(QLatin1String("/dev/"))) return 0;
-  return settings::DriveReadOffset(QString::fromUtf8(BASS_CD_GetDriveDescription(drive)));
-}
-
 // The session runs on the worker thread with one track per processor; everything it needs of
 // the window is read here, before it starts.
 void frmRipp::RipCheckedTracks() {
   if (m_window.jobStarted) m_window.jobStarted();
-  const auto drive = static_cast<DWORD>(m_state.CurrentDrive);
-  BASS_CD_SetOffset(drive, DriveOffset(drive));
   m_context = std::make_unique<WindowRipContext>(m_window, m_state, *this);
   m_online = m_window.options.LookupOnline();
   if (m_window.notes) m_notes = m_window.notes();
   SessionOptions options;
   options.jobs = m_window.jobs > 0 ? m_window.jobs : std::max(1, QThread::idealThreadCount());
+  options.bufferBytes = std::min(kMostReadAhead, size_t(options.jobs) * kReadAheadPerJob);
   options.observers = m_window.observers;
   options.observers.insert(options.observers.end(), g_extraObservers.begin(),
                            g_extraObservers.end());
   options.reading = m_window.reading;
+  m_ctdb = std::make_shared<CtdbRipCheck>(m_online);
+  options.observers.push_back(m_ctdb);
+  options.readMode.mode = ReadModeNamed(settings::SavedReadMode()).value_or(ReadMode::Secure);
+  m_readSpeed = settings::SavedReadSpeed();
+  options.library = std::make_shared<LibraryFinish>(LibraryOptions{
+      m_window.format.ReplayGain(), true, m_online, coverart::CoverOptionsFromEnvironment()});
   m_session = std::make_unique<RipSession>(*m_context, std::move(options));
   if (CancelRequested) Cancel();
   m_worker = std::thread([this] { RunOnWorker(); });
@@ -152,11 +167,25 @@ void frmRipp::RipCheckedTracks() {
 
 // One rip at a time into a folder: this one waits, Stop still served, until the other ends.
 void frmRipp::RunOnWorker() {
-  // The proof reads the disc's table of contents and text: a drive may take its time.
-  m_proof = std::make_unique<RipProof>(static_cast<DWORD>(m_context->State().CurrentDrive),
-                                       m_context->ExtractFolder(), m_online);
+  const auto drive = static_cast<DWORD>(m_context->State().CurrentDrive);
+  // The drive is held from here to the job's end, so that the proof's reads warm its reader too.
+  const DriveHold hold(drive);
+  if (m_readSpeed && !BASS_CD_SetSpeed(drive, DWORD(*m_readSpeed)))
+    qCWarning(lcRipping) << "the drive takes no read speed; it reads at its own";
+  // The drive list may be fetched, and the proof reads the disc's table of contents and text: a
+  // server or a drive may take its time. The log says what quillmere-rip's would.
+  const DriveOffsetSetting offset = ChooseDriveOffset(drive, m_online);
+  BASS_CD_SetOffset(drive, offset.offset);
+  if (!offset.warning.isEmpty()) qCWarning(lcRipping).noquote() << offset.warning;
+  m_proof = std::make_unique<RipProof>(drive, m_context->ExtractFolder(), m_online);
+  for (const QString& line : offset.logLines) m_proof->AddNote(line);
   for (const QString& note : m_notes) m_proof->AddNote(note);
+  m_proof->SetEncoder(DescribeEncoder(m_context->Format()));
+  if (const DWORD speed = BASS_CD_GetSpeed(drive))
+    m_proof->SetReadSpeed(QStringLiteral("%1x").arg(speed));
   m_context->proof = m_proof.get();
+  m_ctdb->ReadDisc(static_cast<DWORD>(m_context->State().CurrentDrive));
+  m_ctdb->Attach(*m_proof);
   FolderLock lock;
   QString lockError;
   const FolderLock::Result locked = lock.Take(
@@ -183,12 +212,10 @@ void frmRipp::TrackStarted(int number) {
   ShowRunningTrack();
 }
 
-void frmRipp::TrackEnded(int number, const std::optional<verify::ArTrackResult>& result) {
+void frmRipp::TrackEnded(int number, const std::optional<std::pair<QString, QString>>& result) {
   m_running.erase(number);
   ShowRunningTrack();
-  if (result)
-    m_window.tracks.ShowAccurateRip(number - 1, verify::ArStatusShort(*result),
-                                    verify::ArStatusText(*result));
+  if (result) m_window.tracks.ShowAccurateRip(number - 1, result->first, result->second);
 }
 
 void frmRipp::ShowRunningTrack() {
@@ -205,13 +232,59 @@ void frmRipp::JobEnded(const JobSummary& summary) {
   // The last track's progress ends full before the job says it is complete.
   if (!CancelRequested) prgRipper->setValue(prgRipper->maximum());
   if (m_window.jobEnded) m_window.jobEnded(summary, m_proof->Report(), CancelRequested);
-  QString details = m_proof->Summary();
+  QString details = m_proof->Summary() + QLatin1Char('\n') + m_ctdb->Verdict().Text();
   if (!summary.logPath.isEmpty()) details += QStringLiteral("\nRip log: ") + summary.logPath;
   for (const QString& problem : summary.notWritten) details += QLatin1Char('\n') + problem;
+  const QString text = CompletionText(summary.ripped, m_context->ExtractFolder());
+  const QString caption = QStringLiteral("Ripping Completed");
+  if (m_quiet) return Finish();
+  // The database's parity can correct the rip: the box offers it beside OK.
+  if (m_ctdb->Repairable() && !CancelRequested) {
+    if (Dialogs().MessageBoxWithAction(this, text, caption, DlgIcon::Information, details,
+                                       QStringLiteral("Repair")) == DlgAnswer::Yes)
+      return StartRepair();
+  } else {
+    Dialogs().MessageBoxWithDetails(this, text, caption, DlgIcon::Information, DlgButtons::Ok,
+                                    details);
+  }
+  Finish();
+}
+
+void frmRipp::StartRepair() {
+  m_repairing = true;
+  cmdStop->setEnabled(false);
+  lblRip->setText(QStringLiteral("Repairing..."));
+  prgRipper->setValue(0);
+  const QString folder = m_context->ExtractFolder();
+  const cli::RipSheet sheet = cli::SheetOfRip(m_proof->Report(), folder);
+  m_worker = std::thread([this, sheet, folder] {
+    const ctdb::CtdbVerdict& verdict = m_ctdb->Verdict();
+    const cli::RepairResult result = cli::RepairRippedFiles(
+        sheet, verdict.plan, m_ctdb->GoodParity(), verdict.offset, folder, [this](double done) {
+          QMetaObject::invokeMethod(
+              this, [this, done] { ShowProgress(done); }, Qt::QueuedConnection);
+        });
+    QMetaObject::invokeMethod(
+        this, [this, result] { RepairEnded(result.repaired, result.lines, result.error); },
+        Qt::QueuedConnection);
+  });
+}
+
+void frmRipp::RepairEnded(bool repaired, const QStringList& lines, const QString& error) {
+  m_worker.join();
+  m_repairing = false;
+  if (repaired) prgRipper->setValue(prgRipper->maximum());
   if (!m_quiet)
     Dialogs().MessageBoxWithDetails(
-        this, CompletionText(summary.ripped, m_context->ExtractFolder()),
-        QStringLiteral("Ripping Completed"), DlgIcon::Information, DlgButtons::Ok, details);
+        this,
+        repaired ? QStringLiteral("The rip has been repaired.")
+                 : QStringLiteral("The rip could not be repaired: %1").arg(error),
+        QStringLiteral("Repair Completed"), repaired ? DlgIcon::Information : DlgIcon::Exclamation,
+        DlgButtons::Ok, lines.join(QLatin1Char('\n')));
+  Finish();
+}
+
+void frmRipp::Finish() {
   m_rippingActive = false;
   m_finished = true;
   accept();

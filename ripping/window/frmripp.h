@@ -29,6 +29,7 @@ struct ArTrackResult;
 
 namespace qm::ripping {
 
+class CtdbRipCheck;
 class PcmObserver;
 class RipProof;
 class RipSession;
@@ -67,7 +68,8 @@ class frmRipp : public QDialog {
   // What the session tells the dialog, on the UI thread. The label names the lowest-numbered
   // track being ripped; the bar shows the whole job's progress.
   void TrackStarted(int number);
-  void TrackEnded(int number, const std::optional<verify::ArTrackResult>& result);
+  // `result`: the track's AccurateRip column, short and long.
+  void TrackEnded(int number, const std::optional<std::pair<QString, QString>>& result);
   void ShowProgress(double fraction);
 
  public slots:
@@ -85,6 +87,10 @@ class frmRipp : public QDialog {
   void RunOnWorker();  // on the worker thread
   void JobEnded(const JobSummary& summary);
   void ShowRunningTrack();
+  // The rip's files corrected from the CUETools database's parity, with this dialog's progress.
+  void StartRepair();
+  void RepairEnded(bool repaired, const QStringList& lines, const QString& error);
+  void Finish();
 
   RipWindow m_window;
   MainState& m_state;
@@ -97,8 +103,11 @@ class frmRipp : public QDialog {
   std::unique_ptr<WindowRipContext> m_context;
   std::unique_ptr<RipProof> m_proof;  // made and used on the worker thread while it runs
   bool m_online = false;
+  std::optional<int> m_readSpeed;  // the saved "Read Speed"; none: the drive's own
   QStringList m_notes;
   std::unique_ptr<RipSession> m_session;
+  std::shared_ptr<CtdbRipCheck> m_ctdb;
+  bool m_repairing = false;
   std::thread m_worker;
 };
 

@@ -60,10 +60,11 @@ void WindowRipContext::TrackStarting(int number) {
 void WindowRipContext::TrackFinished(int number, const TrackOutcome& outcome) {
   if (outcome.result == TrackResult::Failed)
     qCWarning(lcRipping) << "track" << number << "failed:" << outcome.reason;
-  std::optional<verify::ArTrackResult> result;
+  std::optional<std::pair<QString, QString>> result;
   if (proof) {
     for (const verify::RippedTrack& track : proof->Report().tracks)
-      if (track.number == number) result = track.accurateRip;
+      if (track.number == number)
+        result = {verify::TrackResultShort(track), verify::TrackResultText(track)};
   }
   QMetaObject::invokeMethod(
       m_dialog, [dialog = m_dialog, number, result] { dialog->TrackEnded(number, result); },

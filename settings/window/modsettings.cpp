@@ -124,7 +124,7 @@ bool LoadFirstRows(Loader& load, FormatPanel& format, OptionsPanel& options, Dri
 // Each row on its own, whatever became of the rows before: a lookup turned off stays off when a
 // drive index or a bitrate cannot be applied. The refreshed track list sends its lookup only on
 // the next turn of the event loop, after this.
-bool LoadAddedRows(Loader& load, OptionsPanel& options) {
+bool LoadAddedRows(Loader& load, FormatPanel& format, OptionsPanel& options) {
   bool all = true;
   if (const std::optional<bool> lookupOnline = load.ReadFlag(kLookupOnlineValue))
     options.SetLookupOnline(*lookupOnline);
@@ -139,6 +139,10 @@ bool LoadAddedRows(Loader& load, OptionsPanel& options) {
     qCWarning(lcSettings).noquote() << "the saved file names cannot be used:" << why;
     options.SetFileNames(QString::fromLatin1(metadata::kDefaultNameTemplate));
   }
+  if (const std::optional<bool> replayGain = load.ReadFlag(kReplayGainValue))
+    format.SetReplayGain(*replayGain);
+  else
+    all = false;
   return all;
 }
 
@@ -202,6 +206,7 @@ QList<QPair<QString, QString>> ModSettings::Shown() const {
   for (const OutputFormatInfo* spec : FormatsWithSavedRates(SettingRows::Added))
     addIndex(RateListValue(*spec, true), m_format.ListPosition(spec->format, true));
   add(kFileNamesValue, m_options.FileNames());
+  add(kReplayGainValue, FlagText(m_format.ReplayGain()));
   return shown;
 }
 
@@ -275,7 +280,7 @@ bool ModSettings::LoadSettings(QString* error) {
   Loader load(m_format);
   bool driveMisfit = false;
   const bool firstRows = LoadFirstRows(load, m_format, m_options, m_drives, &driveMisfit);
-  const bool addedRows = LoadAddedRows(load, m_options);
+  const bool addedRows = LoadAddedRows(load, m_format, m_options);
   m_goodFileNames = m_options.FileNames();
   if (driveMisfit) {
     // The saved drive is gone (an image removed, a drive unplugged): the first drive is used

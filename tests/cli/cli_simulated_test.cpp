@@ -3,8 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
+#include "ardbfile.h"
+#include "arreference.h"
+#include "arserver.h"
 #include "clitest.h"
+#include "fixtureids.h"
 
 namespace qm::test {
 namespace {
@@ -14,10 +19,12 @@ const QString kSimulated = QStringLiteral("/dev/quillmere-simulated");
 
 class CliSimulated : public CliTest {
  protected:
-  // Three tracks of 2, 1 and 2 seconds: sector 160 is the second track's sector 10.
+  // Three tracks of 2, 1 and 12 seconds: sector 160 is the second track's sector 10. A cold
+  // start reads the drive's cache's worth (892 sectors) at the disc's far end: the disc is long
+  // enough that it does not reach sector 160.
   void SetUp() override {
     CliTest::SetUp();
-    m_cue = Image("disc", AudioDisc({2, 1, 2}));
+    m_cue = Image("disc", AudioDisc({2, 1, 12}));
   }
 
   RunResult Rip(const QString& faults, const QStringList& extra = {}) {
@@ -33,35 +40,116 @@ struct RipCase {
   const char* faults;
   QStringList extra;
   int changed[3];  // -1: the track is the disc's; else how its file differs (see below)
-  bool suspicious[3];
+  int status;      // 1: a track is suspicious
+  // The sector of the track nothing vouched for, -1 for none: the report gives its time.
+  int suspiciousAt[3];
+  int reads[3];         // whole reads of each track
+  bool testDiffers[3];  // test and copy: the first read's CRC is not the file's
 };
 
 // How a track's file may differ from the disc's samples.
 enum Change { kExact = -1, kDiffers = 0, kFirst30Silent = 1 };
 
+// "m:ss.ff" as sectors.
+int TimeSectors(const QString& time) {
+  const QStringList parts = time.split(QRegularExpression("[:.]"));
+  if (parts.size() != 3) return -1000;
+  return (parts[0].toInt() * 60 + parts[1].toInt()) * 75 + parts[2].toInt();
+}
+
 TEST_F(CliSimulated, EachFaultEndsInTheFilesAndReportAsOnARealDrive) {
+  const QStringList testCopy{"--read-mode", "test-copy"};
   const RipCase cases[] = {
-      {"no fault", "", {}, {kExact, kExact, kExact}, {}},
-      {"random bytes", ";random=0.02", {}, {kExact, kExact, kExact}, {}},
-      {"jitter is corrected and not suspicious", ";jitter=3", {}, {kExact, kExact, kExact}, {}},
-      {"a sticky sector changes the checksums", ";sticky=160", {}, {kExact, kDiffers, kExact}, {}},
-      {"a dead sector is suspicious",
+      {"no fault", "", {}, {kExact, kExact, kExact}, 0, {-1, -1, -1}, {1, 1, 1}, {}},
+      {"random bytes",
+       ";random=0.02",
+       {},
+       {kExact, kExact, kExact},
+       0,
+       {-1, -1, -1},
+       {1, 1, 1},
+       {}},
+      {"jitter is corrected and not suspicious",
+       ";jitter=3",
+       {},
+       {kExact, kExact, kExact},
+       0,
+       {-1, -1, -1},
+       {1, 1, 1},
+       {}},
+      {"a sticky sector changes the checksums",
+       ";sticky=160",
+       {},
+       {kExact, kDiffers, kExact},
+       0,
+       {-1, -1, -1},
+       {1, 1, 1},
+       {}},
+      {"a dead sector is suspicious, read again, and written",
        ";dead=160",
        {},
        {kExact, kDiffers, kExact},
-       {false, true, false}},
+       1,
+       {-1, 10, -1},
+       {1, 2, 1},
+       {}},
       {"the offset corrected",
        ";offset=30",
        {"--offset", "-30"},
        {kFirst30Silent, kExact, kExact},
+       0,
+       {-1, -1, -1},
+       {1, 1, 1},
        {}},
-      {"slow reads", ";slow=1", {}, {kExact, kExact, kExact}, {}},
+      {"slow reads", ";slow=1", {}, {kExact, kExact, kExact}, 0, {-1, -1, -1}, {1, 1, 1}, {}},
+      {"test and copy of a clean disc",
+       "",
+       testCopy,
+       {kExact, kExact, kExact},
+       0,
+       {-1, -1, -1},
+       {2, 2, 2},
+       {}},
+      {"test and copy: a flaky sector makes the reads differ; a third read agrees",
+       ";flaky=160",
+       testCopy,
+       {kExact, kExact, kExact},
+       0,
+       {-1, -1, -1},
+       {2, 3, 2},
+       {false, true, false}},
+      {"test and copy: no retry leaves the flaky track unconfirmed",
+       ";flaky=160",
+       {"--read-mode", "test-copy", "--retries", "0"},
+       {kExact, kExact, kExact},
+       1,
+       {-1, -1, -1},
+       {2, 2, 2},
+       {false, true, false}},
+      {"test and copy: a dead sector reads the same twice but is suspicious",
+       ";dead=160",
+       testCopy,
+       {kExact, kDiffers, kExact},
+       1,
+       {-1, 10, -1},
+       {2, 2, 2},
+       {}},
+      {"burst: a dead sector is suspicious",
+       ";dead=160",
+       {"--read-mode", "burst"},
+       {kExact, kDiffers, kExact},
+       1,
+       {-1, 10, -1},
+       {1, 1, 1},
+       {}},
   };
   for (const RipCase& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(m_out).removeRecursively();
     const RunResult run = Rip(c.faults, c.extra);
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ASSERT_EQ(run.status, c.status) << run.err.toStdString();
+    EXPECT_EQ(run.err.contains("quillmere-rip: suspicious track 2:"), c.status == 1)
+        << run.err.toStdString();
     const QJsonArray tracks = QJsonDocument::fromJson(run.out.toUtf8())["tracks"].toArray();
     ASSERT_EQ(tracks.size(), 3) << run.out.toStdString();
     for (int t = 0; t < 3; ++t) {
@@ -74,10 +162,48 @@ TEST_F(CliSimulated, EachFaultEndsInTheFilesAndReportAsOnARealDrive) {
       EXPECT_EQ(got == want, c.changed[t] != kDiffers);
       const QJsonObject track = tracks[t].toObject();
       EXPECT_EQ(track["result"].toString(), "written");
-      EXPECT_EQ(track["suspicious_positions"].toInt() > 0, c.suspicious[t])
-          << track["suspicious_positions"].toInt();
+      EXPECT_EQ(track["reads"].toInt(), c.reads[t]);
+      const QJsonArray times = track["suspicious"].toArray();
+      EXPECT_EQ(track["suspicious_positions"].toInt(), times.size());
+      if (c.suspiciousAt[t] < 0) {
+        EXPECT_TRUE(times.isEmpty()) << QJsonDocument(track).toJson().toStdString();
+      } else {
+        ASSERT_FALSE(times.isEmpty());
+        for (const QJsonValue& time : times)
+          EXPECT_LE(std::abs(TimeSectors(time.toString()) - c.suspiciousAt[t]), 75)
+              << time.toString().toStdString();
+      }
+      const bool testCopied = c.reads[t] >= 2 && c.extra.contains("test-copy");
+      ASSERT_EQ(track.contains("test_crc32"), testCopied);
+      if (testCopied) {
+        EXPECT_EQ(track["test_crc32"] != track["crc32"], c.testDiffers[t]);
+      }
     }
   }
+}
+
+// With the disc's checksums served, a sticky sector's track is not accurate and the others are.
+
+TEST_F(CliSimulated, TheDatabaseJudgesWhatTheDriveGave) {
+  ArServer server;
+  m_env.insert("QUILLMERE_ACCURATERIP_URL", server.BaseUrl());
+  std::vector<DbTrack> entry;
+  for (size_t t = 0; t < 3; ++t) {
+    const ReferenceSums sums =
+        ComputeReference(ExpectedTrackPcm(m_disc, t), t == 0, t + 1 == m_disc.tracks.size());
+    entry.push_back({4, sums.v2});
+  }
+  server.Answer("/db/" + IdsOf(m_disc).ArPath(), {200, DbEntry(IdsOf(m_disc), entry)});
+  const RunResult run = Rip(";sticky=160");
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const QJsonArray tracks = QJsonDocument::fromJson(run.out.toUtf8())["tracks"].toArray();
+  ASSERT_EQ(tracks.size(), 3) << run.out.toStdString();
+  const char* want[] = {"accurate", "not_accurate", "accurate"};
+  for (int t = 0; t < 3; ++t)
+    EXPECT_EQ(tracks[t]["accuraterip"]["status"].toString(), want[t]) << t;
+  QFile log(Out("Quillmere rip.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Not accurately ripped: track 2"));
 }
 
 // The drive is taken for the physical drive it stands for: its model's saved read offset applies,
@@ -153,7 +279,7 @@ TEST_F(CliSimulated, TheDrivesListAndInfoShowTheSimulatedDrive) {
       << drives.out.toStdString();
   const RunResult info = Exec({"info", "-d", kSimulated});
   ASSERT_EQ(info.status, 0) << info.err.toStdString();
-  EXPECT_TRUE(info.out.contains("Track 03\tAudio\t00:02")) << info.out.toStdString();
+  EXPECT_TRUE(info.out.contains("Track 03\tAudio\t00:12")) << info.out.toStdString();
 
   // An unusable spec is said, and the drive cannot be read.
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";wobble");

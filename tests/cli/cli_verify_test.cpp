@@ -21,6 +21,7 @@
 #include "cregister.h"
 #include "discfixture.h"
 #include "discids.h"
+#include "fixtureids.h"
 #include "riptool.h"
 #include "settingvalues.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using qm::test::AudioDisc;
 using qm::test::FixtureDisc;
+using qm::test::IdsOf;
 
 struct ToolRun {
   int status = -1;
@@ -55,28 +57,6 @@ QString CtdbIdOf(const FixtureDisc& disc) {
   QByteArray id =
       QCryptographicHash::hash(text.leftJustified(800, '0'), QCryptographicHash::Sha1).toBase64();
   return QString::fromLatin1(id.replace('+', '.').replace('/', '_').replace('=', '-'));
-}
-
-qm::verify::DiscIds IdsOf(const FixtureDisc& disc) {
-  qm::verify::DiscIds ids;
-  uint32_t start = 0, digits = 0, place = 0;
-  for (const auto& t : disc.tracks) {
-    start += t.pregapSectors;
-    for (uint32_t s = (start + 150) / 75; s > 0; s /= 10) digits += s % 10;
-    if (!t.data) {
-      ++place;
-      ids.id1 += start;
-      ids.id2 += std::max<uint32_t>(start, 1) * place;
-    }
-    start += t.sectors;
-  }
-  ids.audioTracks = int(place);
-  ids.id1 += start;
-  ids.id2 += start * (place + 1);
-  const uint32_t first = disc.tracks[0].pregapSectors;
-  ids.cddb = (digits % 255) << 24 | ((start + 150) / 75 - (first + 150) / 75) << 8 |
-             uint32_t(disc.tracks.size());
-  return ids;
 }
 
 class CliVerify : public ::testing::Test {
@@ -242,7 +222,8 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
         if (at >= 0 && at < int64_t(disc.size())) pcm[b] = disc[size_t(at)];
       }
       const auto sums = qm::test::ComputeReference(pcm, t == 0, t + 1 == starts.size());
-      entry.push_back({uint8_t(offset > 0 ? 8 : 5), sums.v2, sums.frame450});
+      // The +30 pressing's rips were summed as v2, the -588 one's as v1.
+      entry.push_back({uint8_t(offset > 0 ? 8 : 5), offset > 0 ? sums.v2 : sums.v1, sums.frame450});
     }
     return entry;
   };
@@ -255,18 +236,22 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   const QJsonArray tracks = run.json["tracks"].toArray();
   ASSERT_EQ(tracks.size(), 3);
-  const struct { int confidence, offset; } want[] = {{8, 30}, {8, 30}, {5, -588}};
+  // The whole tracks are compared at the pressings' shifts, each with its version.
+  const struct {
+    int confidence, offset, version, v1, v2;
+  } want[] = {{8, 30, 2, 0, 8}, {8, 30, 2, 0, 8}, {5, -588, 1, 5, 0}};
   for (int i = 0; i < 3; ++i) {
     const QJsonObject ar = tracks[i].toObject()["accuraterip"].toObject();
     EXPECT_EQ(ar["status"].toString(), "accurate") << i;
     EXPECT_EQ(ar["confidence"].toInt(), want[i].confidence) << i;
     EXPECT_EQ(ar["pressing_offset"].toInt(), want[i].offset) << i;
-    EXPECT_EQ(ar["confidence_v1"].toInt(), 0) << i;
-    EXPECT_EQ(ar["confidence_v2"].toInt(), 0) << i;
+    EXPECT_EQ(ar["version"].toInt(), want[i].version) << i;
+    EXPECT_EQ(ar["confidence_v1"].toInt(), want[i].v1) << i;
+    EXPECT_EQ(ar["confidence_v2"].toInt(), want[i].v2) << i;
   }
-  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 8; pressing offset +30)"))
+  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 8, v2; pressing offset +30)"))
       << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 5; pressing offset -588)"));
+  EXPECT_TRUE(run.err.contains("accurately ripped (confidence 5, v1; pressing offset -588)"));
   const QString summary =
       "All tracks accurately ripped (pressing offset +30: tracks 1, 2; pressing offset -588: "
       "track 3)";
@@ -275,7 +260,18 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
   EXPECT_TRUE(text.contains("Pressing offset: -588 samples")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Confidence:      v1 5, v2 0")) << text.toStdString();
   EXPECT_TRUE(text.contains('\n' + summary + "\nLog checksum: ")) << text.toStdString();
+
+  // One track at a time with the least read-ahead, or four at once: a track's end may come
+  // before or after the reader has the next track's first samples, and the results are the same.
+  for (const QStringList& jobs :
+       {QStringList{"-j", "1", "--buffer", "1"}, QStringList{"-j", "4"}}) {
+    QDir(m_out).removeRecursively();
+    const ToolRun again = Rip(cue, jobs);
+    ASSERT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(again.json["tracks"], run.json["tracks"]) << jobs.join(' ').toStdString();
+  }
 
   // Read 2000 samples late, the pressings lie 1970 and 2588 samples earlier in the rip; the
   // nearer one is named where both match.
@@ -288,7 +284,45 @@ TEST_F(CliVerify, AnotherPressingIsFoundWithinTheOffsetSearch) {
     const QJsonObject ar = lateTracks[i].toObject()["accuraterip"].toObject();
     EXPECT_EQ(ar["status"].toString(), "accurate") << i;
     EXPECT_EQ(ar["pressing_offset"].toInt(), lateWant[i]) << i;
+    EXPECT_EQ(ar["version"].toInt(), i < 2 ? 2 : 1) << "checked whole, track " << i + 1;
   }
+
+  // Track 2 alone: the +30 pressing's track takes 30 samples of track 3, which this rip does not
+  // read, so only its sector 450 is compared, and no version is named.
+  QDir(m_out).removeRecursively();
+  const ToolRun alone = Rip(cue, {"-t", "2"});
+  ASSERT_EQ(alone.status, 0) << alone.err.toStdString();
+  const QJsonObject aloneAr =
+      alone.json["tracks"].toArray()[0].toObject()["accuraterip"].toObject();
+  EXPECT_EQ(aloneAr["status"].toString(), "accurate");
+  EXPECT_EQ(aloneAr["pressing_offset"].toInt(), 30);
+  EXPECT_EQ(aloneAr["version"].toInt(), 0);
+  EXPECT_EQ(aloneAr["confidence_v2"].toInt(), 0);
+  EXPECT_TRUE(alone.err.contains("accurately ripped (confidence 8; pressing offset +30)"))
+      << alone.err.toStdString();
+
+  // The +30 entry's track 2 differs beyond its sector 450 (a bad rip of that pressing): that
+  // sector alone is no match, and the -588 pressing's whole track is.
+  plus30[1].checksum ^= 0x100;
+  m_server.Answer("/db/" + ids.ArPath(),
+                  {200, qm::test::DbEntry(ids, plus30) + qm::test::DbEntry(ids, minus588)});
+  QDir(m_out).removeRecursively();
+  const ToolRun second = Rip(cue);
+  ASSERT_EQ(second.status, 0) << second.err.toStdString();
+  const QJsonObject secondAr =
+      second.json["tracks"].toArray()[1].toObject()["accuraterip"].toObject();
+  EXPECT_EQ(secondAr["pressing_offset"].toInt(), -588);
+  EXPECT_EQ(secondAr["confidence_v1"].toInt(), 5);
+  EXPECT_EQ(second.json["summary"].toString(),
+            "All tracks accurately ripped (pressing offset +30: track 1; pressing offset -588: "
+            "tracks 2, 3)");
+  minus588[1].checksum ^= 0x100;
+  m_server.Answer("/db/" + ids.ArPath(),
+                  {200, qm::test::DbEntry(ids, plus30) + qm::test::DbEntry(ids, minus588)});
+  QDir(m_out).removeRecursively();
+  const ToolRun bad = Rip(cue);
+  ASSERT_EQ(bad.status, 0) << bad.err.toStdString();
+  EXPECT_EQ(bad.json["summary"].toString(), "Not accurately ripped: track 2 (✗)");
 }
 
 // An entry for every track of the disc as a drive reading `offset` samples late would have
@@ -355,6 +389,46 @@ INSTANTIATE_TEST_SUITE_P(Shifts, CliOffsetFind,
                                            OffsetFindCase{"started_elsewhere", -20, 667},
                                            OffsetFindCase{"already_right", 102, 102}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A drive model that reads 30 samples late, as the simulated drive stands for it: unknown to the
+// drive list, it rips at 0 with a warning naming offset find; offset find reads the disc, finds
+// -30 against the database's entries of the disc as pressed, saves it for the model, and the next
+// rip reads at it and matches as read.
+TEST_F(CliVerify, OffsetFindOnADriveSavesTheOffsetTheNextRipUses) {
+  const QString cue = Image("disc", AudioDisc({7, 6.5, 7}));
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  m_server.Answer("/db/" + ids.ArPath(), {200, qm::test::DbEntry(ids, ShiftedEntry(m_disc, 0, 7))});
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", cue + ";offset=30");
+  const QString drive = "/dev/quillmere-simulated";
+
+  const ToolRun unknown = Rip(drive);
+  ASSERT_EQ(unknown.status, 0) << unknown.err.toStdString();
+  EXPECT_TRUE(unknown.err.contains("offset find")) << unknown.err.toStdString();
+  EXPECT_EQ(unknown.json["summary"].toString(),
+            "All tracks accurately ripped (pressing offset -30: tracks 1, 2, 3)");
+
+  const ToolRun found = Exec({"offset", "find", "-d", drive, "--save"});
+  ASSERT_EQ(found.status, 0) << found.err.toStdString();
+  EXPECT_EQ(found.out,
+            "Read offset: -30 samples (confidence 7; tracks 1, 2, 3)\n"
+            "Saved as the read offset of QUILLMRE SIMULATED\n")
+      << found.out.toStdString();
+
+  QDir(m_out).removeRecursively();
+  const ToolRun rip = Rip(drive);
+  ASSERT_EQ(rip.status, 0) << rip.err.toStdString();
+  EXPECT_FALSE(rip.err.contains("offset find")) << rip.err.toStdString();
+  EXPECT_EQ(rip.json["summary"].toString(), "All tracks accurately ripped");
+  for (const QJsonValue& t : rip.json["tracks"].toArray()) {
+    const QJsonObject ar = t.toObject()["accuraterip"].toObject();
+    EXPECT_EQ(ar["status"].toString(), "accurate");
+    EXPECT_EQ(ar["confidence"].toInt(), 7);
+    EXPECT_EQ(ar["pressing_offset"].toInt(), 0);
+  }
+  QFile log(m_out + "/Quillmere rip.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Read offset:         -30 samples"));
+}
 
 // A disc the database does not know, or no entry at any shift: nothing is found, exit status 1.
 TEST_F(CliVerify, OffsetFindSaysWhenNothingMatches) {
@@ -748,6 +822,32 @@ TEST_F(CliVerify, VerifyChecksAFolderQuillmereWroteAgainstTheDatabase) {
   EXPECT_EQ(check.status, 1) << check.err.toStdString();
   EXPECT_TRUE(check.err.contains("Not accurately ripped: track 3 (✗)")) << check.err.toStdString();
   EXPECT_EQ(Listing(m_out), before);
+
+  // Tracks 1 and 3 known from a pressing whose samples lie 30 later in these files, track 2 as
+  // read: the files are checked whole at that pressing's shift, each track with the edges of its
+  // neighbours' files.
+  const std::vector<uint8_t> image = qm::test::ReadFileBytes(bin);
+  std::vector<size_t> starts;
+  for (size_t t = 0, at = 0; t < disc.tracks.size(); at += disc.tracks[t++].sectors)
+    starts.push_back((at += disc.tracks[t].pregapSectors) * qm::test::kSectorBytes);
+  starts.push_back(image.size());
+  std::vector<qm::test::DbTrack> pressing;
+  for (size_t t = 0; t < 3; ++t) {
+    std::vector<uint8_t> pcm(starts[t + 1] - starts[t], 0);
+    for (size_t b = 0; b < pcm.size(); ++b)
+      if (starts[t] + b + 30 * 4 < image.size()) pcm[b] = image[starts[t] + b + 30 * 4];
+    const auto sums = qm::test::ComputeReference(pcm, t == 0, t == 2);
+    pressing.push_back({8, sums.v2, sums.frame450});
+  }
+  pressing[1] = {3, r2.v1};
+  const qm::verify::DiscIds ids = IdsOf(m_disc);
+  m_server.Answer("/db/" + ids.ArPath(), {200, qm::test::DbEntry(ids, pressing)});
+  check = Exec({"verify", sheet, "--json"});
+  EXPECT_EQ(check.status, 0) << check.err.toStdString();
+  EXPECT_EQ(check.json["summary"].toString(),
+            "All tracks accurately ripped (pressing offset +30: tracks 1, 3)");
+  EXPECT_EQ(check.err.count("accurately ripped (confidence 8, v2; pressing offset +30)"), 2)
+      << check.err.toStdString();
 
   // Without lookups nothing is asked, and nothing is verified.
   const int asked = m_server.Requests().size();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <csignal>
 
 #include "bass.h"
 #include "frmripp.h"
@@ -231,6 +233,59 @@ TEST_F(Closing, AWindowLostDuringAJobStopsTheJobThenShutsDown) {
   EXPECT_EQ(quitCalls, 1);
   EXPECT_FALSE(QFile::exists(out + "/TRACK3.WAV"));
 }
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// Ctrl-C, SIGTERM and SIGHUP during a job: the job stops without a question, its running track
+// ends as a shorter valid file within 2 s, no further track starts, and the program ends.
+class SignalDuringJob : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringJob, StopsTheJobWithinTwoSecondsThenShutsDown) {
+  OpenWindow();
+  const QString out = QString::fromStdString(dir.File("signalled"));
+  C().txtExtractPath->setText(out);
+  C().optExtractMode[1]->setChecked(true);
+  for (int row = 0; row < 3; ++row) C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
+  const auto gate = std::make_shared<ReadGate>(1, 3);
+  ripping::frmRipp::SetExtraObservers({gate});
+  QElapsedTimer sinceSignal;
+  QTimer signaller;
+  signaller.setInterval(0);
+  QObject::connect(&signaller, &QTimer::timeout, [&] {
+    const auto* dialog = window->findChild<ripping::frmRipp*>();
+    if (sinceSignal.isValid() || !gate->Holding() || !dialog ||
+        dialog->lblRip->text() != QStringLiteral("Ripping Track Number:1"))
+      return;
+    sinceSignal.start();
+    window->EndOnSignal(GetParam());
+    gate->Open();
+  });
+  signaller.start();
+  Command("IDC_FS_ExtractBtn");
+  signaller.stop();
+  ripping::frmRipp::SetExtraObservers({});
+  ASSERT_TRUE(sinceSignal.isValid());
+  EXPECT_LT(sinceSignal.elapsed(), 2000);
+  for (const auto& box : dialogs.boxes) EXPECT_NE(box.text, kCancelQuestion);
+  EXPECT_TRUE(window->ShutDown());
+  EXPECT_EQ(quitCalls, 1);
+  const std::vector<uint8_t> first = ReadFileBytes((out + "/TRACK1.WAV").toStdString());
+  ASSERT_GT(first.size(), 44u);
+  EXPECT_EQ(LittleEndian32(first, 40), first.size() - 44);
+  EXPECT_LT(first.size() - 44, ExpectedTrackPcm(disc, 0).size());
+  EXPECT_FALSE(QFile::exists(out + "/TRACK2.WAV"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringJob, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT    ? "Interrupt"
+                                              : info.param == SIGTERM ? "Terminate"
+                                                                      : "HangUp");
+                         });
 
 }  // namespace
 }  // namespace qm::test

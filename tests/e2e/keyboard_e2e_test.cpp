@@ -54,6 +54,8 @@ QStringList PanelControls(QGroupBox* panel) {
   QStringList names;
   for (QWidget* control : panel->findChildren<QWidget*>()) {
     auto* option = qobject_cast<QRadioButton*>(control);
+    // A spin box's own line edit is the spin box's stop.
+    if (qobject_cast<QAbstractSpinBox*>(control->parentWidget())) continue;
     if ((control->focusPolicy() & Qt::TabFocus) && control->isVisibleTo(panel->window()) &&
         control->isEnabled() && (!option || option->isChecked()))
       names << control->objectName();

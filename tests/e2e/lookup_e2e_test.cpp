@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -254,6 +255,77 @@ TEST_F(LookupWindowTest, AFailedLookupIsOneQuietLineAndNothingModal) {
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_TRUE(dialogs.choices.empty());
   EXPECT_EQ(C().txtCDArtist->text(), "Unknown Artist");
+}
+
+// The attached picture's bytes as FFmpeg finds them; empty when there is none.
+QByteArray PictureOf(const QString& path, const QString& scratch) {
+  QFile::remove(scratch);
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg",
+               {"-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-f", "data", scratch});
+  if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return {};
+  QFile file(scratch);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The window's rip: gains, the release's id and the cover in every file, cover.jpg in the album's
+// folder, the log's lines; the format panel's ReplayGain box, saved by Apply, turns the gains off.
+TEST_F(LookupWindowTest, ARipCarriesGainsIdsAndCoverUntilReplayGainIsTurnedOff) {
+  m_releases = {Release("Harbour Lights", "GB", "")};
+  m_cover = {200, CoverJpeg(), "image/jpeg"};
+  const QString scratch = QString::fromStdString(dir.File("picture.bin"));
+  const struct {
+    const char* name;
+    bool replayGain;
+  } cases[] = {{"ReplayGain on, as by default", true}, {"ReplayGain off and saved", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenWindow();
+    EXPECT_TRUE(C().chkReplayGain->isChecked());  // the saved setting, or the default
+    EXPECT_EQ(C().chkReplayGain->text(), "ReplayGain");
+    ASSERT_TRUE(WaitUntil([this] {
+      return Titles() == QStringList{"Pier", "Lantern", "Ebb Tide"} &&
+             SkinProperty("coverImage", "visible").toBool();
+    }));
+    if (!c.replayGain) {
+      C().chkReplayGain->setChecked(false);
+      Command("IDC_FS_Apply");
+      EXPECT_EQ(settings::CRegister().REGGetSetting(reg::HKEY_LOCAL_MACHINE, settings::kSettingsKey,
+                                                    settings::kReplayGainValue, {}),
+                settings::FlagText(false));
+    }
+    const QString out = QString::fromStdString(dir.File(c.replayGain ? "Ripped" : "Ripped again"));
+    C().txtExtractPath->setText(out);
+    C().optExtractMode[FormatIndex(OutputFormat::Flac)]->setChecked(true);
+    C().txtFileNames->setText("{albumartist}/{album}/{nn} - {title}");
+    for (int row : {0, 1}) C().lsTracks->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    Command("IDC_FS_ExtractBtn");
+
+    const QString album = out + "/The Quays/Harbour Lights";
+    for (const char* name : {"01 - Pier.flac", "02 - Lantern.flac"}) {
+      SCOPED_TRACE(name);
+      const QString file = album + "/" + name;
+      const auto tags = qm::test::ProbeMedia(file).tags;
+      EXPECT_EQ(tags.value("musicbrainz_albumid"), m_releases[0].id);
+      EXPECT_EQ(tags.value("musicbrainz_discid").size(), 28);
+      EXPECT_EQ(tags.contains("replaygain_track_gain"), c.replayGain);
+      EXPECT_EQ(tags.contains("replaygain_album_gain"), c.replayGain);
+      EXPECT_EQ(PictureOf(file, scratch), m_cover.body);
+    }
+    QFile cover(album + "/cover.jpg");
+    ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cover.readAll(), m_cover.body);
+    QFile log(out + "/Quillmere rip.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("MusicBrainz release: " + m_releases[0].id)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Cover: ")) << text.toStdString();
+    EXPECT_EQ(text.contains("(over tracks 1, 2 of 3 only: a partial rip)"), c.replayGain)
+        << text.toStdString();
+    CloseWindow();
+  }
+  OpenWindow();  // the saved box comes back unticked
+  EXPECT_FALSE(C().chkReplayGain->isChecked());
 }
 
 }  // namespace

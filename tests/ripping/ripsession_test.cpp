@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "extraction.h"
 #include "paralleltracks.h"
@@ -29,15 +30,25 @@ class SessionHost : public RipContext {
   bool RowChecked(int) override { return true; }
   int32_t RowTrackIndex(int row) override { return m_tracks[row]; }
   bool CancelRequested() override { return false; }
-  // The track's first block is in its file: the stop comes now, and the reader, held in the
-  // track's next block, goes on to see it.
+  // The track's first block is in its file and every track before it is done (with two at once
+  // the one before may still be encoding what was read of it): the stop comes now, and the
+  // reader, held in the track's next block, goes on to see it.
   void TrackStarting(int number) override {
     if (number != stopAt) return;
-    session->Stop();
-    gate->Open();
+    m_stopPending = true;
+    StopOnceEarlierTracksAreDone();
   }
   void TrackFinished(int number, const TrackOutcome& outcome) override {
     finished.emplace_back(number, outcome.result);
+    StopOnceEarlierTracksAreDone();
+  }
+  void StopOnceEarlierTracksAreDone() {
+    const auto earlier = std::count_if(finished.begin(), finished.end(),
+                                       [this](const auto& f) { return f.first < stopAt; });
+    if (!m_stopPending || earlier < stopAt - 1) return;
+    m_stopPending = false;
+    session->Stop();
+    gate->Open();
   }
 
   int stopAt = 0;
@@ -49,6 +60,7 @@ class SessionHost : public RipContext {
   MainState& m_state;
   QString m_folder;
   std::vector<int32_t> m_tracks;
+  bool m_stopPending = false;
 };
 
 struct SessionRun {

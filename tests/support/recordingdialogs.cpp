@@ -8,11 +8,24 @@ DlgAnswer RecordingDialogService::MessageBox(QWidget* owner, const QString& text
   return MessageBoxWithDetails(owner, text, caption, icon, buttons, {});
 }
 
+DlgAnswer RecordingDialogService::MessageBoxWithAction(QWidget*, const QString& text,
+                                                       const QString& caption, DlgIcon icon,
+                                                       const QString& details,
+                                                       const QString& action) {
+  boxes.push_back(
+      {text, caption.isEmpty() ? kAppTitle : caption, icon, DlgButtons::Ok, details, action});
+  if (onBox) onBox(boxes.back());
+  if (answers.empty()) return DlgAnswer::Ok;
+  const DlgAnswer answer = answers.front();
+  answers.pop_front();
+  return answer == DlgAnswer::Yes ? DlgAnswer::Yes : DlgAnswer::Ok;
+}
+
 DlgAnswer RecordingDialogService::MessageBoxWithDetails(QWidget*, const QString& text,
                                                         const QString& caption, DlgIcon icon,
                                                         DlgButtons buttons,
                                                         const QString& details) {
-  boxes.push_back({text, caption.isEmpty() ? kAppTitle : caption, icon, buttons, details});
+  boxes.push_back({text, caption.isEmpty() ? kAppTitle : caption, icon, buttons, details, {}});
   if (onBox) onBox(boxes.back());
   if (buttons == DlgButtons::Ok) return DlgAnswer::Ok;
   if (answers.empty()) return DlgAnswer::Yes;

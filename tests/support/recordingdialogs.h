@@ -20,12 +20,17 @@ class RecordingDialogService : public DialogService {
     DlgIcon icon;
     DlgButtons buttons;
     QString details;  // the text behind the details button, if any
+    QString action;   // the name of the button beside OK, if any
   };
   DlgAnswer MessageBox(QWidget* owner, const QString& text, const QString& caption, DlgIcon icon,
                        DlgButtons buttons) override;
   DlgAnswer MessageBoxWithDetails(QWidget* owner, const QString& text, const QString& caption,
                                   DlgIcon icon, DlgButtons buttons,
                                   const QString& details) override;
+  // Takes the next queued answer (Yes: the action), Ok when none is queued.
+  DlgAnswer MessageBoxWithAction(QWidget* owner, const QString& text, const QString& caption,
+                                 DlgIcon icon, const QString& details,
+                                 const QString& action) override;
   QString ChooseFolder(QWidget* owner, const QString& prompt, const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
   int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;

@@ -23,6 +23,7 @@ void SetTestEnvironment() {
   SetUnlessSet("QUILLMERE_MUSICBRAINZ_URL", kClosedPort);
   SetUnlessSet("QUILLMERE_GNUDB_URL", kClosedPort);
   SetUnlessSet("QUILLMERE_COVERART_URL", kClosedPort);
+  SetUnlessSet("QUILLMERE_CTDB_URL", kClosedPort);
   setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
   setenv("DBUS_SYSTEM_BUS_ADDRESS", kNoBus, 1);
 }

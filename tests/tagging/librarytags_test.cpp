@@ -356,3 +356,46 @@ TEST(LibraryTags, AWmaFileWithNothingToAddIsNotTouched) {
 
 }  // namespace
 }  // namespace qm::tagging
+
+namespace qm::tagging {
+namespace {
+
+// The file size the ASF File Properties object states (an ASF reader trusts it for the duration).
+quint64 StatedAsfSize(const QByteArray& file) {
+  const QByteArray properties = QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
+  const qsizetype at = file.indexOf(properties);
+  if (at < 0 || at + 48 > file.size()) return 0;
+  quint64 size = 0;
+  for (int i = 7; i >= 0; --i) size = size << 8 | quint8(file[at + 40 + i]);
+  return size;
+}
+
+// The header grows by the fields and the picture; the size it states grows with it.
+TEST(LibraryTags, AWmaFileStatesItsOwnSizeAfterItsHeaderGrew) {
+  const struct {
+    const char* name;
+    std::shared_ptr<const CoverImage> cover;
+  } cases[] = {{"fields only", nullptr}, {"fields and a cover", Cover("JPEG")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qm::test::TempDir dir;
+    const QString path = Path(dir, "t.wma");
+    const HWMENCODE encoder =
+        BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, 24000, path.toUtf8().constData());
+    ASSERT_NE(encoder, 0u);
+    const std::vector<uint8_t> pcm = encoders::test::TrackPcm(2.0);
+    ASSERT_TRUE(BASS_WMA_EncodeWrite(encoder, pcm.data(), DWORD(pcm.size())));
+    BASS_WMA_EncodeClose(encoder);
+    QString error;
+    ASSERT_TRUE(WriteTags(path, path, ReleaseDisc(), 2, Facts(c.cover), &error))
+        << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(StatedAsfSize(bytes), quint64(bytes.size()));
+    EXPECT_NEAR(qm::test::ProbeMedia(path).duration, 2.0, 0.1);
+  }
+}
+
+}  // namespace
+}  // namespace qm::tagging

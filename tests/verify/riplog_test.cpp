@@ -199,7 +199,9 @@ TEST_F(RipLogFiles, LogCarriesTheTocPregapsIdsEncoderAndReads) {
   };
   for (const char* expected : lines)
     EXPECT_TRUE(log.contains(QString::fromUtf8(expected))) << expected << "\n" << log.toStdString();
-  EXPECT_EQ(log.count("Pre-emphasis:"), 1);
+  // Every track says whether it has pre-emphasis.
+  EXPECT_EQ(log.count("Pre-emphasis:    yes\n"), 1);
+  EXPECT_EQ(log.count("Pre-emphasis:    no\n"), int(m_report.tracks.size()) - 1);
   EXPECT_EQ(log.count("Pregap:"), 1);
   EXPECT_EQ(qm::verify::CheckLogChecksum(log.toUtf8()), qm::verify::LogChecksum::Holds);
 }

@@ -47,6 +47,8 @@ std::vector<RippedTrack> Kinds() {
   a.accurateRip = {ArStatus::Accurate, 12, 3, 12, 2, 0, {}};
   a.pregapSectors = 33;
   a.testCrc32 = 0x12345678;
+  a.reads = 4;
+  a.readsAgreed = false;
   RippedTrack b = Track(2, 2);
   b.accurateRip = {ArStatus::Accurate, 9, 9, 0, 1, 0, {}};
   RippedTrack c = Track(3, 3);
@@ -54,6 +56,8 @@ std::vector<RippedTrack> Kinds() {
   RippedTrack d = Track(4, 4);
   d.accurateRip = {ArStatus::NotAccurate, 20, 0, 0, 0, 0, {}};
   d.suspicious = 3;
+  d.reads = 2;
+  d.suspiciousSectors = {10, 80, 4512};
   RippedTrack e = Track(5, 5);
   e.accurateRip.status = ArStatus::NotInDatabase;
   e.reRipped = QStringLiteral("2026-12-01T08:00:00Z");
@@ -86,6 +90,10 @@ void ExpectSame(const RippedTrack& got, const RippedTrack& want) {
   EXPECT_EQ(got.written, want.written);
   EXPECT_EQ(got.problem, want.problem);
   EXPECT_EQ(got.suspicious, want.suspicious);
+  EXPECT_EQ(got.reads, want.reads);
+  EXPECT_EQ(got.readsAgreed, want.readsAgreed);
+  EXPECT_EQ(got.suspiciousSectors, want.suspiciousSectors);
+  EXPECT_EQ(qm::verify::Suspicious(got), qm::verify::Suspicious(want));
   EXPECT_EQ(got.reRipped, want.reRipped);
 }
 

@@ -59,23 +59,30 @@ std::unique_lock<std::recursive_mutex> LockCdio() {
   return std::unique_lock(mutex);
 }
 
+// Outside the scopes that want messages libcdio says nothing: its level and handler are
+// process-wide, and the lock keeps two threads' messages apart anyway.
 void InstallCdioLogHandler() {
   static std::once_flag once;
   std::call_once(once, [] {
     const auto lock = LockCdio();
     cdio_log_set_handler(KeepCdioMessage);
-    // A refused image's reason may come from an information message (a TOC's parse errors).
-    cdio_loglevel_default = CDIO_LOG_INFO;
+    cdio_loglevel_default = CDIO_LOG_ASSERT;
   });
 }
 
 CdioMessages::CdioMessages() : m_previous(t_firstMessage) {
   InstallCdioLogHandler();
   t_firstMessage = &m_first;
+  // A refused image's reason may come from an information message (a TOC's parse errors).
+  const auto lock = LockCdio();
+  m_previousLevel = cdio_loglevel_default;
+  cdio_loglevel_default = CDIO_LOG_INFO;
 }
 
 CdioMessages::~CdioMessages() {
   t_firstMessage = m_previous;
+  const auto lock = LockCdio();
+  cdio_loglevel_default = m_previousLevel;
 }
 
 bool ReadCdioToc(CdIo_t* cdio, std::vector<TrackEntry>* tracks, int* error, std::string* why) {

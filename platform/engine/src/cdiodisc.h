@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cdio/cdio.h>
+#include <cdio/logging.h>
 
 #include <memory>
 #include <mutex>
@@ -43,6 +44,7 @@ class CdioMessages {
  private:
   std::string m_first;
   std::string* m_previous;
+  cdio_log_level_t m_previousLevel;
 };
 
 // The functions below are called with LockCdio held.

@@ -5,9 +5,9 @@
 
 #include "encodercommand.h"
 
-namespace qm::cli {
+namespace qm::ripping {
 
-QString DescribeEncoder(const ripping::RipFormat& f) {
+QString DescribeEncoder(const RipFormat& f) {
   if (!f.format) return {};
   const int rate = f.bitrate.value_or(0);
   switch (*f.format) {
@@ -27,11 +27,11 @@ QString DescribeEncoder(const ripping::RipFormat& f) {
     case OutputFormat::Mp3:
     case OutputFormat::Ogg: break;
   }
-  const std::optional<ripping::EncoderCode> code = ripping::EncoderFor(*f.format, f.cbr);
+  const std::optional<EncoderCode> code = EncoderFor(*f.format, f.cbr);
   if (!code) return {};
   // The external program is not started for its version: a broken or stuck one would hold up
   // every rip, and the command line is what the files were made with.
-  const QStringList args = ripping::EncoderArguments(*code, rate, QStringLiteral("FILE"));
+  const QStringList args = EncoderArguments(*code, rate, QStringLiteral("FILE"));
   if (args.isEmpty()) return {};
   const QString name =
       *f.format == OutputFormat::Ogg ? QStringLiteral("OGG") : QStringLiteral("MP3");
@@ -39,4 +39,4 @@ QString DescribeEncoder(const ripping::RipFormat& f) {
       .arg(name, args.join(QLatin1Char(' ')), args.first());
 }
 
-}  // namespace qm::cli
+}  // namespace qm::ripping

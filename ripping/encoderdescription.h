@@ -6,8 +6,8 @@
 
 #include "ripcontext.h"
 
-namespace qm::cli {
+namespace qm::ripping {
 
-QString DescribeEncoder(const ripping::RipFormat& format);
+QString DescribeEncoder(const RipFormat& format);
 
-}  // namespace qm::cli
+}  // namespace qm::ripping

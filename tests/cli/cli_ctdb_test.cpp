@@ -1,0 +1,277 @@
+// quillmere-rip's check of the whole disc against the CUETools database served on 127.0.0.1:
+// each kind of answer in the JSON report, the summary and the log's own section, the tracks the
+// database confirms where AccurateRip knows nothing, nothing sent with lookups off or for a part
+// of the disc, the parity kept beside the rip, and a damaged sector on the simulated drive that
+// --repair corrects.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "clitest.h"
+#include "disccrc.h"
+#include "fakehttpserver.h"
+#include "parityencoder.h"
+#include "parityfile.h"
+
+namespace qm::test {
+namespace {
+
+// Three tracks of 2, 1 and 2 seconds (375 sectors); sector 160 is the second track's tenth.
+constexpr char kToc[] = "0:150:225:375";
+
+enum class Answer { Match, Empty, Malformed };
+
+class CliCtdb : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    m_cue = Image("disc", AudioDisc({2, 1, 2}));
+    // AccurateRip knows no disc there; the disc lookups find nothing either.
+    m_env.insert("QUILLMERE_ACCURATERIP_URL", m_server.BaseUrl() + "/ar");
+    m_env.insert("QUILLMERE_CTDB_URL", m_server.BaseUrl() + "/ctdb");
+  }
+
+  std::vector<uint8_t> DiscPcm() const {
+    std::vector<uint8_t> all;
+    for (size_t t = 0; t < 3; ++t) {
+      const std::vector<uint8_t> pcm = ExpectedTrackPcm(m_disc, t);
+      all.insert(all.end(), pcm.begin(), pcm.end());
+    }
+    return all;
+  }
+  ctdb::Layout DiscLayout() const {
+    return ctdb::Layout::ForSamples(DiscPcm().size() / 4, nullptr).value();
+  }
+  uint32_t DiscCrc() const {
+    ctdb::DiscCrc crc(DiscLayout());
+    const std::vector<uint8_t> pcm = DiscPcm();
+    crc.Add(pcm.data(), pcm.size());
+    return crc.Crc(0).value();
+  }
+  QByteArray ParityFile() const {
+    ctdb::ParityEncoder parity(DiscLayout());
+    const std::vector<uint8_t> pcm = DiscPcm();
+    parity.Add(pcm.data(), pcm.size());
+    return ctdb::ParityFileBytes(parity.Bytes(), DiscCrc());
+  }
+
+  HttpResponse Lookup() const {
+    switch (m_answer) {
+      case Answer::Match:
+        return {200,
+                QStringLiteral("<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\"><entry "
+                               "confidence=\"4\" crc32=\"%1\" hasparity=\"/ctdb/parity/1\" "
+                               "id=\"1\" npar=\"8\" parity=\"\" stride=\"5880\" toc=\"%2\"/>"
+                               "</ctdb>")
+                    .arg(DiscCrc(), 8, 16, QLatin1Char('0'))
+                    .arg(QLatin1String(kToc))
+                    .toUtf8(),
+                "text/xml"};
+      case Answer::Empty: return {200, "<ctdb/>", "text/xml"};
+      case Answer::Malformed: return {200, "<ctdb><entry crc32=", "text/xml"};
+    }
+    return {500, "no"};
+  }
+
+  int LookupCount() const {
+    int count = 0;
+    for (const HttpRequest& r : m_server.Requests())
+      if (r.Path() == "/ctdb/lookup2.php") ++count;
+    return count;
+  }
+
+  RunResult Rip(const QString& drive, const QStringList& extra) {
+    return Exec(QStringList{"rip", "-d", drive, "-f", "wav", "-o", m_out, "--json"} + extra);
+  }
+
+  QString Log() const {
+    QFile file(Out("Quillmere rip.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  QString m_cue;
+  Answer m_answer = Answer::Match;
+  FakeHttpServer m_server{[this](const HttpRequest& r) {
+    if (r.Path() == "/ctdb/lookup2.php") return Lookup();
+    if (r.target == "/ctdb/parity/1")
+      return HttpResponse{200, ParityFile(), "application/octet-stream"};
+    return HttpResponse{404, "Not Found"};
+  }};
+};
+
+struct VerdictCase {
+  const char* name;
+  Answer answer;
+  QStringList extra;
+  const char* status;  // the JSON's ctdb.status
+  int entries;
+  bool confirmed;      // every track confirmed by CTDB
+  const char* logged;  // a part of the log's CTDB section
+  int lookups;         // requests of the database's lookup
+  bool kept;           // the parity file beside the rip
+};
+
+TEST_F(CliCtdb, EachAnswerGivesItsVerdictInTheReportAndLog) {
+  const VerdictCase cases[] = {
+      {"a served entry that matches",
+       Answer::Match,
+       {},
+       "accurate",
+       1,
+       true,
+       "  Result:          CTDB: accurately ripped (confidence 4)\n",
+       1,
+       false},
+      {"an entry of a pressing at another offset",
+       Answer::Match,
+       {"--offset", "30"},
+       "accurate",
+       1,
+       true,
+       "  Pressing offset: ",
+       1,
+       false},
+      {"not in database",
+       Answer::Empty,
+       {},
+       "not_in_database",
+       0,
+       false,
+       "  Result:          CTDB: not in database\n",
+       1,
+       false},
+      {"a malformed answer",
+       Answer::Malformed,
+       {},
+       "not_verified",
+       0,
+       false,
+       "  Result:          CTDB: not verified: ",
+       1,
+       false},
+      {"lookups off",
+       Answer::Match,
+       {"--no-lookup"},
+       "not_verified",
+       0,
+       false,
+       "  Result:          CTDB: not verified: ",
+       0,
+       false},
+      {"a part of the disc",
+       Answer::Match,
+       {"-t", "2"},
+       "not_verified",
+       0,
+       false,
+       "CTDB: not verified: not every track of the disc was ripped",
+       0,
+       false},
+      {"the parity kept",
+       Answer::Match,
+       {"--keep-parity"},
+       "accurate",
+       1,
+       true,
+       "CTDB: accurately ripped",
+       1,
+       true},
+  };
+  for (const VerdictCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(m_out).removeRecursively();
+    m_answer = c.answer;
+    const int before = m_server.RequestCount();
+    const int lookupsBefore = LookupCount();
+    const RunResult run = Rip(m_cue, c.extra);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonObject ctdb = root["ctdb"].toObject();
+    EXPECT_EQ(ctdb["status"].toString(), QLatin1String(c.status)) << run.out.toStdString();
+    EXPECT_EQ(ctdb["entries"].toInt(), c.entries);
+    EXPECT_EQ(ctdb["differing_samples"].toInt(), 0);
+    EXPECT_EQ(ctdb["confidence"].toInt(), c.status == QLatin1String("accurate") ? 4 : 0);
+    for (const QJsonValue& track : root["tracks"].toArray()) {
+      EXPECT_EQ(track["accuraterip"]["status"].toString(),
+                c.extra.contains("--no-lookup") ? "not_verified" : "not_in_database");
+      EXPECT_EQ(track["confirmed_by_ctdb"].toBool(), c.confirmed);
+    }
+    EXPECT_EQ(root["summary"].toString().contains("confirmed by CTDB"), c.confirmed)
+        << root["summary"].toString().toStdString();
+    EXPECT_NE(run.err.indexOf(QStringLiteral("CTDB: ")), -1);
+    const QString log = Log();
+    EXPECT_NE(log.indexOf(QLatin1String("\nCTDB\n  TOC id:          ")), -1) << log.toStdString();
+    EXPECT_NE(log.indexOf(QLatin1String(c.logged)), -1) << log.toStdString();
+    EXPECT_EQ(log.contains(QLatin1String("  CTDB:            confirmed by CTDB\n")), c.confirmed);
+    EXPECT_EQ(LookupCount() - lookupsBefore, c.lookups);
+    if (c.extra.contains("--no-lookup")) {
+      EXPECT_EQ(m_server.RequestCount(), before) << "nothing is sent with lookups off";
+    }
+    QFile kept(Out(QString::fromLatin1(ctdb::kKeptParityName)));
+    ASSERT_EQ(kept.exists(), c.kept);
+    if (c.kept) {
+      ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(kept.readAll() == ParityFile());
+    }
+  }
+}
+
+// Stereo samples in which two PCM runs of the same length differ.
+int DifferingSamples(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int count = 0;
+  for (size_t i = 0; i + 4 <= std::min(a.size(), b.size()); i += 4)
+    count += !std::equal(a.begin() + long(i), a.begin() + long(i + 4), b.begin() + long(i));
+  return count;
+}
+
+struct DamageCase {
+  const char* name;
+  QStringList extra;
+  bool repaired;       // the files are the disc's afterwards
+  const char* said;    // a part of standard error
+  const char* logged;  // a part of the log; %1 is the count of differing samples
+};
+
+TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
+  const DamageCase cases[] = {
+      {"no repair asked, nor parity kept of a damaged rip",
+       {"--keep-parity"},
+       false,
+       "parity not kept: the rip differs",
+       "  Result:          CTDB: differs in %1 samples, can be repaired\n"},
+      {"--repair",
+       {"--repair"},
+       true,
+       "Track 2: ",
+       "  Repaired:        Track 2: %1 samples corrected (0:00.10 to 0:00.10)\n"},
+  };
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(m_out).removeRecursively();
+    const RunResult run = Rip(QStringLiteral("/dev/quillmere-simulated"), c.extra);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(root["ctdb"]["status"].toString(), "repairable") << run.out.toStdString();
+    const int differing = root["ctdb"]["differing_samples"].toInt();
+    EXPECT_GT(differing, 0);
+    EXPECT_EQ(root["ctdb"]["repaired"].toBool(), c.repaired);
+    EXPECT_NE(run.err.indexOf(QLatin1String(c.said)), -1) << run.err.toStdString();
+    EXPECT_NE(Log().indexOf(QString::fromLatin1(c.logged).arg(differing)), -1)
+        << Log().toStdString();
+    for (int t = 0; t < 3; ++t) {
+      SCOPED_TRACE("track " + std::to_string(t + 1));
+      const int wrong = DifferingSamples(WaveData(Out(QStringLiteral("TRACK%1.WAV").arg(t + 1))),
+                                         ExpectedTrackPcm(m_disc, size_t(t)));
+      EXPECT_EQ(wrong, t == 1 && !c.repaired ? differing : 0);
+      // Untouched tracks match the database's copy whether or not the damaged one was repaired.
+      EXPECT_EQ(root["tracks"][t]["confirmed_by_ctdb"].toBool(), c.repaired || t != 1);
+    }
+    EXPECT_EQ(QDir(m_out).entryList({"*.damaged", "*.tmp*", ".*"}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_FALSE(QFile::exists(Out(QString::fromLatin1(ctdb::kKeptParityName))));
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
