@@ -134,18 +134,18 @@ void AddHiddenTrack(RipContext& ctx) {
     ctx.disc.tracks.append(hidden);
     return;
   }
+}
 
-  // Whether the format's files get tags in this job (and so gains).
-  bool TakesTags(RipContext & ctx, const RipFormat& format) {
-    if (!format.format || *format.format == OutputFormat::Wav) return false;
-    return *format.format == OutputFormat::Wma ? ctx.WmaTagsEnabled() : ctx.TagsEnabled();
-  }
+// Whether the format's files get tags in this job (and so gains).
+bool TakesTags(RipContext& ctx, const RipFormat& format) {
+  if (!format.format || *format.format == OutputFormat::Wav) return false;
+  return *format.format == OutputFormat::Wma ? ctx.WmaTagsEnabled() : ctx.TagsEnabled();
+}
 
-  // The track's AccurateRip result for its tags; empty when the database was not asked.
-  QString AccurateRipTag(const verify::ArTrackResult& result) {
-    return result.status == verify::ArStatus::NotVerified ? QString()
-                                                          : verify::ArStatusText(result);
-  }
+// The track's AccurateRip result for its tags; empty when the database was not asked.
+QString AccurateRipTag(const verify::ArTrackResult& result) {
+  return result.status == verify::ArStatus::NotVerified ? QString() : verify::ArStatusText(result);
+}
 
 }  // namespace
 
