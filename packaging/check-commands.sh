@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that quillmere-rip's man page and bash completion know every command the program's own
 # --help lists (and every command under "offset"), so that a command added later is documented
-# and completed. Usage: check-commands.sh <quillmere-rip> <man page, roff or .gz> <completion>
+# and completed. Here-strings, not pipes, feed grep -q: with pipefail, a writer cut off by an
+# early grep would fail the check now and then.
+# Usage: check-commands.sh <quillmere-rip> <man page, roff or .gz> <completion>
 set -euo pipefail
 prog=$1 page=$2 completion=$3
 
@@ -23,18 +25,18 @@ for cmd in $top; do
     subs=$(commands offset)
     [ -n "$subs" ] || { echo "quillmere-rip offset --help lists no commands"; failed=1; }
     for sub in $subs; do
-      printf '%s\n' "$man_text" | grep -qx "\.SS offset $sub" ||
+      grep -qx "\.SS offset $sub" <<< "$man_text" ||
         { echo "the man page has no section for: offset $sub"; failed=1; }
-      printf '%s\n' "$words" | grep -qx "$sub" ||
+      grep -qx "$sub" <<< "$words" ||
         { echo "the completion does not offer: offset $sub"; failed=1; }
     done
     continue
   fi
-  printf '%s\n' "$man_text" | grep -qx "\.SS $cmd" ||
+  grep -qx "\.SS $cmd" <<< "$man_text" ||
     { echo "the man page has no section for: $cmd"; failed=1; }
-  printf '%s\n' "$man_text" | grep -q "^\.B quillmere-rip $cmd" ||
+  grep -q "^\.B quillmere-rip $cmd" <<< "$man_text" ||
     { echo "the man page's synopsis lacks: $cmd"; failed=1; }
-  printf '%s\n' "$words" | grep -qx "$cmd" || { echo "the completion does not offer: $cmd"; failed=1; }
+  grep -qx "$cmd" <<< "$words" || { echo "the completion does not offer: $cmd"; failed=1; }
 done
 [ $failed -eq 0 ] && echo "man page and completion know every command: $(echo $top)"
 exit $failed

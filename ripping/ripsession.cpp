@@ -170,8 +170,9 @@ JobSummary RipSession::Run() {
   }();
   if (!stopped && PlanTracks(plan, summary)) RunTracks(plan, summary);
   if (m_options.library)
-    m_options.library->JobEnded({m_ctx.disc, m_ctx.TagsEnabled(), m_ctx.WmaTagsEnabled(),
-                                 m_ctx.proof, m_ctx.ExtractFolder(), m_ctx.NameTemplate()});
+    m_options.library->JobEnded({plan.setup.tags ? *plan.setup.tags : m_ctx.disc,
+                                 m_ctx.TagsEnabled(), m_ctx.WmaTagsEnabled(), m_ctx.proof,
+                                 m_ctx.ExtractFolder(), m_ctx.NameTemplate()});
   if (m_ctx.proof) summary.logPath = m_ctx.proof->WriteFiles(&summary.notWritten);
   return summary;
 }
@@ -183,7 +184,13 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
   BeginJob(ctx);
   AddHiddenTrack(ctx);
   plan.format = ctx.Format();
-  if (m_options.library) m_options.library->JobStarting(ctx.disc);
+  const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
+  // What the tags say of the disc, in the files and when the job ends: the pre-emphasis flag too.
+  metadata::DiscMetadata tagged = ctx.disc;
+  for (int32_t index : PreEmphasisedTracks(drive))
+    for (metadata::TrackMetadata& track : tagged.tracks)
+      if (track.number == index + 1) track.preEmphasis = true;
+  if (m_options.library) m_options.library->JobStarting(tagged);
   ReportMissingParts(ctx, plan.format);
   const QString missing = MissingProgram(plan.format);
   if (!MakeSinkFactory({plan.format, {}, {}}, &plan.unwritable))
@@ -192,14 +199,7 @@ bool RipSession::PlanTracks(Plan& plan, JobSummary& summary) {
     plan.unwritable = QStringLiteral("The encoder program \"%1\" was not found (package %2)")
                           .arg(missing, EncoderPackage(missing));
   plan.setup.format = plan.format;
-  const auto drive = static_cast<DWORD>(ctx.State().CurrentDrive);
-  if (ctx.TagsEnabled()) {
-    auto tags = std::make_shared<metadata::DiscMetadata>(ctx.disc);
-    for (int32_t index : PreEmphasisedTracks(drive))
-      for (metadata::TrackMetadata& track : tags->tracks)
-        if (track.number == index + 1) track.preEmphasis = true;
-    plan.setup.tags = std::move(tags);
-  }
+  if (ctx.TagsEnabled()) plan.setup.tags = std::make_shared<metadata::DiscMetadata>(tagged);
   for (int row = 0; row < ctx.RowCount(); ++row) {
     if (!ctx.RowChecked(row)) continue;
     const int32_t index = ctx.RowTrackIndex(row);
