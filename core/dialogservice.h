@@ -11,6 +11,8 @@ class QWidget;
 
 namespace qm {
 
+class ChoicePictures;
+
 enum class DlgIcon { None, Information, Exclamation, Critical, Question };
 enum class DlgButtons { Ok, YesNo };
 enum class DlgAnswer { Ok, Yes, No };
@@ -47,6 +49,13 @@ class DialogService {
   virtual bool OpenUrl(const QUrl& url) = 0;
   // A small chooser of one entry of `items`: its position, or -1 when the user cancelled.
   virtual int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) = 0;
+  // The same chooser with each entry's picture beside it, filled in as the pictures come while
+  // it is open; services that show no pictures show the plain chooser.
+  virtual int ChooseItemWithPictures(QWidget* owner, const QString& prompt,
+                                     const QStringList& items, const ChoicePictures& pictures) {
+    (void)pictures;
+    return ChooseItem(owner, prompt, items);
+  }
 };
 
 // The service in use: the one installed, else the program's default, else one that logs each

@@ -1,13 +1,17 @@
 #include "qtdialogservice.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
+#include "choicepictures.h"
 #include "screenfit.h"
 
 namespace qm {
@@ -15,6 +19,8 @@ namespace {
 
 // The folder chooser opens at least this large, as far as the screen allows.
 constexpr QSize kFolderChooserSize(620, 430);
+// A picture beside a chooser's entry: large enough to tell one cover from another.
+constexpr QSize kChoicePictureSize(48, 48);
 
 QMessageBox::Icon ToQtIcon(DlgIcon icon) {
   switch (icon) {
@@ -83,6 +89,17 @@ bool QtDialogService::OpenUrl(const QUrl& url) {
 }
 
 int QtDialogService::ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) {
+  return Choose(owner, prompt, items, nullptr);
+}
+
+int QtDialogService::ChooseItemWithPictures(QWidget* owner, const QString& prompt,
+                                            const QStringList& items,
+                                            const ChoicePictures& pictures) {
+  return Choose(owner, prompt, items, &pictures);
+}
+
+int QtDialogService::Choose(QWidget* owner, const QString& prompt, const QStringList& items,
+                            const ChoicePictures* pictures) {
   QInputDialog dialog(owner);
   dialog.setWindowTitle(kAppTitle);
   dialog.setLabelText(prompt);
@@ -90,8 +107,29 @@ int QtDialogService::ChooseItem(QWidget* owner, const QString& prompt, const QSt
   dialog.setComboBoxEditable(false);
   if (!items.isEmpty()) dialog.setTextValue(items.constFirst());
   FixDialogSize(dialog, {});
+  if (pictures) ShowPictures(dialog, *pictures);
   if (dialog.exec() != QDialog::Accepted) return -1;
   return static_cast<int>(items.indexOf(dialog.textValue()));
+}
+
+void QtDialogService::ShowPictures(QDialog& dialog, const ChoicePictures& pictures) {
+  auto* box = dialog.findChild<QComboBox*>();
+  if (!box) return;
+  const auto show = [dialog = &dialog, box, pictures = &pictures](int item) {
+    if (item < 0 || item >= box->count()) return;
+    QImage image;
+    // A picture Qt cannot read leaves the entry without one.
+    if (!image.loadFromData(pictures->Picture(item))) return;
+    box->setIconSize(kChoicePictureSize);
+    box->setItemIcon(item, QPixmap::fromImage(image.scaled(kChoicePictureSize, Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation)));
+    // The entries grow by the picture: the dialog grows with them rather than cut their texts.
+    dialog->setMinimumSize(0, 0);
+    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    FixDialogSize(*dialog, dialog->size());
+  };
+  for (int item = 0; item < box->count(); ++item) show(item);
+  QObject::connect(&pictures, &ChoicePictures::PictureChanged, &dialog, show);
 }
 
 void UseQtDialogs() {

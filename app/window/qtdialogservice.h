@@ -26,6 +26,13 @@ class QtDialogService : public DialogService {
   QString ChooseFolder(QWidget* owner, const QString& prompt, const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
   int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;
+  int ChooseItemWithPictures(QWidget* owner, const QString& prompt, const QStringList& items,
+                             const ChoicePictures& pictures) override;
+
+ private:
+  static int Choose(QWidget* owner, const QString& prompt, const QStringList& items,
+                    const ChoicePictures* pictures);
+  static void ShowPictures(QDialog& dialog, const ChoicePictures& pictures);
 };
 
 // Makes the Qt dialogs the program's default service.

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "cdlog.h"
+#include "choicepictures.h"
 #include "coverfetcher.h"
 #include "dialogservice.h"
 #include "lookupcache.h"
@@ -10,6 +11,7 @@
 #include "lookupservice.h"
 #include "mainstate.h"
 #include "optionspanel.h"
+#include "releasecovers.h"
 #include "tracklist.h"
 #include "trackrow.h"
 
@@ -47,7 +49,8 @@ DiscLookupView::DiscLookupView(TrackList& tracks, const OptionsPanel& options, M
       m_window(window),
       m_cacheFolder(lookupOptions.cacheFolder),
       m_service(std::make_unique<lookup::LookupService>(std::move(lookupOptions))),
-      m_covers(std::make_unique<coverart::CoverFetcher>(coverart::CoverOptionsFromEnvironment())) {
+      m_coverOptions(coverart::CoverOptionsFromEnvironment()),
+      m_covers(std::make_unique<coverart::CoverFetcher>(m_coverOptions)) {
   connect(m_service.get(), &lookup::LookupService::Finished, this, &DiscLookupView::OnFinished);
   connect(m_covers.get(), &coverart::CoverFetcher::Finished, this,
           [this](const coverart::CoverResult& result) {
@@ -120,7 +123,13 @@ void DiscLookupView::ChooseRelease() {
   if (m_releases.size() < 2) return;
   QStringList items;
   for (const lookup::Release& r : m_releases) items << lookup::DescribeRelease(r);
-  const int chosen = Dialogs().ChooseItem(m_window, kChooseReleasePrompt, items);
+  // The covers fill in while the chooser is open; closing it abandons those still coming.
+  ChoicePictures pictures;
+  std::optional<ReleaseCovers> covers;
+  if (m_options.LookupOnline()) covers.emplace(m_releases, m_coverOptions, pictures);
+  const int chosen =
+      Dialogs().ChooseItemWithPictures(m_window, kChooseReleasePrompt, items, pictures);
+  covers.reset();
   if (chosen < 0 || chosen >= m_releases.size()) return;
   m_chosen = m_releases[chosen];
   Apply(*m_chosen);

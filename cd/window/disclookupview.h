@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "coveroptions.h"
 #include "discmetadata.h"
 #include "lookupoptions.h"
 #include "release.h"
@@ -75,6 +76,7 @@ class DiscLookupView : public QObject {
   QWidget* m_window;
   QString m_cacheFolder;  // where the chosen release is remembered; empty: nowhere
   std::unique_ptr<lookup::LookupService> m_service;
+  coverart::CoverOptions m_coverOptions;
   std::unique_ptr<coverart::CoverFetcher> m_covers;  // asked only while lookups are on
   QString m_coverFile;
   metadata::DiscMetadata m_metadata;

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QImage>
 #include <QInputDialog>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
 
+#include "choicepictures.h"
 #include "discfixture.h"
 
 namespace qm::test {
@@ -81,6 +84,49 @@ TEST(QtDialogService, TheChoosersOpenAtOneSizeOnTheScreenAndAnswer) {
     EXPECT_EQ(QDir(answer).canonicalPath(), QDir(c.expected).canonicalPath())
         << answer.toStdString();
   }
+}
+
+QByteArray PngOf(QRgb colour) {
+  QImage image(120, 120, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// The release chooser shows a picture beside each entry that has one: those there when it opens
+// and those that come while it is open; an entry without one, or with bytes that are no picture,
+// stays as it was. The answer is the entry chosen, as without pictures.
+TEST(QtDialogService, TheItemChooserShowsThePicturesAsTheyCome) {
+  const QStringList releases = {QStringLiteral("First pressing"), QStringLiteral("Remaster"),
+                                QStringLiteral("Box set")};
+  QtDialogService service;
+  ChoicePictures pictures;
+  pictures.SetPicture(0, PngOf(qRgb(200, 30, 30)));
+  std::vector<bool> atOpen, later;
+  const auto icons = [](QComboBox* box) {
+    std::vector<bool> shown;
+    for (int i = 0; i < box->count(); ++i) shown.push_back(!box->itemIcon(i).isNull());
+    return shown;
+  };
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dialog->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    atOpen = icons(box);
+    pictures.SetPicture(2, PngOf(qRgb(30, 30, 200)));
+    pictures.SetPicture(1, "<html>not a picture</html>");
+    later = icons(box);
+    dialog->setTextValue(releases[2]);
+    dialog->accept();
+  });
+  EXPECT_EQ(service.ChooseItemWithPictures(nullptr, QStringLiteral("Which?"), releases, pictures),
+            2);
+  EXPECT_EQ(atOpen, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(later, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace

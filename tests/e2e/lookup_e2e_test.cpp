@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "answers.h"
+#include "choicepictures.h"
 #include "cregister.h"
 #include "disclookupview.h"
 #include "fakehttpserver.h"
@@ -23,6 +24,7 @@
 #include "outputformat.h"
 #include "settingvalues.h"
 #include "trackrow.h"
+#include "waiting.h"
 #include "windowfixture.h"
 
 namespace qm::test {
@@ -60,9 +62,11 @@ class LookupWindowTest : public WindowTest {
   bool m_silent = false;
   int m_status = 200;
   HttpResponse m_cover{404, "Not Found", "text/plain"};
+  QMap<QByteArray, HttpResponse> m_coverOf;  // by release id; the others get m_cover
   FakeHttpServer m_server{[this](const HttpRequest& r) {
     if (m_silent) return HttpResponse{200, {}, {}, true};
-    if (r.target.startsWith("/release/") && r.target.endsWith("/front-500")) return m_cover;
+    if (r.target.startsWith("/release/") && r.target.endsWith("/front-500"))
+      return m_coverOf.value(r.target.mid(9, r.target.size() - 19), m_cover);
     if (!r.Path().startsWith("/ws/2/discid/"))
       return HttpResponse{m_status, "202 No match found\r\n", "text/plain"};
     const QString discId = QString::fromLatin1(r.Path().mid(13));
@@ -195,6 +199,123 @@ TEST_F(LookupWindowTest, SeveralReleasesWaitBehindALinkAndTheChoiceIsRemembered)
   EXPECT_EQ(Titles(), (QStringList{"Pier (US)", "Lantern (US)", "Ebb Tide (US)"}));
   EXPECT_EQ(dialogs.choices.size(), 1u);
   EXPECT_EQ(LookupLine(), link);
+}
+
+// The release ids asked of the cover archive, in order.
+QStringList CoverRequests(const FakeHttpServer& server) {
+  QStringList ids;
+  for (const HttpRequest& r : server.Requests())
+    if (r.target.endsWith("/front-500")) ids << QString::fromLatin1(r.target.split('/').at(2));
+  return ids;
+}
+
+class ReleaseChooserTest : public LookupWindowTest {
+ protected:
+  ReleaseChooserTest() {
+    m_releases = {Release("Harbour Lights", "GB", ""), Release("Harbour Lights", "US", " (US)"),
+                  Release("Harbour Lights", "JP", " (JP)")};
+    for (int i = 0; i < m_releases.size(); ++i) {
+      m_releases[i].id = QStringLiteral("0b3a6e1c-0000-4000-8000-00000000010%1").arg(i);
+      m_ids << m_releases[i].id;
+    }
+  }
+  // Opens the window and waits for the first release to fill the list and the link to show.
+  void OpenWithLink() {
+    OpenWindow();
+    ASSERT_TRUE(WaitUntil([this] { return LookupLine() == ChooseReleaseLinkText(); }));
+  }
+  static QString ChooseReleaseLinkText() {
+    return QStringLiteral("3 releases match \u2013 choose");
+  }
+  QStringList m_ids;
+};
+
+// A square of one colour as a PNG, told apart from the JPEG by its bytes.
+QByteArray CoverPng() {
+  QImage image(200, 200, QImage::Format_RGB32);
+  image.fill(qRgb(20, 60, 200));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST_F(ReleaseChooserTest, TheChooserShowsEachReleasesCoverAsItComesAndAsksEachReleaseOnce) {
+  const QByteArray jpeg = CoverJpeg(), png = CoverPng();
+  m_coverOf = {{m_ids[0].toLatin1(), {200, jpeg, "image/jpeg"}},
+               {m_ids[2].toLatin1(), {200, png, "image/png"}}};  // the US release has none
+  OpenWithLink();
+  // The strip's cover of the release shown: the chooser then takes it from the cache.
+  ASSERT_TRUE(WaitUntil([this] { return SkinProperty("coverImage", "visible").toBool(); }));
+  EXPECT_EQ(CoverRequests(m_server), QStringList{m_ids[0]});
+
+  int atOpen = -1;
+  dialogs.onChoice = [&atOpen](const ChoicePictures& pictures) {
+    // The chooser opens before any cover is in: they fill it in afterwards.
+    atOpen = pictures.Count();
+    WaitWithEvents([&pictures] { return pictures.Count() == 2; }, std::chrono::seconds(15));
+  };
+  dialogs.choiceAnswers = {2};
+  emit C().lblLookup->linkActivated(QStringLiteral("choose"));
+  ASSERT_EQ(dialogs.choices.size(), 1u);
+  EXPECT_EQ(atOpen, 0);
+  EXPECT_EQ(dialogs.choices[0].pictures, (std::vector<QByteArray>{jpeg, {}, png}));
+  // The choice fills the list as without covers.
+  EXPECT_EQ(Titles(), (QStringList{"Pier (JP)", "Lantern (JP)", "Ebb Tide (JP)"}));
+  EXPECT_EQ(CoverRequests(m_server), (QStringList{m_ids[0], m_ids[1], m_ids[2]}));
+
+  // Opened again, the chooser has every answer from the cache, the archive's "none" included.
+  dialogs.onChoice = [](const ChoicePictures& pictures) {
+    WaitWithEvents([&pictures] { return pictures.Count() == 2; }, std::chrono::seconds(15));
+  };
+  dialogs.choiceAnswers = {0};
+  emit C().lblLookup->linkActivated(QStringLiteral("choose"));
+  ASSERT_EQ(dialogs.choices.size(), 2u);
+  EXPECT_EQ(dialogs.choices[1].pictures, (std::vector<QByteArray>{jpeg, {}, png}));
+  EXPECT_EQ(Titles(), (QStringList{"Pier", "Lantern", "Ebb Tide"}));
+  WaitWithEvents([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(CoverRequests(m_server).size(), 3);
+}
+
+TEST_F(ReleaseChooserTest, WithLookupsTurnedOffTheChooserAsksForNoCover) {
+  m_cover = {200, CoverJpeg(), "image/jpeg"};
+  OpenWithLink();
+  ASSERT_TRUE(WaitUntil([this] { return SkinProperty("coverImage", "visible").toBool(); }));
+  C().chkLookupOnline->setChecked(false);
+  const int before = m_server.RequestCount();
+  int atOpen = -1;
+  dialogs.onChoice = [&atOpen](const ChoicePictures& pictures) {
+    // Long enough for a fetch started here, or a cached cover, to come in.
+    WaitWithEvents([] { return false; }, std::chrono::milliseconds(300));
+    atOpen = pictures.Count();
+  };
+  dialogs.choiceAnswers = {1};
+  emit C().lblLookup->linkActivated(QStringLiteral("choose"));
+  ASSERT_EQ(dialogs.choices.size(), 1u);
+  EXPECT_EQ(atOpen, 0);
+  EXPECT_EQ(dialogs.choices[0].pictures, (std::vector<QByteArray>{{}, {}, {}}));
+  EXPECT_EQ(Titles(), (QStringList{"Pier (US)", "Lantern (US)", "Ebb Tide (US)"}));
+  EXPECT_EQ(m_server.RequestCount(), before);
+}
+
+TEST_F(ReleaseChooserTest, ACoverThatNeverComesHoldsUpNeitherTheOthersNorTheChoice) {
+  // The GB release's cover never ends; the others answer at once.
+  m_coverOf = {{m_ids[0].toLatin1(), {200, {}, {}, true}},
+               {m_ids[1].toLatin1(), {200, CoverJpeg(), "image/jpeg"}}};
+  OpenWithLink();
+  dialogs.onChoice = [this](const ChoicePictures& pictures) {
+    WaitWithEvents([&] { return pictures.Count() == 1 && CoverRequests(m_server).size() >= 3; },
+                   std::chrono::seconds(15));
+  };
+  dialogs.choiceAnswers = {1};
+  emit C().lblLookup->linkActivated(QStringLiteral("choose"));
+  ASSERT_EQ(dialogs.choices.size(), 1u);
+  EXPECT_EQ(dialogs.choices[0].pictures, (std::vector<QByteArray>{{}, CoverJpeg(), {}}));
+  EXPECT_EQ(Titles(), (QStringList{"Pier (US)", "Lantern (US)", "Ebb Tide (US)"}));
+  // The chosen release's cover, which the chooser's fetch left in the cache, shows in the strip.
+  ASSERT_TRUE(WaitUntil([this] { return SkinProperty("coverImage", "visible").toBool(); }));
+  EXPECT_TRUE(Variable("Cover").endsWith(m_ids[1] + ".jpg")) << Variable("Cover").toStdString();
 }
 
 TEST_F(LookupWindowTest, WithTheSettingOffNothingIsSent) {

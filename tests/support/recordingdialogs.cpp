@@ -1,5 +1,7 @@
 #include "recordingdialogs.h"
 
+#include "choicepictures.h"
+
 namespace qm {
 
 DlgAnswer RecordingDialogService::MessageBox(QWidget* owner, const QString& text,
@@ -50,10 +52,24 @@ bool RecordingDialogService::OpenUrl(const QUrl& url) {
 }
 
 int RecordingDialogService::ChooseItem(QWidget*, const QString& prompt, const QStringList& items) {
-  choices.push_back({prompt, items});
+  choices.push_back({prompt, items, {}});
   if (choiceAnswers.empty()) return items.isEmpty() ? -1 : 0;
   const int answer = choiceAnswers.front();
   choiceAnswers.pop_front();
+  return answer;
+}
+
+}  // namespace qm
+
+namespace qm {
+
+int RecordingDialogService::ChooseItemWithPictures(QWidget* owner, const QString& prompt,
+                                                   const QStringList& items,
+                                                   const ChoicePictures& pictures) {
+  if (onChoice) onChoice(pictures);
+  const int answer = ChooseItem(owner, prompt, items);
+  for (int item = 0; item < items.size(); ++item)
+    choices.back().pictures.push_back(pictures.Picture(item));
   return answer;
 }
 

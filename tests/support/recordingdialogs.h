@@ -34,10 +34,14 @@ class RecordingDialogService : public DialogService {
   QString ChooseFolder(QWidget* owner, const QString& prompt, const QString& startFolder) override;
   bool OpenUrl(const QUrl& url) override;
   int ChooseItem(QWidget* owner, const QString& prompt, const QStringList& items) override;
+  // Calls onChoice while the chooser is "open", then answers as ChooseItem does.
+  int ChooseItemWithPictures(QWidget* owner, const QString& prompt, const QStringList& items,
+                             const ChoicePictures& pictures) override;
 
   struct Choice {
     QString prompt;
     QStringList items;
+    std::vector<QByteArray> pictures;  // each entry's when it was answered; empty: none
   };
   std::vector<Box> boxes;
   std::vector<Choice> choices;
@@ -51,6 +55,9 @@ class RecordingDialogService : public DialogService {
   std::deque<QString> folders;
   // Called while a box is "open", before it answers; lets a test act at that moment.
   std::function<void(const Box&)> onBox;
+  // Called while a chooser with pictures is "open", before it answers: lets a test wait there
+  // for the pictures to come.
+  std::function<void(const ChoicePictures&)> onChoice;
 };
 
 }  // namespace qm
