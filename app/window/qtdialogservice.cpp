@@ -115,6 +115,8 @@ int QtDialogService::Choose(QWidget* owner, const QString& prompt, const QString
 void QtDialogService::ShowPictures(QDialog& dialog, const ChoicePictures& pictures) {
   auto* box = dialog.findChild<QComboBox*>();
   if (!box) return;
+  // The box's size follows its entries, so that one grown by a picture asks for the room.
+  box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   const auto show = [dialog = &dialog, box, pictures = &pictures](int item) {
     if (item < 0 || item >= box->count()) return;
     QImage image;

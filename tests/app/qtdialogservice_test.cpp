@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QInputDialog>
+#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
@@ -100,12 +101,16 @@ QByteArray PngOf(QRgb colour) {
 // and those that come while it is open; an entry without one, or with bytes that are no picture,
 // stays as it was. The answer is the entry chosen, as without pictures.
 TEST(QtDialogService, TheItemChooserShowsThePicturesAsTheyCome) {
-  const QStringList releases = {QStringLiteral("First pressing"), QStringLiteral("Remaster"),
-                                QStringLiteral("Box set")};
+  // Entries wider than the prompt: the box sets the dialog's width.
+  const QStringList releases = {
+      QStringLiteral("Harbour Lights - The Quays (2004, GB, Tidewater / CD), first pressing"),
+      QStringLiteral("Harbour Lights - The Quays (2011, GB, Tidewater / CD), remaster"),
+      QStringLiteral("Harbour Lights - The Quays (2019, JP, Tidewater / SHM-CD), box set")};
   QtDialogService service;
   ChoicePictures pictures;
   pictures.SetPicture(0, PngOf(qRgb(200, 30, 30)));
   std::vector<bool> atOpen, later;
+  bool fits = false;
   const auto icons = [](QComboBox* box) {
     std::vector<bool> shown;
     for (int i = 0; i < box->count(); ++i) shown.push_back(!box->itemIcon(i).isNull());
@@ -120,6 +125,8 @@ TEST(QtDialogService, TheItemChooserShowsThePicturesAsTheyCome) {
     pictures.SetPicture(2, PngOf(qRgb(30, 30, 200)));
     pictures.SetPicture(1, "<html>not a picture</html>");
     later = icons(box);
+    dialog->layout()->activate();
+    fits = box->width() >= box->sizeHint().width();
     dialog->setTextValue(releases[2]);
     dialog->accept();
   });
@@ -127,6 +134,8 @@ TEST(QtDialogService, TheItemChooserShowsThePicturesAsTheyCome) {
             2);
   EXPECT_EQ(atOpen, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(later, (std::vector<bool>{true, false, true}));
+  // The dialog grew with the pictures rather than cut the entries' texts.
+  EXPECT_TRUE(fits);
 }
 
 }  // namespace
