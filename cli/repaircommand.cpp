@@ -140,17 +140,20 @@ void Restore(const QStringList& swapped) {
   }
 }
 
-// The repaired rip's parity, at the pressing's offset, must be the good copy's.
+// The repaired rip's parity, at the pressing's offset, must be the good copy's; its CRC and its
+// own parity go into `result`.
 bool VerifyRepaired(const RipAudio& rip, const ctdb::Layout& layout,
-                    const std::vector<uint16_t>& stored, int offset, QString* error,
+                    const std::vector<uint16_t>& stored, int offset, RepairResult* result,
                     const std::function<void()>& fileDone) {
-  ctdb::DiscCrc crc(layout);
+  auto crc = std::make_shared<ctdb::DiscCrc>(layout);
   ctdb::ParityEncoder parity(layout);
-  if (!SumRip(rip, &crc, &parity, error, fileDone)) return false;
-  if (ctdb::ShiftedParity(parity, crc, offset) != stored) {
-    *error = QStringLiteral("the repaired files do not agree with the parity");
+  if (!SumRip(rip, crc.get(), &parity, &result->error, fileDone)) return false;
+  if (ctdb::ShiftedParity(parity, *crc, offset) != stored) {
+    result->error = QStringLiteral("the repaired files do not agree with the parity");
     return false;
   }
+  result->parityFile = ctdb::ParityFileBytes(parity.Bytes(), crc->Crc(0).value_or(0));
+  result->crc = std::move(crc);
   return true;
 }
 
@@ -192,13 +195,14 @@ RepairResult Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::
   }
   QStringList swapped;
   if (!Swap(outs, &swapped, &result.error) ||
-      !VerifyRepaired(rip, layout, stored, offset, &result.error, step)) {
+      !VerifyRepaired(rip, layout, stored, offset, &result, step)) {
     Restore(swapped);
     result.error += QStringLiteral("; the original files are kept");
     return result;
   }
   for (const QString& name : swapped) QFile::remove(name + QStringLiteral(".damaged"));
   result.repaired = true;
+  result.rewritten = swapped;
   result.lines = ctdb::RepairLines(plan, rip.tracks);
   WriteRepairLog(folder, result.lines);
   return result;

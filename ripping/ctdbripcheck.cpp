@@ -4,6 +4,7 @@
 
 #include "ctdbreport.h"
 #include "disccheck.h"
+#include "disccrc.h"
 #include "parityencoder.h"
 #include "ripproof.h"
 #include "ripreport.h"
@@ -101,8 +102,18 @@ void CtdbRipCheck::Attach(RipProof& proof, RipRepairer repair) {
   proof.AddReportStep([this, repair = std::move(repair)](verify::RipReport& report) {
     if (!repair || !Repairable()) return CompleteReport(report);
     m_repair = repair(report);
+    if (m_repair->repaired) Repaired(*m_repair);
     CompleteReport(report, &*m_repair);
   });
+}
+
+// The files are now the good copy: the verdict and the CRC become theirs.
+void CtdbRipCheck::Repaired(const RipRepairDone& repair) {
+  if (!m_check || !repair.crc) return;
+  if (std::optional<ctdb::CtdbVerdict> verdict = m_check->VerifyRepaired(*repair.crc)) {
+    m_verdict = *verdict;
+    m_crc = repair.crc->Crc(0);
+  }
 }
 
 std::vector<uint16_t> CtdbRipCheck::GoodParity() const {
@@ -110,6 +121,7 @@ std::vector<uint16_t> CtdbRipCheck::GoodParity() const {
 }
 
 QByteArray CtdbRipCheck::KeptParityFile() {
+  if (m_repair && m_repair->repaired) return m_repair->parityFile;
   return m_check ? m_check->KeptParityFile() : QByteArray();
 }
 

@@ -25,7 +25,8 @@ struct RipReport;
 
 namespace qm::ctdb {
 class DiscCheck;
-}
+class DiscCrc;
+}  // namespace qm::ctdb
 
 namespace qm::ripping {
 
@@ -37,9 +38,12 @@ struct RipRepairDone {
   bool repaired = false;
   QStringList lines;
   QString error;
+  std::shared_ptr<const ctdb::DiscCrc> crc;  // the repaired disc's, once repaired
+  QByteArray parityFile;                     // the repaired rip's own, to keep beside it
 };
-// Repairs the files of the rip `report` describes by the check's verdict.
-using RipRepairer = std::function<RipRepairDone(const verify::RipReport& report)>;
+// Repairs the files of the rip `report` describes by the check's verdict, and brings the
+// repaired tracks' checksums in `report` up to date.
+using RipRepairer = std::function<RipRepairDone(verify::RipReport& report)>;
 
 class CtdbRipCheck : public PcmObserver {
  public:
@@ -58,7 +62,8 @@ class CtdbRipCheck : public PcmObserver {
   void DiscRead() override;
 
   // The proof's report gets the verdict before its files are written; with `repair`, a rip the
-  // verdict says can be repaired is repaired first, and the log says what was corrected.
+  // verdict says can be repaired is repaired first, the verdict is then the repaired files' (by
+  // the answer already had), and the log says what was corrected.
   void Attach(RipProof& proof, RipRepairer repair = {});
 
   // After the rip.
@@ -68,7 +73,8 @@ class CtdbRipCheck : public PcmObserver {
   const std::optional<RipRepairDone>& RepairDone() const { return m_repair; }
   // The good copy's parity words the verdict was made against (Repairable), for the repair.
   std::vector<uint16_t> GoodParity() const;
-  // The parity file of this rip to keep beside it; empty unless the whole disc was read.
+  // The parity file of this rip to keep beside it (once repaired, of the repaired files); empty
+  // unless the whole disc was read.
   QByteArray KeptParityFile();
   // Writes the log's section and marks the confirmed tracks; after a repair, its lines too (a
   // repaired rip is the good copy: every track is confirmed).
@@ -78,6 +84,7 @@ class CtdbRipCheck : public PcmObserver {
   const lookup::TocTrack* TocTrackOf(int32_t index) const;
   bool Confirms(int number) const;
   void Broken(const QString& why);
+  void Repaired(const RipRepairDone& repair);
 
   bool m_lookups;
   bool m_sum;  // the audio is summed

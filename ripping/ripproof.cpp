@@ -171,6 +171,12 @@ bool RipProof::Confirms(int number, const verify::ChecksumValues& sums) {
   return m_answer->Judge(number, sums).status == verify::ArStatus::Accurate;
 }
 
+verify::ArTrackResult RipProof::Judge(int number, const verify::ChecksumValues& sums) {
+  std::lock_guard lock(m_mutex);
+  if (!m_answer) AskDatabase();
+  return m_answer->Judge(number, sums);
+}
+
 // With m_mutex held.
 void RipProof::AskDatabase() {
   m_answer =

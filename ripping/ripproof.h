@@ -61,6 +61,9 @@ class RipProof {
   void TrackRead(int number, const TrackReadFacts& facts);
   // Any thread: whether AccurateRip confirms a read of track `number` with these checksums.
   bool Confirms(int number, const verify::ChecksumValues& sums);
+  // Any thread: AccurateRip's result for track `number` with these checksums (a file rewritten
+  // after the rip), by the answer the job already had.
+  verify::ArTrackResult Judge(int number, const verify::ChecksumValues& sums);
   // A line for the rip log about how the job was set up.
   void AddNote(const QString& note) { m_report.notes.append(note); }
   QString Summary() const { return verify::RipSummary(m_report); }

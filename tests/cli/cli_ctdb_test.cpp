@@ -7,9 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "ardbfile.h"
+#include "arreference.h"
 #include "clitest.h"
 #include "disccrc.h"
 #include "fakehttpserver.h"
+#include "fixtureids.h"
 #include "parityencoder.h"
 #include "parityfile.h"
 
@@ -91,8 +94,11 @@ class CliCtdb : public CliTest {
 
   QString m_cue;
   Answer m_answer = Answer::Match;
+  std::pair<QString, QByteArray> m_accurateRip;  // the one disc AccurateRip knows, when set
   FakeHttpServer m_server{[this](const HttpRequest& r) {
     if (r.Path() == "/ctdb/lookup2.php") return Lookup();
+    if (!m_accurateRip.first.isEmpty() && r.target == m_accurateRip.first.toUtf8())
+      return HttpResponse{200, m_accurateRip.second, "application/octet-stream"};
     if (r.target == "/ctdb/parity/1")
       return HttpResponse{200, ParityFile(), "application/octet-stream"};
     return HttpResponse{404, "Not Found"};
@@ -232,6 +238,8 @@ struct DamageCase {
   const char* logged;  // a part of the log; %1 is the count of differing samples
 };
 
+// A sticky sector in track 2: without --repair the rip, its log and its report keep the damaged
+// read; with it, they describe the corrected files, judged again by the answers already had.
 TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
   const DamageCase cases[] = {
       {"no repair asked, nor parity kept of a damaged rip",
@@ -239,38 +247,77 @@ TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
        false,
        "parity not kept: the rip differs",
        "  Result:          CTDB: differs in %1 samples, can be repaired\n"},
-      {"--repair",
-       {"--repair"},
+      {"--repair, the parity of the repaired files kept",
+       {"--repair", "--keep-parity"},
        true,
-       "Track 2: ",
+       "All tracks accurately ripped (confirmed by CTDB: tracks 1, 3)",
        "  Repaired:        Track 2: %1 samples corrected (0:00.10 to 0:00.10)\n"},
   };
+  // AccurateRip holds track 2's true sums only: tracks 1 and 3 are left to the CUETools database.
+  std::vector<ReferenceSums> truth;
+  for (size_t t = 0; t < 3; ++t)
+    truth.push_back(ComputeReference(ExpectedTrackPcm(m_disc, t), t == 0, t == 2));
+  const verify::DiscIds ids = IdsOf(m_disc);
+  m_accurateRip = {QStringLiteral("/ar/") + ids.ArPath(),
+                   DbEntry(ids, {{3, truth[0].v2 ^ 1}, {3, truth[1].v2}, {3, truth[2].v2 ^ 1}})};
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
+  int damaged = 0;  // samples of track 2 the rip without repair got wrong
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(m_out).removeRecursively();
     const RunResult run = Rip(QStringLiteral("/dev/quillmere-simulated"), c.extra);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject root = QJsonDocument::fromJson(run.out.toUtf8()).object();
-    EXPECT_EQ(root["ctdb"]["status"].toString(), "repairable") << run.out.toStdString();
-    const int differing = root["ctdb"]["differing_samples"].toInt();
-    EXPECT_GT(differing, 0);
-    EXPECT_EQ(root["ctdb"]["repaired"].toBool(), c.repaired);
+    const QJsonObject ctdbJson = root["ctdb"].toObject();
+    EXPECT_EQ(ctdbJson["status"].toString(), c.repaired ? "accurate" : "repairable")
+        << run.out.toStdString();
+    EXPECT_EQ(ctdbJson["confidence"].toInt(), c.repaired ? 4 : 0);
+    EXPECT_EQ(ctdbJson["repaired"].toBool(), c.repaired);
     EXPECT_NE(run.err.indexOf(QLatin1String(c.said)), -1) << run.err.toStdString();
-    EXPECT_NE(Log().indexOf(QString::fromLatin1(c.logged).arg(differing)), -1)
-        << Log().toStdString();
+    const std::vector<uint8_t> read = WaveData(Out("TRACK2.WAV"));
+    const int differing = DifferingSamples(read, ExpectedTrackPcm(m_disc, 1));
+    if (c.repaired) {
+      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(ctdbJson["differing_samples"].toInt(), 0);
+    } else {
+      EXPECT_GT(differing, 0);
+      EXPECT_EQ(ctdbJson["differing_samples"].toInt(), differing);
+      damaged = differing;
+    }
+    // The repair corrects as many samples as the rip without it found wrong.
+    const QString log = Log();
+    EXPECT_NE(log.indexOf(QString::fromLatin1(c.logged).arg(damaged)), -1) << log.toStdString();
+    EXPECT_EQ(log.contains(QStringLiteral("CTDB: accurately ripped (confidence 4)")), c.repaired);
     for (int t = 0; t < 3; ++t) {
       SCOPED_TRACE("track " + std::to_string(t + 1));
-      const int wrong = DifferingSamples(WaveData(Out(QStringLiteral("TRACK%1.WAV").arg(t + 1))),
-                                         ExpectedTrackPcm(m_disc, size_t(t)));
-      EXPECT_EQ(wrong, t == 1 && !c.repaired ? differing : 0);
-      // Untouched tracks match the database's copy whether or not the damaged one was repaired.
-      EXPECT_EQ(root["tracks"][t]["confirmed_by_ctdb"].toBool(), c.repaired || t != 1);
+      const QJsonObject track = root["tracks"][t].toObject();
+      const ReferenceSums want =
+          t == 1 && !c.repaired ? ComputeReference(read, false, false) : truth[size_t(t)];
+      EXPECT_EQ(track["crc32"].toString().toUInt(nullptr, 16), want.crc);
+      EXPECT_EQ(track["accuraterip_v1"].toString().toUInt(nullptr, 16), want.v1);
+      EXPECT_EQ(track["accuraterip_v2"].toString().toUInt(nullptr, 16), want.v2);
+      EXPECT_NE(log.indexOf(QStringLiteral("%1").arg(want.crc, 8, 16, QLatin1Char('0')).toUpper()),
+                -1)
+          << log.toStdString();
+      const bool accurate = t == 1 && c.repaired;
+      EXPECT_EQ(track["accuraterip"]["status"].toString(), accurate ? "accurate" : "not_accurate");
+      // Tracks 1 and 3 match the database's copy whether or not track 2 was repaired.
+      EXPECT_EQ(track["confirmed_by_ctdb"].toBool(), t != 1);
     }
     EXPECT_EQ(QDir(m_out).entryList({"*.damaged", "*.tmp*", ".*"}, QDir::Files | QDir::Hidden),
               QStringList());
-    EXPECT_FALSE(QFile::exists(Out(QString::fromLatin1(ctdb::kKeptParityName))));
+    // A repaired rip keeps its parity, which is the disc's true one; a damaged one keeps none.
+    QFile kept(Out(QString::fromLatin1(ctdb::kKeptParityName)));
+    EXPECT_EQ(kept.open(QIODevice::ReadOnly), c.repaired);
+    if (c.repaired) {
+      EXPECT_EQ(kept.readAll(), ParityFile());
+    }
+    // The log's checksum holds for the log as it now is.
+    const RunResult check = Exec({"check-log", Out("Quillmere rip.log")});
+    EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
   }
+  // The database was asked once a rip: the repaired files were judged by the answer had.
+  EXPECT_EQ(LookupCount(), 2);
 }
 
 }  // namespace

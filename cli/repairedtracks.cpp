@@ -1,0 +1,30 @@
+#include "repairedtracks.h"
+
+#include <QDir>
+
+#include "repairaudio.h"
+
+namespace qm::cli {
+
+QStringList ResumRewrittenTracks(verify::RipReport& report, const QString& folder,
+                                 const QStringList& rewritten, const TrackSumsFor& sumsFor,
+                                 const TrackJudge& judge) {
+  QStringList unread;
+  for (verify::RippedTrack& track : report.tracks) {
+    const QString path = QDir(folder).filePath(track.file);
+    if (!rewritten.contains(path)) continue;
+    const std::unique_ptr<verify::TrackChecksums> sums = sumsFor(track.number);
+    QString error;
+    if (!ReadTrackPcm(
+            path, [&](const uint8_t* pcm, size_t bytes) { sums->Add(pcm, bytes); }, &error)) {
+      unread.append(error);
+      continue;
+    }
+    track.sums = sums->Values();
+    // The hidden audio has no AccurateRip result to redo; a real track is judged as read now.
+    if (track.number > 0) track.accurateRip = judge(track.number, track.sums);
+  }
+  return unread;
+}
+
+}  // namespace qm::cli
