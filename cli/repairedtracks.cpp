@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "repairaudio.h"
+#include "ripproof.h"
 
 namespace qm::cli {
 
@@ -25,6 +26,20 @@ QStringList ResumRewrittenTracks(verify::RipReport& report, const QString& folde
     if (track.number > 0) track.accurateRip = judge(track.number, track.sums);
   }
   return unread;
+}
+
+void ResumRepairedTracks(verify::RipReport& report, const QString& folder, const RepairResult& done,
+                         ripping::RipProof& proof) {
+  if (!done.repaired) return;
+  const QStringList unread = ResumRewrittenTracks(
+      report, folder, done.rewritten, [&](int number) { return proof.NewTrackSums(number); },
+      [&](int number, const verify::ChecksumValues& sums) { return proof.Judge(number, sums); });
+  for (const QString& why : unread)
+    report.notes.append(QStringLiteral("checksums of a repaired file not summed: ") + why);
+}
+
+ripping::RipRepairDone RepairDoneOf(const RepairResult& done) {
+  return {done.repaired, done.lines, done.error, done.crc, done.parityFile};
 }
 
 }  // namespace qm::cli

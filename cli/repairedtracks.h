@@ -9,8 +9,14 @@
 #include <memory>
 
 #include "ardatabase.h"
+#include "ctdbripcheck.h"
+#include "repaircommand.h"
 #include "ripreport.h"
 #include "trackchecksums.h"
+
+namespace qm::ripping {
+class RipProof;
+}
 
 namespace qm::cli {
 
@@ -24,5 +30,13 @@ using TrackJudge = std::function<verify::ArTrackResult(int number, const verify:
 QStringList ResumRewrittenTracks(verify::RipReport& report, const QString& folder,
                                  const QStringList& rewritten, const TrackSumsFor& sumsFor,
                                  const TrackJudge& judge);
+
+// The same for a rip's report after `done`, by the rip's own sums and AccurateRip answer (no
+// second request); a file that cannot be read again leaves a note in the log.
+void ResumRepairedTracks(verify::RipReport& report, const QString& folder, const RepairResult& done,
+                         ripping::RipProof& proof);
+
+// What the rip's check of the whole disc takes of a repair.
+ripping::RipRepairDone RepairDoneOf(const RepairResult& done);
 
 }  // namespace qm::cli

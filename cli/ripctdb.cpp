@@ -20,16 +20,8 @@ std::shared_ptr<ripping::CtdbRipCheck> StartCtdbCheck(DWORD drive, const RipOpti
       const ctdb::CtdbVerdict& verdict = check->Verdict();
       const RepairResult done = RepairRippedFiles(SheetOfRip(report, folder), verdict.plan,
                                                   check->GoodParity(), verdict.offset, folder);
-      if (done.repaired)
-        for (const QString& why : ResumRewrittenTracks(
-                 report, folder, done.rewritten,
-                 [&](int number) { return proof.NewTrackSums(number); },
-                 [&](int number, const verify::ChecksumValues&sums) {
-                   return proof.Judge(number, sums);
-                 }))
-          report.notes.append(QStringLiteral("checksums of a repaired file not summed: ") + why);
-      return ripping::RipRepairDone{done.repaired, done.lines, done.error, done.crc,
-                                    done.parityFile};
+      ResumRepairedTracks(report, folder, done, proof);
+      return RepairDoneOf(done);
     };
   check->Attach(proof, std::move(repair));
   return check;

@@ -101,18 +101,18 @@ void CtdbRipCheck::DiscRead() {
 void CtdbRipCheck::Attach(RipProof& proof, RipRepairer repair) {
   proof.AddReportStep([this, repair = std::move(repair)](verify::RipReport& report) {
     if (!repair || !Repairable()) return CompleteReport(report);
-    m_repair = repair(report);
-    if (m_repair->repaired) Repaired(*m_repair);
+    TakeRepair(repair(report));
     CompleteReport(report, &*m_repair);
   });
 }
 
-// The files are now the good copy: the verdict and the CRC become theirs.
-void CtdbRipCheck::Repaired(const RipRepairDone& repair) {
-  if (!m_check || !repair.crc) return;
-  if (std::optional<ctdb::CtdbVerdict> verdict = m_check->VerifyRepaired(*repair.crc)) {
+// Once repaired the files are the good copy: the verdict and the CRC become theirs.
+void CtdbRipCheck::TakeRepair(RipRepairDone repair) {
+  m_repair = std::move(repair);
+  if (!m_repair->repaired || !m_check || !m_repair->crc) return;
+  if (std::optional<ctdb::CtdbVerdict> verdict = m_check->VerifyRepaired(*m_repair->crc)) {
     m_verdict = *verdict;
-    m_crc = repair.crc->Crc(0);
+    m_crc = m_repair->crc->Crc(0);
   }
 }
 

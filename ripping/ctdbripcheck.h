@@ -69,7 +69,10 @@ class CtdbRipCheck : public PcmObserver {
   // After the rip.
   const ctdb::CtdbVerdict& Verdict() const { return m_verdict; }
   bool Repairable() const { return m_verdict.status == ctdb::CtdbStatus::Repairable; }
-  // What the repair of Attach did, when it ran.
+  // A repair of the rip's files made after the rip (the window's): the verdict becomes the
+  // repaired files' as in Attach; then CompleteReport(report, &*RepairDone()) describes them.
+  void TakeRepair(RipRepairDone repair);
+  // What the repair of Attach or TakeRepair did, when it ran.
   const std::optional<RipRepairDone>& RepairDone() const { return m_repair; }
   // The good copy's parity words the verdict was made against (Repairable), for the repair.
   std::vector<uint16_t> GoodParity() const;
@@ -84,7 +87,6 @@ class CtdbRipCheck : public PcmObserver {
   const lookup::TocTrack* TocTrackOf(int32_t index) const;
   bool Confirms(int number) const;
   void Broken(const QString& why);
-  void Repaired(const RipRepairDone& repair);
 
   bool m_lookups;
   bool m_sum;  // the audio is summed
