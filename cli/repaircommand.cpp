@@ -16,6 +16,7 @@
 #include "parityfile.h"
 #include "parityshift.h"
 #include "repairaudio.h"
+#include "repairlog.h"
 #include "ripsheet.h"
 
 namespace qm::cli {
@@ -220,14 +221,15 @@ struct Source {
   std::vector<uint16_t> stored;
   ctdb::RepairPlan plan;
   int offset = 0;
+  std::optional<lookup::CtdbAnswer> answer;  // the database's, when it was asked
 };
 
 // From the database: nullopt to go on with `source`, else the command's exit status.
 std::optional<int> FromDatabase(const RipAudio& rip, const ctdb::DiscCrc& crc,
                                 const ctdb::ParityEncoder& parity, bool lookupsOn, Source* source) {
-  const lookup::CtdbAnswer answer = lookup::LookUpCtdb(rip.toc, lookupsOn);
-  const ctdb::CtdbVerdict verdict =
-      ctdb::VerifyDisc(answer, crc, parity, [&](const lookup::CtdbEntry& entry, QString* why) {
+  source->answer = lookup::LookUpCtdb(rip.toc, lookupsOn);
+  const ctdb::CtdbVerdict verdict = ctdb::VerifyDisc(
+      *source->answer, crc, parity, [&](const lookup::CtdbEntry& entry, QString* why) {
         const lookup::ParityDownload got =
             lookup::FetchCtdbParity(entry, ctdb::kParityBytes, lookupsOn);
         *why = got.reason;
@@ -246,6 +248,47 @@ QString KeptParityPath(const RepairOptions& options, const QString& folder) {
   if (!options.parityFile.isEmpty()) return options.parityFile;
   const QString beside = QDir(folder).filePath(ctdb::kKeptParityName);
   return QFile::exists(beside) ? beside : QString();
+}
+
+// The repaired files' checksums, for the files that hold one track each.
+std::vector<RepairedTrackSums> RepairedSums(const RipSheet& sheet, const QStringList& rewritten) {
+  std::vector<RepairedTrackSums> sums;
+  const int first = sheet.files.front().tracks.front().number;
+  const int last = sheet.files.back().tracks.back().number;
+  for (const SheetFile& f : sheet.files) {
+    if (!rewritten.contains(f.path) || f.tracks.size() != 1) continue;
+    TrackAudio audio;
+    QString error;
+    if (!ProbeTrackAudio(f.path, &audio, &error)) continue;
+    const int number = f.tracks.front().number;
+    verify::TrackChecksums track(audio.samples, number == first || (first == 0 && number == 1),
+                                 number == last);
+    if (ReadTrackPcm(
+            f.path, [&](const uint8_t* pcm, size_t bytes) { track.Add(pcm, bytes); }, &error))
+      sums.push_back({number, track.Values()});
+  }
+  return sums;
+}
+
+// The rip log named as the sheet is ("Quillmere rip.log" beside "Quillmere rip.cue") describes
+// the repaired files afterwards; a rip without a log has nothing to update.
+void UpdateLogOfSheet(const QString& cueSheet, const RipSheet& sheet, const RepairResult& result,
+                      const std::optional<lookup::CtdbAnswer>& answer) {
+  const QFileInfo cue(cueSheet);
+  const QString log = cue.dir().filePath(cue.completeBaseName() + QStringLiteral(".log"));
+  if (!QFile::exists(log)) return;
+  RepairedDisc disc;
+  disc.tracks = RepairedSums(sheet, result.rewritten);
+  disc.crc = result.crc->Crc(0).value_or(0);
+  const std::optional<ctdb::CtdbVerdict> verdict =
+      answer ? ctdb::VerifyRepairedDisc(*answer, *result.crc) : std::nullopt;
+  disc.result = verdict ? verdict->Text()
+                        : QStringLiteral("CTDB: repaired from the parity kept beside the rip");
+  disc.repairLines = result.lines;
+  QString error;
+  if (!UpdateRipLogFile(log, disc, &error))
+    Say(stderr,
+        QStringLiteral("quillmere-rip: the rip log %1 is left as it was: %2").arg(log, error));
 }
 
 }  // namespace
@@ -280,7 +323,10 @@ int RunRepairCommand(const RepairOptions& options) {
     Say(stdout, QStringLiteral("Nothing to repair: the rip agrees with the parity"));
     return 0;
   }
-  return Report(Apply(rip, *layout, source.plan, source.stored, source.offset, folder, {}));
+  const RepairResult result =
+      Apply(rip, *layout, source.plan, source.stored, source.offset, folder, {});
+  if (result.repaired) UpdateLogOfSheet(options.cueSheet, *sheet, result, source.answer);
+  return Report(result);
 }
 
 RipSheet SheetOfRip(const verify::RipReport& report, const QString& folder) {

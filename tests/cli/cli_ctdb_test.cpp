@@ -320,5 +320,40 @@ TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
   EXPECT_EQ(LookupCount(), 2);
 }
 
+// The damaged rip repaired later by the repair command: its log, whose checksum still holds,
+// gives the repaired files' checksums and the database's verdict on them.
+TEST_F(CliCtdb, ARepairAfterTheRipUpdatesItsLog) {
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
+  ASSERT_EQ(Rip(QStringLiteral("/dev/quillmere-simulated"), {}).status, 0);
+  auto hex = [](uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')); };
+  const ReferenceSums damaged = ComputeReference(WaveData(Out("TRACK2.WAV")), false, false);
+  const ReferenceSums truth = ComputeReference(ExpectedTrackPcm(m_disc, 1), false, false);
+  ASSERT_NE(damaged.crc, truth.crc);
+  ASSERT_TRUE(Log().contains(hex(damaged.crc).toUpper()));
+
+  const RunResult repair = Exec({"repair", Out("Quillmere rip.cue")});
+  ASSERT_EQ(repair.status, 0) << repair.err.toStdString();
+  EXPECT_EQ(DifferingSamples(WaveData(Out("TRACK2.WAV")), ExpectedTrackPcm(m_disc, 1)), 0);
+  const QString log = Log();
+  const int track2 = log.indexOf(QLatin1String("\nTrack 02\n"));
+  const QString block = log.mid(track2, log.indexOf(QLatin1String("\nTrack 03\n")) - track2);
+  for (const auto& [label, value] :
+       {std::pair{"CRC32:", hex(truth.crc).toUpper()}, std::pair{"AccurateRip v1:", hex(truth.v1)},
+        std::pair{"AccurateRip v2:", hex(truth.v2)},
+        std::pair{"CTDB:", QStringLiteral("confirmed by CTDB")}})
+    EXPECT_TRUE(
+        block.contains(QStringLiteral("  %1 %2\n").arg(QLatin1String(label), -16).arg(value)))
+        << label << "\n"
+        << block.toStdString();
+  EXPECT_FALSE(log.contains(hex(damaged.crc).toUpper())) << log.toStdString();
+  EXPECT_FALSE(log.contains(QLatin1String("can be repaired"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral(
+      "  Result:          CTDB: accurately ripped (confidence 4)\n  Repaired:        Track 2: ")))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("  CRC:             ") + hex(DiscCrc()) + "\n"));
+  const RunResult check = Exec({"check-log", Out("Quillmere rip.log")});
+  EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
+}
+
 }  // namespace
 }  // namespace qm::test
