@@ -16,6 +16,7 @@
 #include "parityfile.h"
 #include "parityshift.h"
 #include "repairaudio.h"
+#include "repairhold.h"
 #include "repairlog.h"
 #include "ripsheet.h"
 
@@ -45,8 +46,14 @@ struct RipAudio {
 
 // A repair that was stopped leaves an original as NAME.damaged, with or without a repaired file
 // that was not yet verified under NAME: the original goes back, and this repair starts over.
+// The repaired files it had not yet put in place (".NAME.part-...") are unfinished: they go.
 void RecoverInterrupted(const RipSheet& sheet) {
   for (const SheetFile& f : sheet.files) {
+    const QFileInfo info(f.path);
+    for (const QString& part :
+         info.dir().entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".part-*")},
+                              QDir::Files | QDir::Hidden))
+      QFile::remove(info.dir().filePath(part));
     const QString aside = f.path + QStringLiteral(".damaged");
     if (!QFile::exists(aside)) continue;
     if (QFile::exists(f.path)) QFile::remove(f.path);
@@ -124,6 +131,7 @@ bool Swap(std::vector<std::unique_ptr<ripping::OutputFile>>& outs, QStringList* 
       return false;
     }
     swapped->append(name);
+    HoldRepairAt("aside");
     ripping::FileError fileError;
     if (!out->Commit(&fileError)) {
       *error = fileError.description;
@@ -194,9 +202,11 @@ RepairResult Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::
       return result;
     step();
   }
+  HoldRepairAt("written");
   QStringList swapped;
-  if (!Swap(outs, &swapped, &result.error) ||
-      !VerifyRepaired(rip, layout, stored, offset, &result, step)) {
+  const bool inPlace = Swap(outs, &swapped, &result.error);
+  if (inPlace) HoldRepairAt("swapped");
+  if (!inPlace || !VerifyRepaired(rip, layout, stored, offset, &result, step)) {
     Restore(swapped);
     result.error += QStringLiteral("; the original files are kept");
     return result;
