@@ -19,12 +19,14 @@
 #include "repairhold.h"
 #include "repairlog.h"
 #include "ripsheet.h"
+#include "verification.h"
 
 namespace qm::cli {
 
 namespace {
 
 constexpr char kRepairLogName[] = "Quillmere repair.log";
+constexpr qint64 kMaxLogBytes = 4 << 20;
 
 void Say(FILE* to, const QString& text) {
   std::fprintf(to, "%s\n", text.toUtf8().constData());
@@ -275,7 +277,7 @@ std::vector<RepairedTrackSums> RepairedSums(const RipSheet& sheet, const QString
                                  number == last);
     if (ReadTrackPcm(
             f.path, [&](const uint8_t* pcm, size_t bytes) { track.Add(pcm, bytes); }, &error))
-      sums.push_back({number, track.Values()});
+      sums.push_back({number, track.Values(), std::nullopt});
   }
   return sums;
 }
@@ -283,20 +285,32 @@ std::vector<RepairedTrackSums> RepairedSums(const RipSheet& sheet, const QString
 // The rip log named as the sheet is ("Quillmere rip.log" beside "Quillmere rip.cue") describes
 // the repaired files afterwards; a rip without a log has nothing to update.
 void UpdateLogOfSheet(const QString& cueSheet, const RipSheet& sheet, const RepairResult& result,
-                      const std::optional<lookup::CtdbAnswer>& answer) {
+                      const std::optional<lookup::CtdbAnswer>& answer, bool lookupsOn) {
   const QFileInfo cue(cueSheet);
   const QString log = cue.dir().filePath(cue.completeBaseName() + QStringLiteral(".log"));
-  if (!QFile::exists(log)) return;
+  QFile file(log);
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    Say(stderr, QStringLiteral("quillmere-rip: the rip log %1 cannot be read").arg(log));
+    return;
+  }
+  const QByteArray text = file.read(kMaxLogBytes);
   RepairedDisc disc;
   disc.tracks = RepairedSums(sheet, result.rewritten);
+  // AccurateRip judges the repaired files by the disc the log names (one request).
+  if (const std::optional<verify::DiscIds> ids = LoggedDiscIds(text); ids && lookupsOn) {
+    const verify::DatabaseAnswer accurateRip = verify::AskDatabase(*ids);
+    for (RepairedTrackSums& track : disc.tracks)
+      track.accurateRip = accurateRip.Judge(track.number, track.sums);
+  }
   disc.crc = result.crc->Crc(0).value_or(0);
   const std::optional<ctdb::CtdbVerdict> verdict =
       answer ? ctdb::VerifyRepairedDisc(*answer, *result.crc) : std::nullopt;
-  disc.result = verdict ? verdict->Text()
-                        : QStringLiteral("CTDB: repaired from the parity kept beside the rip");
+  disc.result =
+      verdict ? verdict->Text() : QStringLiteral("CTDB: repaired from a kept parity file");
   disc.repairLines = result.lines;
   QString error;
-  if (!UpdateRipLogFile(log, disc, &error))
+  if (!UpdateRipLogFile(log, text, disc, &error))
     Say(stderr,
         QStringLiteral("quillmere-rip: the rip log %1 is left as it was: %2").arg(log, error));
 }
@@ -335,7 +349,8 @@ int RunRepairCommand(const RepairOptions& options) {
   }
   const RepairResult result =
       Apply(rip, *layout, source.plan, source.stored, source.offset, folder, {});
-  if (result.repaired) UpdateLogOfSheet(options.cueSheet, *sheet, result, source.answer);
+  if (result.repaired)
+    UpdateLogOfSheet(options.cueSheet, *sheet, result, source.answer, options.lookup);
   return Report(result);
 }
 

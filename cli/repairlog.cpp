@@ -4,13 +4,12 @@
 
 #include "logchecksum.h"
 #include "outputfile.h"
+#include "riplogreader.h"
 #include "ripreport.h"
 
 namespace qm::cli {
 
 namespace {
-
-constexpr qint64 kMaxLogBytes = 4 << 20;
 
 QString LogLine(const QString& label, const QString& value) {
   return QStringLiteral("  %1 %2").arg(label, -16).arg(value);
@@ -26,6 +25,16 @@ bool SetValue(QStringList& lines, qsizetype from, qsizetype to, const QString& l
       return true;
     }
   return false;
+}
+
+void RemoveLine(QStringList& lines, qsizetype from, qsizetype* to, const QString& label) {
+  const QString head = QStringLiteral("  ") + label + QLatin1Char(' ');
+  for (qsizetype i = from; i < *to; ++i)
+    if (lines[i].startsWith(head)) {
+      lines.removeAt(i);
+      --*to;
+      return;
+    }
 }
 
 // The lines [from, to) of the block headed `title` ("Track 02", "CTDB"); false when there is none.
@@ -48,12 +57,22 @@ void UpdateTrack(QStringList& lines, const RepairedTrackSums& track) {
   SetValue(lines, from, to, QStringLiteral("Copy CRC32:"), crc + QStringLiteral(" (repaired)"));
   SetValue(lines, from, to, QStringLiteral("AccurateRip v1:"), verify::Hex32(track.sums.arV1));
   SetValue(lines, from, to, QStringLiteral("AccurateRip v2:"), verify::Hex32(track.sums.arV2));
+  const std::optional<verify::ArTrackResult>& ar = track.accurateRip;
   SetValue(lines, from, to, QStringLiteral("Result:"),
-           QStringLiteral("not verified: the file was repaired after the rip"));
-  // The repaired file holds the database's copy of the disc.
-  if (!SetValue(lines, from, to, QStringLiteral("CTDB:"),
-                QString::fromUtf8(verify::kConfirmedByCtdb)))
-    lines.insert(to - 1,
+           ar ? verify::ArStatusText(*ar)
+              : QStringLiteral("not verified: the file was repaired after the rip"));
+  RemoveLine(lines, from, &to, QStringLiteral("Confidence:"));
+  RemoveLine(lines, from, &to, QStringLiteral("CTDB:"));
+  // Before "Problems:", the block's last line, in the order the rip writes them.
+  if (ar && (ar->confidenceV1 > 0 || ar->confidenceV2 > 0))
+    lines.insert(
+        to++ - 1,
+        LogLine(QStringLiteral("Confidence:"),
+                QStringLiteral("v1 %1, v2 %2").arg(ar->confidenceV1).arg(ar->confidenceV2)));
+  // The repaired file holds the database's copy of the disc: a track AccurateRip does not
+  // confirm is confirmed by it.
+  if (!ar || ar->status != verify::ArStatus::Accurate)
+    lines.insert(to++ - 1,
                  LogLine(QStringLiteral("CTDB:"), QString::fromUtf8(verify::kConfirmedByCtdb)));
 }
 
@@ -83,14 +102,25 @@ bool UpdatedRipLog(const QByteArray& log, const RepairedDisc& disc, QString* tex
   return true;
 }
 
-bool UpdateRipLogFile(const QString& path, const RepairedDisc& disc, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("it cannot be read");
-    return false;
-  }
+std::optional<verify::DiscIds> LoggedDiscIds(const QByteArray& log) {
+  const std::optional<verify::ReadRipLog> read = verify::ReadRipLogText(log);
+  if (!read) return std::nullopt;
+  const QStringList parts = read->arDiscId.split(QLatin1Char('-'));
+  if (parts.size() != 4) return std::nullopt;
+  verify::DiscIds ids;
+  bool ok[4] = {};
+  ids.audioTracks = parts[0].toInt(&ok[0]);
+  ids.id1 = parts[1].toUInt(&ok[1], 16);
+  ids.id2 = parts[2].toUInt(&ok[2], 16);
+  ids.cddb = parts[3].toUInt(&ok[3], 16);
+  if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || ids.ArDiscId() != read->arDiscId) return std::nullopt;
+  return ids;
+}
+
+bool UpdateRipLogFile(const QString& path, const QByteArray& log, const RepairedDisc& disc,
+                      QString* error) {
   QString text;
-  if (!UpdatedRipLog(file.read(kMaxLogBytes), disc, &text, error)) return false;
+  if (!UpdatedRipLog(log, disc, &text, error)) return false;
   ripping::FileError why;
   if (!ripping::WriteWholeFile(path, text.toUtf8(), &why)) {
     *error = why.description;

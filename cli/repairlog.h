@@ -1,14 +1,17 @@
 // The rip log beside a rip that `quillmere-rip repair` corrected, brought up to date so that it
 // no longer describes the damaged files: each repaired track's checksums become its new file's,
-// its AccurateRip result says the read it judged was replaced, and the CUETools database's
-// section gives the repaired disc's CRC and result with the lines of what was corrected. The
-// log's own checksum is made again; a log whose checksum did not hold is left alone.
+// its AccurateRip result is the repaired file's (or says the read it judged was replaced), and the
+// CUETools database's section gives the repaired disc's CRC and result with the lines of what was
+// corrected. The log's own checksum is made again; a log whose checksum did not hold is left alone.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
+#include "ardatabase.h"
+#include "discids.h"
 #include "trackchecksums.h"
 
 namespace qm::cli {
@@ -16,6 +19,8 @@ namespace qm::cli {
 struct RepairedTrackSums {
   int number = 0;
   verify::ChecksumValues sums;
+  // AccurateRip's result on the repaired file; nullopt when it was not asked.
+  std::optional<verify::ArTrackResult> accurateRip;
 };
 
 struct RepairedDisc {
@@ -29,7 +34,12 @@ struct RepairedDisc {
 // program or its checksum does not hold.
 bool UpdatedRipLog(const QByteArray& log, const RepairedDisc& disc, QString* text, QString* error);
 
-// Updates the log at `path` in place (a temporary file renamed over it); false with the reason.
-bool UpdateRipLogFile(const QString& path, const RepairedDisc& disc, QString* error);
+// The disc ids the log names ("AccurateRip disc id:"); nullopt when it names none.
+std::optional<verify::DiscIds> LoggedDiscIds(const QByteArray& log);
+
+// Updates the log `log`, read from `path`, in place (a temporary file renamed over it); false
+// with the reason.
+bool UpdateRipLogFile(const QString& path, const QByteArray& log, const RepairedDisc& disc,
+                      QString* error);
 
 }  // namespace qm::cli

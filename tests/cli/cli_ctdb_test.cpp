@@ -92,6 +92,28 @@ class CliCtdb : public CliTest {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
+  // Each track's sums from the image's true samples.
+  std::vector<ReferenceSums> TrueSums() const {
+    std::vector<ReferenceSums> truth;
+    for (size_t t = 0; t < 3; ++t)
+      truth.push_back(ComputeReference(ExpectedTrackPcm(m_disc, t), t == 0, t == 2));
+    return truth;
+  }
+  // AccurateRip holds track 2's true sums only (v2, confidence 3): tracks 1 and 3 are left to
+  // the CUETools database.
+  void AccurateRipKnowsTrack2() {
+    const std::vector<ReferenceSums> truth = TrueSums();
+    const verify::DiscIds ids = IdsOf(m_disc);
+    m_accurateRip = {QStringLiteral("/ar/") + ids.ArPath(),
+                     DbEntry(ids, {{3, truth[0].v2 ^ 1}, {3, truth[1].v2}, {3, truth[2].v2 ^ 1}})};
+  }
+  int AccurateRipCount() const {
+    int count = 0;
+    for (const HttpRequest& r : m_server.Requests())
+      if (r.target == m_accurateRip.first.toUtf8()) ++count;
+    return count;
+  }
+
   QString m_cue;
   Answer m_answer = Answer::Match;
   std::pair<QString, QByteArray> m_accurateRip;  // the one disc AccurateRip knows, when set
@@ -253,13 +275,8 @@ TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
        "All tracks accurately ripped (confirmed by CTDB: tracks 1, 3)",
        "  Repaired:        Track 2: %1 samples corrected (0:00.10 to 0:00.10)\n"},
   };
-  // AccurateRip holds track 2's true sums only: tracks 1 and 3 are left to the CUETools database.
-  std::vector<ReferenceSums> truth;
-  for (size_t t = 0; t < 3; ++t)
-    truth.push_back(ComputeReference(ExpectedTrackPcm(m_disc, t), t == 0, t == 2));
-  const verify::DiscIds ids = IdsOf(m_disc);
-  m_accurateRip = {QStringLiteral("/ar/") + ids.ArPath(),
-                   DbEntry(ids, {{3, truth[0].v2 ^ 1}, {3, truth[1].v2}, {3, truth[2].v2 ^ 1}})};
+  const std::vector<ReferenceSums> truth = TrueSums();
+  AccurateRipKnowsTrack2();
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
   int damaged = 0;  // samples of track 2 the rip without repair got wrong
   for (const DamageCase& c : cases) {
@@ -320,39 +337,75 @@ TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
   EXPECT_EQ(LookupCount(), 2);
 }
 
-// The damaged rip repaired later by the repair command: its log, whose checksum still holds,
-// gives the repaired files' checksums and the database's verdict on them.
-TEST_F(CliCtdb, ARepairAfterTheRipUpdatesItsLog) {
-  m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
-  ASSERT_EQ(Rip(QStringLiteral("/dev/quillmere-simulated"), {}).status, 0);
-  auto hex = [](uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')); };
-  const ReferenceSums damaged = ComputeReference(WaveData(Out("TRACK2.WAV")), false, false);
-  const ReferenceSums truth = ComputeReference(ExpectedTrackPcm(m_disc, 1), false, false);
-  ASSERT_NE(damaged.crc, truth.crc);
-  ASSERT_TRUE(Log().contains(hex(damaged.crc).toUpper()));
+struct LaterRepairCase {
+  const char* name;
+  QStringList extra;   // of the repair command
+  const char* result;  // track 2's AccurateRip result in the log afterwards
+  bool confirmed;      // track 2's block says "confirmed by CTDB"
+  const char* ctdb;    // the CTDB section's result
+  int accurateRip;     // AccurateRip's requests, of the rip and the repair
+};
 
-  const RunResult repair = Exec({"repair", Out("Quillmere rip.cue")});
-  ASSERT_EQ(repair.status, 0) << repair.err.toStdString();
-  EXPECT_EQ(DifferingSamples(WaveData(Out("TRACK2.WAV")), ExpectedTrackPcm(m_disc, 1)), 0);
-  const QString log = Log();
-  const int track2 = log.indexOf(QLatin1String("\nTrack 02\n"));
-  const QString block = log.mid(track2, log.indexOf(QLatin1String("\nTrack 03\n")) - track2);
-  for (const auto& [label, value] :
-       {std::pair{"CRC32:", hex(truth.crc).toUpper()}, std::pair{"AccurateRip v1:", hex(truth.v1)},
-        std::pair{"AccurateRip v2:", hex(truth.v2)},
-        std::pair{"CTDB:", QStringLiteral("confirmed by CTDB")}})
-    EXPECT_TRUE(
-        block.contains(QStringLiteral("  %1 %2\n").arg(QLatin1String(label), -16).arg(value)))
-        << label << "\n"
+// The damaged rip repaired later by the repair command: its log, whose checksum still holds,
+// gives the repaired files' checksums and what the databases say of them now.
+TEST_F(CliCtdb, ARepairAfterTheRipUpdatesItsLog) {
+  const LaterRepairCase cases[] = {
+      {"the database's parity, AccurateRip asked again",
+       {},
+       "accurately ripped (confidence 3, v2)",
+       false,
+       "CTDB: accurately ripped (confidence 4)",
+       2},
+      {"a parity file, nothing sent",
+       {"--no-lookup", "--parity", "parity.ctdb"},
+       "not verified: the file was repaired after the rip",
+       true,
+       "CTDB: repaired from a kept parity file",
+       1},
+  };
+  AccurateRipKnowsTrack2();
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
+  auto hex = [](uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')); };
+  const ReferenceSums truth = TrueSums()[1];
+  for (const LaterRepairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(m_out).removeRecursively();
+    const int askedBefore = AccurateRipCount();
+    ASSERT_EQ(Rip(QStringLiteral("/dev/quillmere-simulated"), {}).status, 0);
+    const ReferenceSums damaged = ComputeReference(WaveData(Out("TRACK2.WAV")), false, false);
+    ASSERT_NE(damaged.crc, truth.crc);
+    ASSERT_TRUE(Log().contains(hex(damaged.crc).toUpper()));
+    QFile parity(Out("parity.ctdb"));
+    ASSERT_TRUE(parity.open(QIODevice::WriteOnly) && parity.write(ParityFile()) > 0);
+    parity.close();
+
+    QStringList args{"repair", Out("Quillmere rip.cue")};
+    for (const QString& a : c.extra) args << (a.endsWith(".ctdb") ? Out(a) : a);
+    const RunResult repair = Exec(args);
+    ASSERT_EQ(repair.status, 0) << repair.err.toStdString();
+    EXPECT_EQ(DifferingSamples(WaveData(Out("TRACK2.WAV")), ExpectedTrackPcm(m_disc, 1)), 0);
+    const QString log = Log();
+    const int track2 = log.indexOf(QLatin1String("\nTrack 02\n"));
+    const QString block = log.mid(track2, log.indexOf(QLatin1String("\nTrack 03\n")) - track2);
+    auto line = [](const char* label, const QString& value) {
+      return QStringLiteral("  %1 %2\n").arg(QLatin1String(label), -16).arg(value);
+    };
+    for (const QString& want :
+         {line("CRC32:", hex(truth.crc).toUpper()), line("AccurateRip v1:", hex(truth.v1)),
+          line("AccurateRip v2:", hex(truth.v2)), line("Result:", QLatin1String(c.result))})
+      EXPECT_TRUE(block.contains(want)) << want.toStdString() << block.toStdString();
+    EXPECT_EQ(block.contains(line("CTDB:", QStringLiteral("confirmed by CTDB"))), c.confirmed)
         << block.toStdString();
-  EXPECT_FALSE(log.contains(hex(damaged.crc).toUpper())) << log.toStdString();
-  EXPECT_FALSE(log.contains(QLatin1String("can be repaired"))) << log.toStdString();
-  EXPECT_TRUE(log.contains(QStringLiteral(
-      "  Result:          CTDB: accurately ripped (confidence 4)\n  Repaired:        Track 2: ")))
-      << log.toStdString();
-  EXPECT_TRUE(log.contains(QStringLiteral("  CRC:             ") + hex(DiscCrc()) + "\n"));
-  const RunResult check = Exec({"check-log", Out("Quillmere rip.log")});
-  EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
+    EXPECT_FALSE(log.contains(hex(damaged.crc).toUpper())) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("can be repaired"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(line("Result:", QLatin1String(c.ctdb)) +
+                             QStringLiteral("  Repaired:        Track 2: ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(line("CRC:", hex(DiscCrc()))));
+    EXPECT_EQ(AccurateRipCount() - askedBefore, c.accurateRip);
+    const RunResult check = Exec({"check-log", Out("Quillmere rip.log")});
+    EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
+  }
 }
 
 }  // namespace
