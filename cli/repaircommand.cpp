@@ -306,6 +306,7 @@ void UpdateLogOfSheet(const QString& cueSheet, const RipSheet& sheet, const Repa
   disc.crc = result.crc->Crc(0).value_or(0);
   const std::optional<ctdb::CtdbVerdict> verdict =
       answer ? ctdb::VerifyRepairedDisc(*answer, *result.crc) : std::nullopt;
+  disc.databaseHoldsIt = verdict.has_value();
   disc.result =
       verdict ? verdict->Text() : QStringLiteral("CTDB: repaired from a kept parity file");
   disc.repairLines = result.lines;

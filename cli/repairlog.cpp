@@ -47,12 +47,14 @@ bool FindBlock(const QStringList& lines, const QString& title, qsizetype* from, 
   return true;
 }
 
-void UpdateTrack(QStringList& lines, const RepairedTrackSums& track) {
+void UpdateTrack(QStringList& lines, const RepairedTrackSums& track, bool confirmedByCtdb) {
   qsizetype from = 0, to = 0;
   if (!FindBlock(lines, QStringLiteral("Track %1").arg(track.number, 2, 10, QLatin1Char('0')),
                  &from, &to))
     return;
   const QString crc = verify::Hex32(track.sums.crc32).toUpper();
+  SetValue(lines, from, to, QStringLiteral("Peak level:"),
+           QStringLiteral("%1 %").arg(track.sums.peak * 100.0 / 32768.0, 0, 'f', 1));
   SetValue(lines, from, to, QStringLiteral("CRC32:"), crc);
   SetValue(lines, from, to, QStringLiteral("Copy CRC32:"), crc + QStringLiteral(" (repaired)"));
   SetValue(lines, from, to, QStringLiteral("AccurateRip v1:"), verify::Hex32(track.sums.arV1));
@@ -69,9 +71,9 @@ void UpdateTrack(QStringList& lines, const RepairedTrackSums& track) {
         to++ - 1,
         LogLine(QStringLiteral("Confidence:"),
                 QStringLiteral("v1 %1, v2 %2").arg(ar->confidenceV1).arg(ar->confidenceV2)));
-  // The repaired file holds the database's copy of the disc: a track AccurateRip does not
-  // confirm is confirmed by it.
-  if (!ar || ar->status != verify::ArStatus::Accurate)
+  // When the database holds the repaired disc, a track AccurateRip does not confirm is
+  // confirmed by it.
+  if (confirmedByCtdb && (!ar || ar->status != verify::ArStatus::Accurate))
     lines.insert(to++ - 1,
                  LogLine(QStringLiteral("CTDB:"), QString::fromUtf8(verify::kConfirmedByCtdb)));
 }
@@ -86,6 +88,28 @@ void UpdateCtdb(QStringList& lines, const RepairedDisc& disc) {
     lines.insert(to++, LogLine(QStringLiteral("Repaired:"), line));
 }
 
+bool SaysConfirmed(const QStringList& lines, int number) {
+  qsizetype from = 0, to = 0;
+  return FindBlock(lines, QStringLiteral("Track %1").arg(number, 2, 10, QLatin1Char('0')), &from,
+                   &to) &&
+         lines.mid(from, to - from)
+             .contains(
+                 LogLine(QStringLiteral("CTDB:"), QString::fromUtf8(verify::kConfirmedByCtdb)));
+}
+
+// The log's last line before its checksum sums up the tracks: it is made again from them.
+void UpdateSummary(QStringList& lines) {
+  const std::optional<verify::ReadRipLog> read =
+      verify::ReadRipLogText(verify::WithLogChecksum(lines.join(QLatin1Char('\n'))).toUtf8());
+  qsizetype last = lines.size() - 1;
+  while (last >= 0 && lines[last].isEmpty()) --last;
+  if (!read || last < 0) return;
+  verify::RipReport report;
+  report.tracks = read->tracks;
+  for (verify::RippedTrack& t : report.tracks) t.ctdbConfirmed = SaysConfirmed(lines, t.number);
+  lines[last] = verify::RipSummary(report);
+}
+
 }  // namespace
 
 bool UpdatedRipLog(const QByteArray& log, const RepairedDisc& disc, QString* text, QString* error) {
@@ -96,8 +120,10 @@ bool UpdatedRipLog(const QByteArray& log, const RepairedDisc& disc, QString* tex
   QString body = QString::fromUtf8(log);
   body.truncate(body.lastIndexOf(QLatin1String(verify::kLogChecksumLabel)));
   QStringList lines = body.split(QLatin1Char('\n'));
-  for (const RepairedTrackSums& track : disc.tracks) UpdateTrack(lines, track);
+  for (const RepairedTrackSums& track : disc.tracks)
+    UpdateTrack(lines, track, disc.databaseHoldsIt);
   UpdateCtdb(lines, disc);
+  UpdateSummary(lines);
   *text = verify::WithLogChecksum(lines.join(QLatin1Char('\n')));
   return true;
 }

@@ -25,9 +25,10 @@ struct RepairedTrackSums {
 
 struct RepairedDisc {
   std::vector<RepairedTrackSums> tracks;
-  uint32_t crc = 0;         // the repaired disc's CTDB CRC
-  QString result;           // "CTDB: accurately ripped (confidence 4)"
-  QStringList repairLines;  // "Track 2: 12 samples corrected (...)"
+  uint32_t crc = 0;              // the repaired disc's CTDB CRC
+  QString result;                // "CTDB: accurately ripped (confidence 4)"
+  bool databaseHoldsIt = false;  // the database\'s entries hold the repaired disc\'s CRC
+  QStringList repairLines;       // "Track 2: 12 samples corrected (...)"
 };
 
 // The rip log's text updated for the repair; false with the reason when it is no log of this

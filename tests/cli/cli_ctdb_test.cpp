@@ -339,11 +339,12 @@ TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
 
 struct LaterRepairCase {
   const char* name;
-  QStringList extra;   // of the repair command
-  const char* result;  // track 2's AccurateRip result in the log afterwards
-  bool confirmed;      // track 2's block says "confirmed by CTDB"
-  const char* ctdb;    // the CTDB section's result
-  int accurateRip;     // AccurateRip's requests, of the rip and the repair
+  QStringList extra;    // of the repair command
+  const char* result;   // track 2's AccurateRip result in the log afterwards
+  bool confirmed;       // track 2's block says "confirmed by CTDB"
+  const char* ctdb;     // the CTDB section's result
+  int accurateRip;      // AccurateRip's requests, of the rip and the repair
+  const char* summary;  // the log's last line before its checksum
 };
 
 // The damaged rip repaired later by the repair command: its log, whose checksum still holds,
@@ -355,13 +356,15 @@ TEST_F(CliCtdb, ARepairAfterTheRipUpdatesItsLog) {
        "accurately ripped (confidence 3, v2)",
        false,
        "CTDB: accurately ripped (confidence 4)",
-       2},
+       2,
+       "All tracks accurately ripped (confirmed by CTDB: tracks 1, 3)"},
       {"a parity file, nothing sent",
        {"--no-lookup", "--parity", "parity.ctdb"},
        "not verified: the file was repaired after the rip",
-       true,
+       false,
        "CTDB: repaired from a kept parity file",
-       1},
+       1,
+       "Not accurately ripped: track 2 (not verified); confirmed by CTDB: tracks 1, 3"},
   };
   AccurateRipKnowsTrack2();
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
@@ -402,6 +405,8 @@ TEST_F(CliCtdb, ARepairAfterTheRipUpdatesItsLog) {
                              QStringLiteral("  Repaired:        Track 2: ")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(line("CRC:", hex(DiscCrc()))));
+    EXPECT_TRUE(log.contains(QStringLiteral("\n%1\nLog checksum: ").arg(QLatin1String(c.summary))))
+        << log.toStdString();
     EXPECT_EQ(AccurateRipCount() - askedBefore, c.accurateRip);
     const RunResult check = Exec({"check-log", Out("Quillmere rip.log")});
     EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
