@@ -27,7 +27,7 @@ struct RepairedDisc {
   std::vector<RepairedTrackSums> tracks;
   uint32_t crc = 0;              // the repaired disc's CTDB CRC
   QString result;                // "CTDB: accurately ripped (confidence 4)"
-  bool databaseHoldsIt = false;  // the database\'s entries hold the repaired disc\'s CRC
+  bool databaseHoldsIt = false;  // the database's entries hold the repaired disc's CRC
   QStringList repairLines;       // "Track 2: 12 samples corrected (...)"
 };
 
