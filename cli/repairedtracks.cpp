@@ -22,6 +22,9 @@ QStringList ResumRewrittenTracks(verify::RipReport& report, const QString& folde
       continue;
     }
     track.sums = sums->Values();
+    // A test read's CRC was of the damaged samples, which the file no longer holds: compared
+    // with the repaired file's it would tell of reads that differed.
+    track.testCrc32.reset();
     // The hidden audio has no AccurateRip result to redo; a real track is judged as read now.
     if (track.number > 0) track.accurateRip = judge(track.number, track.sums);
   }
