@@ -16,13 +16,17 @@
 #include "parityfile.h"
 #include "parityshift.h"
 #include "repairaudio.h"
+#include "repairhold.h"
+#include "repairlog.h"
 #include "ripsheet.h"
+#include "verification.h"
 
 namespace qm::cli {
 
 namespace {
 
 constexpr char kRepairLogName[] = "Quillmere repair.log";
+constexpr qint64 kMaxLogBytes = 4 << 20;
 
 void Say(FILE* to, const QString& text) {
   std::fprintf(to, "%s\n", text.toUtf8().constData());
@@ -44,8 +48,14 @@ struct RipAudio {
 
 // A repair that was stopped leaves an original as NAME.damaged, with or without a repaired file
 // that was not yet verified under NAME: the original goes back, and this repair starts over.
+// The repaired files it had not yet put in place (".NAME.part-...") are unfinished: they go.
 void RecoverInterrupted(const RipSheet& sheet) {
   for (const SheetFile& f : sheet.files) {
+    const QFileInfo info(f.path);
+    for (const QString& part :
+         info.dir().entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".part-*")},
+                              QDir::Files | QDir::Hidden))
+      QFile::remove(info.dir().filePath(part));
     const QString aside = f.path + QStringLiteral(".damaged");
     if (!QFile::exists(aside)) continue;
     if (QFile::exists(f.path)) QFile::remove(f.path);
@@ -123,6 +133,7 @@ bool Swap(std::vector<std::unique_ptr<ripping::OutputFile>>& outs, QStringList* 
       return false;
     }
     swapped->append(name);
+    HoldRepairAt("aside");
     ripping::FileError fileError;
     if (!out->Commit(&fileError)) {
       *error = fileError.description;
@@ -140,17 +151,20 @@ void Restore(const QStringList& swapped) {
   }
 }
 
-// The repaired rip's parity, at the pressing's offset, must be the good copy's.
+// The repaired rip's parity, at the pressing's offset, must be the good copy's; its CRC and its
+// own parity go into `result`.
 bool VerifyRepaired(const RipAudio& rip, const ctdb::Layout& layout,
-                    const std::vector<uint16_t>& stored, int offset, QString* error,
+                    const std::vector<uint16_t>& stored, int offset, RepairResult* result,
                     const std::function<void()>& fileDone) {
-  ctdb::DiscCrc crc(layout);
+  auto crc = std::make_shared<ctdb::DiscCrc>(layout);
   ctdb::ParityEncoder parity(layout);
-  if (!SumRip(rip, &crc, &parity, error, fileDone)) return false;
-  if (ctdb::ShiftedParity(parity, crc, offset) != stored) {
-    *error = QStringLiteral("the repaired files do not agree with the parity");
+  if (!SumRip(rip, crc.get(), &parity, &result->error, fileDone)) return false;
+  if (ctdb::ShiftedParity(parity, *crc, offset) != stored) {
+    result->error = QStringLiteral("the repaired files do not agree with the parity");
     return false;
   }
+  result->parityFile = ctdb::ParityFileBytes(parity.Bytes(), crc->Crc(0).value_or(0));
+  result->crc = std::move(crc);
   return true;
 }
 
@@ -190,15 +204,18 @@ RepairResult Apply(const RipAudio& rip, const ctdb::Layout& layout, const ctdb::
       return result;
     step();
   }
+  HoldRepairAt("written");
   QStringList swapped;
-  if (!Swap(outs, &swapped, &result.error) ||
-      !VerifyRepaired(rip, layout, stored, offset, &result.error, step)) {
+  const bool inPlace = Swap(outs, &swapped, &result.error);
+  if (inPlace) HoldRepairAt("swapped");
+  if (!inPlace || !VerifyRepaired(rip, layout, stored, offset, &result, step)) {
     Restore(swapped);
     result.error += QStringLiteral("; the original files are kept");
     return result;
   }
   for (const QString& name : swapped) QFile::remove(name + QStringLiteral(".damaged"));
   result.repaired = true;
+  result.rewritten = swapped;
   result.lines = ctdb::RepairLines(plan, rip.tracks);
   WriteRepairLog(folder, result.lines);
   return result;
@@ -216,14 +233,15 @@ struct Source {
   std::vector<uint16_t> stored;
   ctdb::RepairPlan plan;
   int offset = 0;
+  std::optional<lookup::CtdbAnswer> answer;  // the database's, when it was asked
 };
 
 // From the database: nullopt to go on with `source`, else the command's exit status.
 std::optional<int> FromDatabase(const RipAudio& rip, const ctdb::DiscCrc& crc,
                                 const ctdb::ParityEncoder& parity, bool lookupsOn, Source* source) {
-  const lookup::CtdbAnswer answer = lookup::LookUpCtdb(rip.toc, lookupsOn);
-  const ctdb::CtdbVerdict verdict =
-      ctdb::VerifyDisc(answer, crc, parity, [&](const lookup::CtdbEntry& entry, QString* why) {
+  source->answer = lookup::LookUpCtdb(rip.toc, lookupsOn);
+  const ctdb::CtdbVerdict verdict = ctdb::VerifyDisc(
+      *source->answer, crc, parity, [&](const lookup::CtdbEntry& entry, QString* why) {
         const lookup::ParityDownload got =
             lookup::FetchCtdbParity(entry, ctdb::kParityBytes, lookupsOn);
         *why = got.reason;
@@ -242,6 +260,60 @@ QString KeptParityPath(const RepairOptions& options, const QString& folder) {
   if (!options.parityFile.isEmpty()) return options.parityFile;
   const QString beside = QDir(folder).filePath(ctdb::kKeptParityName);
   return QFile::exists(beside) ? beside : QString();
+}
+
+// The repaired files' checksums, for the files that hold one track each.
+std::vector<RepairedTrackSums> RepairedSums(const RipSheet& sheet, const QStringList& rewritten) {
+  std::vector<RepairedTrackSums> sums;
+  const int first = sheet.files.front().tracks.front().number;
+  const int last = sheet.files.back().tracks.back().number;
+  for (const SheetFile& f : sheet.files) {
+    if (!rewritten.contains(f.path) || f.tracks.size() != 1) continue;
+    TrackAudio audio;
+    QString error;
+    if (!ProbeTrackAudio(f.path, &audio, &error)) continue;
+    const int number = f.tracks.front().number;
+    verify::TrackChecksums track(audio.samples, number == first || (first == 0 && number == 1),
+                                 number == last);
+    if (ReadTrackPcm(
+            f.path, [&](const uint8_t* pcm, size_t bytes) { track.Add(pcm, bytes); }, &error))
+      sums.push_back({number, track.Values(), std::nullopt});
+  }
+  return sums;
+}
+
+// The rip log named as the sheet is ("Quillmere rip.log" beside "Quillmere rip.cue") describes
+// the repaired files afterwards; a rip without a log has nothing to update.
+void UpdateLogOfSheet(const QString& cueSheet, const RipSheet& sheet, const RepairResult& result,
+                      const std::optional<lookup::CtdbAnswer>& answer, bool lookupsOn) {
+  const QFileInfo cue(cueSheet);
+  const QString log = cue.dir().filePath(cue.completeBaseName() + QStringLiteral(".log"));
+  QFile file(log);
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    Say(stderr, QStringLiteral("quillmere-rip: the rip log %1 cannot be read").arg(log));
+    return;
+  }
+  const QByteArray text = file.read(kMaxLogBytes);
+  RepairedDisc disc;
+  disc.tracks = RepairedSums(sheet, result.rewritten);
+  // AccurateRip judges the repaired files by the disc the log names (one request).
+  if (const std::optional<verify::DiscIds> ids = LoggedDiscIds(text); ids && lookupsOn) {
+    const verify::DatabaseAnswer accurateRip = verify::AskDatabase(*ids);
+    for (RepairedTrackSums& track : disc.tracks)
+      track.accurateRip = accurateRip.Judge(track.number, track.sums);
+  }
+  disc.crc = result.crc->Crc(0).value_or(0);
+  const std::optional<ctdb::CtdbVerdict> verdict =
+      answer ? ctdb::VerifyRepairedDisc(*answer, *result.crc) : std::nullopt;
+  disc.databaseHoldsIt = verdict.has_value();
+  disc.result =
+      verdict ? verdict->Text() : QStringLiteral("CTDB: repaired from a kept parity file");
+  disc.repairLines = result.lines;
+  QString error;
+  if (!UpdateRipLogFile(log, text, disc, &error))
+    Say(stderr,
+        QStringLiteral("quillmere-rip: the rip log %1 is left as it was: %2").arg(log, error));
 }
 
 }  // namespace
@@ -276,7 +348,11 @@ int RunRepairCommand(const RepairOptions& options) {
     Say(stdout, QStringLiteral("Nothing to repair: the rip agrees with the parity"));
     return 0;
   }
-  return Report(Apply(rip, *layout, source.plan, source.stored, source.offset, folder, {}));
+  const RepairResult result =
+      Apply(rip, *layout, source.plan, source.stored, source.offset, folder, {});
+  if (result.repaired)
+    UpdateLogOfSheet(options.cueSheet, *sheet, result, source.answer, options.lookup);
+  return Report(result);
 }
 
 RipSheet SheetOfRip(const verify::RipReport& report, const QString& folder) {

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "disccrc.h"
 #include "paritydecoder.h"
 #include "ripreport.h"
 #include "ripsheet.h"
@@ -29,6 +31,11 @@ struct RepairResult {
   bool repaired = false;
   QStringList lines;  // "Track 3: 12 samples corrected (1:02.10 to 1:02.11)", as logged
   QString error;      // why nothing was changed
+  // Once repaired: the files rewritten (their paths), the CRC of the repaired disc and the
+  // parity file of the repaired rip (as kept beside it).
+  QStringList rewritten;
+  std::shared_ptr<const ctdb::DiscCrc> crc;
+  QByteArray parityFile;
 };
 
 // The fraction of the repair done, 0 to 1, on the thread that runs it.

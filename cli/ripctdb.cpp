@@ -5,6 +5,7 @@
 #include "outputfile.h"
 #include "parityfile.h"
 #include "repaircommand.h"
+#include "repairedtracks.h"
 
 namespace qm::cli {
 
@@ -15,11 +16,12 @@ std::shared_ptr<ripping::CtdbRipCheck> StartCtdbCheck(DWORD drive, const RipOpti
   check->ReadDisc(drive);
   ripping::RipRepairer repair;
   if (options.repair)
-    repair = [check = check.get(), folder](const verify::RipReport& report) {
+    repair = [check = check.get(), folder, &proof](verify::RipReport& report) {
       const ctdb::CtdbVerdict& verdict = check->Verdict();
       const RepairResult done = RepairRippedFiles(SheetOfRip(report, folder), verdict.plan,
                                                   check->GoodParity(), verdict.offset, folder);
-      return ripping::RipRepairDone{done.repaired, done.lines, done.error};
+      ResumRepairedTracks(report, folder, done, proof);
+      return RepairDoneOf(done);
     };
   check->Attach(proof, std::move(repair));
   return check;
@@ -36,10 +38,6 @@ bool FinishCtdbCheck(ripping::CtdbRipCheck& check, const RipOptions& options, co
   if (const auto& repair = check.RepairDone(); repair && repair->repaired)
     for (const QString& line : repair->lines) said->append(line);
   if (!options.keepParity) return ok;
-  if (check.RepairDone() && check.RepairDone()->repaired) {
-    said->append(QStringLiteral("parity not kept: a repaired rip's parity is the database's"));
-    return ok;
-  }
   if (status == ctdb::CtdbStatus::Repairable || status == ctdb::CtdbStatus::Unrepairable) {
     said->append(
         QStringLiteral("parity not kept: the rip differs from the database's copy of the disc"));

@@ -137,4 +137,17 @@ CtdbVerdict VerifyDisc(const lookup::CtdbAnswer& answer, const DiscCrc& crc,
   return verdict;
 }
 
+std::optional<CtdbVerdict> VerifyRepairedDisc(const lookup::CtdbAnswer& answer,
+                                              const DiscCrc& crc) {
+  if (answer.status != lookup::CtdbLookupStatus::Found || !crc.Complete()) return std::nullopt;
+  const QVector<int> usable = EntriesOfThisDisc(answer, crc.layout());
+  std::vector<uint32_t> crcs;
+  for (int i : usable) crcs.push_back(answer.entries[i].crc);
+  const std::optional<OffsetMatch> match = crc.FindOffset(crcs);
+  if (!match) return std::nullopt;
+  CtdbVerdict verdict = Accurate(answer, usable, *match);
+  verdict.entries = usable.size();
+  return verdict;
+}
+
 }  // namespace qm::ctdb

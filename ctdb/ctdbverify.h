@@ -40,4 +40,8 @@ using ParityFetch = std::function<QByteArray(const lookup::CtdbEntry& entry, QSt
 CtdbVerdict VerifyDisc(const lookup::CtdbAnswer& answer, const DiscCrc& crc,
                        const ParityEncoder& parity, const ParityFetch& fetchParity);
 
+// A repaired rip judged again by the answer its check already had (nothing more is asked): the
+// accurate verdict when its CRC is one the disc's entries hold at some pressing offset.
+std::optional<CtdbVerdict> VerifyRepairedDisc(const lookup::CtdbAnswer& answer, const DiscCrc& crc);
+
 }  // namespace qm::ctdb

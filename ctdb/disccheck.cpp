@@ -24,8 +24,8 @@ std::unique_ptr<DiscCheck> DiscCheck::ForToc(const lookup::DiscToc& toc, QString
 
 CtdbVerdict DiscCheck::Verify(bool lookupsOn, int timeoutMs) {
   m_observer->Finish();
-  const lookup::CtdbAnswer answer = lookup::LookUpCtdb(m_toc, lookupsOn, timeoutMs);
-  return VerifyDisc(answer, m_observer->Crc(), m_observer->Parity(),
+  m_answer = lookup::LookUpCtdb(m_toc, lookupsOn, timeoutMs);
+  return VerifyDisc(m_answer, m_observer->Crc(), m_observer->Parity(),
                     [&](const lookup::CtdbEntry& entry, QString* reason) {
                       const lookup::ParityDownload got =
                           lookup::FetchCtdbParity(entry, kParityBytes, lookupsOn, timeoutMs);

@@ -34,6 +34,11 @@ class DiscCheck {
   // After Verify: the good copy's parity it downloaded to compare with (kParityBytes), which a
   // repair checks the repaired files against; empty when none was needed or had.
   const QByteArray& FetchedParity() const { return m_fetched; }
+  // After Verify: the verdict on the rip once repaired (its CRC `repaired`), by the answer
+  // Verify had; nullopt when no entry holds that CRC.
+  std::optional<CtdbVerdict> VerifyRepaired(const DiscCrc& repaired) const {
+    return VerifyRepairedDisc(m_answer, repaired);
+  }
 
  private:
   DiscCheck(const lookup::DiscToc& toc, const QString& tocId, int startLba, const Layout& layout);
@@ -44,6 +49,7 @@ class DiscCheck {
   Layout m_layout;
   std::unique_ptr<DiscObserver> m_observer;
   QByteArray m_fetched;
+  lookup::CtdbAnswer m_answer;  // what Verify was told
 };
 
 }  // namespace qm::ctdb

@@ -4,6 +4,7 @@
 
 #include "ctdbreport.h"
 #include "disccheck.h"
+#include "disccrc.h"
 #include "parityencoder.h"
 #include "ripproof.h"
 #include "ripreport.h"
@@ -100,9 +101,19 @@ void CtdbRipCheck::DiscRead() {
 void CtdbRipCheck::Attach(RipProof& proof, RipRepairer repair) {
   proof.AddReportStep([this, repair = std::move(repair)](verify::RipReport& report) {
     if (!repair || !Repairable()) return CompleteReport(report);
-    m_repair = repair(report);
+    TakeRepair(repair(report));
     CompleteReport(report, &*m_repair);
   });
+}
+
+// Once repaired the files are the good copy: the verdict and the CRC become theirs.
+void CtdbRipCheck::TakeRepair(RipRepairDone repair) {
+  m_repair = std::move(repair);
+  if (!m_repair->repaired || !m_check || !m_repair->crc) return;
+  if (std::optional<ctdb::CtdbVerdict> verdict = m_check->VerifyRepaired(*m_repair->crc)) {
+    m_verdict = *verdict;
+    m_crc = m_repair->crc->Crc(0);
+  }
 }
 
 std::vector<uint16_t> CtdbRipCheck::GoodParity() const {
@@ -110,6 +121,7 @@ std::vector<uint16_t> CtdbRipCheck::GoodParity() const {
 }
 
 QByteArray CtdbRipCheck::KeptParityFile() {
+  if (m_repair && m_repair->repaired) return m_repair->parityFile;
   return m_check ? m_check->KeptParityFile() : QByteArray();
 }
 

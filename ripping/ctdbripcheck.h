@@ -25,7 +25,8 @@ struct RipReport;
 
 namespace qm::ctdb {
 class DiscCheck;
-}
+class DiscCrc;
+}  // namespace qm::ctdb
 
 namespace qm::ripping {
 
@@ -37,9 +38,12 @@ struct RipRepairDone {
   bool repaired = false;
   QStringList lines;
   QString error;
+  std::shared_ptr<const ctdb::DiscCrc> crc;  // the repaired disc's, once repaired
+  QByteArray parityFile;                     // the repaired rip's own, to keep beside it
 };
-// Repairs the files of the rip `report` describes by the check's verdict.
-using RipRepairer = std::function<RipRepairDone(const verify::RipReport& report)>;
+// Repairs the files of the rip `report` describes by the check's verdict, and brings the
+// repaired tracks' checksums in `report` up to date.
+using RipRepairer = std::function<RipRepairDone(verify::RipReport& report)>;
 
 class CtdbRipCheck : public PcmObserver {
  public:
@@ -58,17 +62,22 @@ class CtdbRipCheck : public PcmObserver {
   void DiscRead() override;
 
   // The proof's report gets the verdict before its files are written; with `repair`, a rip the
-  // verdict says can be repaired is repaired first, and the log says what was corrected.
+  // verdict says can be repaired is repaired first, the verdict is then the repaired files' (by
+  // the answer already had), and the log says what was corrected.
   void Attach(RipProof& proof, RipRepairer repair = {});
 
   // After the rip.
   const ctdb::CtdbVerdict& Verdict() const { return m_verdict; }
   bool Repairable() const { return m_verdict.status == ctdb::CtdbStatus::Repairable; }
-  // What the repair of Attach did, when it ran.
+  // A repair of the rip's files made after the rip (the window's): the verdict becomes the
+  // repaired files' as in Attach; then CompleteReport(report, &*RepairDone()) describes them.
+  void TakeRepair(RipRepairDone repair);
+  // What the repair of Attach or TakeRepair did, when it ran.
   const std::optional<RipRepairDone>& RepairDone() const { return m_repair; }
   // The good copy's parity words the verdict was made against (Repairable), for the repair.
   std::vector<uint16_t> GoodParity() const;
-  // The parity file of this rip to keep beside it; empty unless the whole disc was read.
+  // The parity file of this rip to keep beside it (once repaired, of the repaired files); empty
+  // unless the whole disc was read.
   QByteArray KeptParityFile();
   // Writes the log's section and marks the confirmed tracks; after a repair, its lines too (a
   // repaired rip is the good copy: every track is confirmed).

@@ -171,6 +171,12 @@ bool RipProof::Confirms(int number, const verify::ChecksumValues& sums) {
   return m_answer->Judge(number, sums).status == verify::ArStatus::Accurate;
 }
 
+verify::ArTrackResult RipProof::Judge(int number, const verify::ChecksumValues& sums) {
+  std::lock_guard lock(m_mutex);
+  if (!m_answer) AskDatabase();
+  return m_answer->Judge(number, sums);
+}
+
 // With m_mutex held.
 void RipProof::AskDatabase() {
   m_answer =
@@ -186,7 +192,6 @@ QString RipProof::WriteFiles(QStringList* notWritten) {
   if (m_report.tracks.empty()) return {};
   for (const ReportStep& step : m_steps) step(m_report);
   m_steps.clear();
-  QString error;
   // An older rip's log of the same disc is merged with; another disc's keeps its name.
   const verify::RipFilesPlan plan =
       verify::PlanRipFiles(m_report, [this](const QString& name) -> std::optional<QByteArray> {
@@ -199,6 +204,20 @@ QString RipProof::WriteFiles(QStringList* notWritten) {
       notWritten->append(QStringLiteral("rip log not written: every name is another rip's"));
     return {};
   }
+  m_written = plan;
+  return WritePlan(plan, notWritten);
+}
+
+QString RipProof::RewriteFiles(const ReportStep& step, QStringList* notWritten) {
+  step(m_report);
+  if (!m_written) return {};
+  // The merged report holds the fresh tracks too: they are brought up to date the same way.
+  step(m_written->report);
+  return WritePlan(*m_written, notWritten);
+}
+
+QString RipProof::WritePlan(const verify::RipFilesPlan& plan, QStringList* notWritten) {
+  QString error;
   const QString log = QDir(m_folder).filePath(plan.logName);
   const QString cue = QDir(m_folder).filePath(plan.cueName);
   auto failed = [&](const char* what) {

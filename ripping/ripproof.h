@@ -15,6 +15,7 @@
 #include "bass.h"
 #include "checkedreading.h"
 #include "ripcontext.h"
+#include "ripmerge.h"
 #include "ripreport.h"
 #include "verification.h"
 
@@ -61,6 +62,9 @@ class RipProof {
   void TrackRead(int number, const TrackReadFacts& facts);
   // Any thread: whether AccurateRip confirms a read of track `number` with these checksums.
   bool Confirms(int number, const verify::ChecksumValues& sums);
+  // Any thread: AccurateRip's result for track `number` with these checksums (a file rewritten
+  // after the rip), by the answer the job already had.
+  verify::ArTrackResult Judge(int number, const verify::ChecksumValues& sums);
   // A line for the rip log about how the job was set up.
   void AddNote(const QString& note) { m_report.notes.append(note); }
   QString Summary() const { return verify::RipSummary(m_report); }
@@ -69,10 +73,15 @@ class RipProof {
   // given, before it writes the cue sheet and the rip log.
   using ReportStep = std::function<void(verify::RipReport& report)>;
   void AddReportStep(ReportStep step) { m_steps.push_back(std::move(step)); }
+  // After WriteFiles, when the files were changed since (a repair): `step` brings the report up
+  // to date, and the log and cue sheet are written again under the names WriteFiles chose (the
+  // same merge with an older rip). The log's path, or empty when it was not written.
+  QString RewriteFiles(const ReportStep& step, QStringList* notWritten = nullptr);
 
  private:
   uint64_t TrackSamples(int number) const;
   void AskDatabase();
+  QString WritePlan(const verify::RipFilesPlan& plan, QStringList* notWritten);
 
   struct TrackLayout {
     uint64_t samples = 0;
@@ -87,6 +96,7 @@ class RipProof {
   std::mutex m_mutex;  // m_answer and m_reads, which the reader thread reaches too
   std::optional<verify::DatabaseAnswer> m_answer;
   std::vector<ReportStep> m_steps;
+  std::optional<verify::RipFilesPlan> m_written;  // what WriteFiles wrote
   std::map<int, TrackReadFacts> m_reads;
   std::set<int> m_deemphasised;
 };

@@ -23,6 +23,7 @@
 #include "optionspanel.h"
 #include "readmodesettings.h"
 #include "repaircommand.h"
+#include "repairedtracks.h"
 #include "rippinglog.h"
 #include "ripproof.h"
 #include "ripsession.h"
@@ -259,11 +260,23 @@ void frmRipp::StartRepair() {
   const cli::RipSheet sheet = cli::SheetOfRip(m_proof->Report(), folder);
   m_worker = std::thread([this, sheet, folder] {
     const ctdb::CtdbVerdict& verdict = m_ctdb->Verdict();
-    const cli::RepairResult result = cli::RepairRippedFiles(
+    cli::RepairResult result = cli::RepairRippedFiles(
         sheet, verdict.plan, m_ctdb->GoodParity(), verdict.offset, folder, [this](double done) {
           QMetaObject::invokeMethod(
               this, [this, done] { ShowProgress(done); }, Qt::QueuedConnection);
         });
+    // The log and the cue sheet written after the rip describe the repaired files now.
+    if (result.repaired) {
+      m_ctdb->TakeRepair(cli::RepairDoneOf(result));
+      QStringList notWritten;
+      m_proof->RewriteFiles(
+          [&](verify::RipReport& report) {
+            cli::ResumRepairedTracks(report, folder, result, *m_proof);
+            m_ctdb->CompleteReport(report, &*m_ctdb->RepairDone());
+          },
+          &notWritten);
+      result.lines += notWritten;
+    }
     QMetaObject::invokeMethod(
         this, [this, result] { RepairEnded(result.repaired, result.lines, result.error); },
         Qt::QueuedConnection);

@@ -7,9 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "ardbfile.h"
+#include "arreference.h"
 #include "clitest.h"
 #include "disccrc.h"
 #include "fakehttpserver.h"
+#include "fixtureids.h"
 #include "parityencoder.h"
 #include "parityfile.h"
 
@@ -89,10 +92,35 @@ class CliCtdb : public CliTest {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
+  // Each track's sums from the image's true samples.
+  std::vector<ReferenceSums> TrueSums() const {
+    std::vector<ReferenceSums> truth;
+    for (size_t t = 0; t < 3; ++t)
+      truth.push_back(ComputeReference(ExpectedTrackPcm(m_disc, t), t == 0, t == 2));
+    return truth;
+  }
+  // AccurateRip holds track 2's true sums only (v2, confidence 3): tracks 1 and 3 are left to
+  // the CUETools database.
+  void AccurateRipKnowsTrack2() {
+    const std::vector<ReferenceSums> truth = TrueSums();
+    const verify::DiscIds ids = IdsOf(m_disc);
+    m_accurateRip = {QStringLiteral("/ar/") + ids.ArPath(),
+                     DbEntry(ids, {{3, truth[0].v2 ^ 1}, {3, truth[1].v2}, {3, truth[2].v2 ^ 1}})};
+  }
+  int AccurateRipCount() const {
+    int count = 0;
+    for (const HttpRequest& r : m_server.Requests())
+      if (r.target == m_accurateRip.first.toUtf8()) ++count;
+    return count;
+  }
+
   QString m_cue;
   Answer m_answer = Answer::Match;
+  std::pair<QString, QByteArray> m_accurateRip;  // the one disc AccurateRip knows, when set
   FakeHttpServer m_server{[this](const HttpRequest& r) {
     if (r.Path() == "/ctdb/lookup2.php") return Lookup();
+    if (!m_accurateRip.first.isEmpty() && r.target == m_accurateRip.first.toUtf8())
+      return HttpResponse{200, m_accurateRip.second, "application/octet-stream"};
     if (r.target == "/ctdb/parity/1")
       return HttpResponse{200, ParityFile(), "application/octet-stream"};
     return HttpResponse{404, "Not Found"};
@@ -232,6 +260,8 @@ struct DamageCase {
   const char* logged;  // a part of the log; %1 is the count of differing samples
 };
 
+// A sticky sector in track 2: without --repair the rip, its log and its report keep the damaged
+// read; with it, they describe the corrected files, judged again by the answers already had.
 TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
   const DamageCase cases[] = {
       {"no repair asked, nor parity kept of a damaged rip",
@@ -239,37 +269,147 @@ TEST_F(CliCtdb, ADamagedSectorIsRepairedExactlyWhenAsked) {
        false,
        "parity not kept: the rip differs",
        "  Result:          CTDB: differs in %1 samples, can be repaired\n"},
-      {"--repair",
-       {"--repair"},
+      {"--repair, the parity of the repaired files kept",
+       {"--repair", "--keep-parity"},
        true,
-       "Track 2: ",
+       "All tracks accurately ripped (confirmed by CTDB: tracks 1, 3)",
        "  Repaired:        Track 2: %1 samples corrected (0:00.10 to 0:00.10)\n"},
   };
+  const std::vector<ReferenceSums> truth = TrueSums();
+  AccurateRipKnowsTrack2();
   m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
+  int damaged = 0;  // samples of track 2 the rip without repair got wrong
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(m_out).removeRecursively();
     const RunResult run = Rip(QStringLiteral("/dev/quillmere-simulated"), c.extra);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject root = QJsonDocument::fromJson(run.out.toUtf8()).object();
-    EXPECT_EQ(root["ctdb"]["status"].toString(), "repairable") << run.out.toStdString();
-    const int differing = root["ctdb"]["differing_samples"].toInt();
-    EXPECT_GT(differing, 0);
-    EXPECT_EQ(root["ctdb"]["repaired"].toBool(), c.repaired);
+    const QJsonObject ctdbJson = root["ctdb"].toObject();
+    EXPECT_EQ(ctdbJson["status"].toString(), c.repaired ? "accurate" : "repairable")
+        << run.out.toStdString();
+    EXPECT_EQ(ctdbJson["confidence"].toInt(), c.repaired ? 4 : 0);
+    EXPECT_EQ(ctdbJson["repaired"].toBool(), c.repaired);
     EXPECT_NE(run.err.indexOf(QLatin1String(c.said)), -1) << run.err.toStdString();
-    EXPECT_NE(Log().indexOf(QString::fromLatin1(c.logged).arg(differing)), -1)
-        << Log().toStdString();
+    const std::vector<uint8_t> read = WaveData(Out("TRACK2.WAV"));
+    const int differing = DifferingSamples(read, ExpectedTrackPcm(m_disc, 1));
+    if (c.repaired) {
+      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(ctdbJson["differing_samples"].toInt(), 0);
+    } else {
+      EXPECT_GT(differing, 0);
+      EXPECT_EQ(ctdbJson["differing_samples"].toInt(), differing);
+      damaged = differing;
+    }
+    // The repair corrects as many samples as the rip without it found wrong.
+    const QString log = Log();
+    EXPECT_NE(log.indexOf(QString::fromLatin1(c.logged).arg(damaged)), -1) << log.toStdString();
+    EXPECT_EQ(log.contains(QStringLiteral("CTDB: accurately ripped (confidence 4)")), c.repaired);
     for (int t = 0; t < 3; ++t) {
       SCOPED_TRACE("track " + std::to_string(t + 1));
-      const int wrong = DifferingSamples(WaveData(Out(QStringLiteral("TRACK%1.WAV").arg(t + 1))),
-                                         ExpectedTrackPcm(m_disc, size_t(t)));
-      EXPECT_EQ(wrong, t == 1 && !c.repaired ? differing : 0);
-      // Untouched tracks match the database's copy whether or not the damaged one was repaired.
-      EXPECT_EQ(root["tracks"][t]["confirmed_by_ctdb"].toBool(), c.repaired || t != 1);
+      const QJsonObject track = root["tracks"][t].toObject();
+      const ReferenceSums want =
+          t == 1 && !c.repaired ? ComputeReference(read, false, false) : truth[size_t(t)];
+      EXPECT_EQ(track["crc32"].toString().toUInt(nullptr, 16), want.crc);
+      EXPECT_EQ(track["accuraterip_v1"].toString().toUInt(nullptr, 16), want.v1);
+      EXPECT_EQ(track["accuraterip_v2"].toString().toUInt(nullptr, 16), want.v2);
+      EXPECT_NE(log.indexOf(QStringLiteral("%1").arg(want.crc, 8, 16, QLatin1Char('0')).toUpper()),
+                -1)
+          << log.toStdString();
+      const bool accurate = t == 1 && c.repaired;
+      EXPECT_EQ(track["accuraterip"]["status"].toString(), accurate ? "accurate" : "not_accurate");
+      // Tracks 1 and 3 match the database's copy whether or not track 2 was repaired.
+      EXPECT_EQ(track["confirmed_by_ctdb"].toBool(), t != 1);
     }
     EXPECT_EQ(QDir(m_out).entryList({"*.damaged", "*.tmp*", ".*"}, QDir::Files | QDir::Hidden),
               QStringList());
-    EXPECT_FALSE(QFile::exists(Out(QString::fromLatin1(ctdb::kKeptParityName))));
+    // A repaired rip keeps its parity, which is the disc's true one; a damaged one keeps none.
+    QFile kept(Out(QString::fromLatin1(ctdb::kKeptParityName)));
+    EXPECT_EQ(kept.open(QIODevice::ReadOnly), c.repaired);
+    if (c.repaired) {
+      EXPECT_EQ(kept.readAll(), ParityFile());
+    }
+    // The log's checksum holds for the log as it now is.
+    const RunResult check = Exec({"check-log", Out("Quillmere rip.log")});
+    EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
+  }
+  // The database was asked once a rip: the repaired files were judged by the answer had.
+  EXPECT_EQ(LookupCount(), 2);
+}
+
+struct LaterRepairCase {
+  const char* name;
+  QStringList extra;    // of the repair command
+  const char* result;   // track 2's AccurateRip result in the log afterwards
+  bool confirmed;       // track 2's block says "confirmed by CTDB"
+  const char* ctdb;     // the CTDB section's result
+  int accurateRip;      // AccurateRip's requests, of the rip and the repair
+  const char* summary;  // the log's last line before its checksum
+};
+
+// The damaged rip repaired later by the repair command: its log, whose checksum still holds,
+// gives the repaired files' checksums and what the databases say of them now.
+TEST_F(CliCtdb, ARepairAfterTheRipUpdatesItsLog) {
+  const LaterRepairCase cases[] = {
+      {"the database's parity, AccurateRip asked again",
+       {},
+       "accurately ripped (confidence 3, v2)",
+       false,
+       "CTDB: accurately ripped (confidence 4)",
+       2,
+       "All tracks accurately ripped (confirmed by CTDB: tracks 1, 3)"},
+      {"a parity file, nothing sent",
+       {"--no-lookup", "--parity", "parity.ctdb"},
+       "not verified: the file was repaired after the rip",
+       false,
+       "CTDB: repaired from a kept parity file",
+       1,
+       "Not accurately ripped: track 2 (not verified); confirmed by CTDB: tracks 1, 3"},
+  };
+  AccurateRipKnowsTrack2();
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", m_cue + ";sticky=160");
+  auto hex = [](uint32_t v) { return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')); };
+  const ReferenceSums truth = TrueSums()[1];
+  for (const LaterRepairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(m_out).removeRecursively();
+    const int askedBefore = AccurateRipCount();
+    ASSERT_EQ(Rip(QStringLiteral("/dev/quillmere-simulated"), {}).status, 0);
+    const ReferenceSums damaged = ComputeReference(WaveData(Out("TRACK2.WAV")), false, false);
+    ASSERT_NE(damaged.crc, truth.crc);
+    ASSERT_TRUE(Log().contains(hex(damaged.crc).toUpper()));
+    QFile parity(Out("parity.ctdb"));
+    ASSERT_TRUE(parity.open(QIODevice::WriteOnly) && parity.write(ParityFile()) > 0);
+    parity.close();
+
+    QStringList args{"repair", Out("Quillmere rip.cue")};
+    for (const QString& a : c.extra) args << (a.endsWith(".ctdb") ? Out(a) : a);
+    const RunResult repair = Exec(args);
+    ASSERT_EQ(repair.status, 0) << repair.err.toStdString();
+    EXPECT_EQ(DifferingSamples(WaveData(Out("TRACK2.WAV")), ExpectedTrackPcm(m_disc, 1)), 0);
+    const QString log = Log();
+    const int track2 = log.indexOf(QLatin1String("\nTrack 02\n"));
+    const QString block = log.mid(track2, log.indexOf(QLatin1String("\nTrack 03\n")) - track2);
+    auto line = [](const char* label, const QString& value) {
+      return QStringLiteral("  %1 %2\n").arg(QLatin1String(label), -16).arg(value);
+    };
+    for (const QString& want :
+         {line("CRC32:", hex(truth.crc).toUpper()), line("AccurateRip v1:", hex(truth.v1)),
+          line("AccurateRip v2:", hex(truth.v2)), line("Result:", QLatin1String(c.result))})
+      EXPECT_TRUE(block.contains(want)) << want.toStdString() << block.toStdString();
+    EXPECT_EQ(block.contains(line("CTDB:", QStringLiteral("confirmed by CTDB"))), c.confirmed)
+        << block.toStdString();
+    EXPECT_FALSE(log.contains(hex(damaged.crc).toUpper())) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("can be repaired"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(line("Result:", QLatin1String(c.ctdb)) +
+                             QStringLiteral("  Repaired:        Track 2: ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(line("CRC:", hex(DiscCrc()))));
+    EXPECT_TRUE(log.contains(QStringLiteral("\n%1\nLog checksum: ").arg(QLatin1String(c.summary))))
+        << log.toStdString();
+    EXPECT_EQ(AccurateRipCount() - askedBefore, c.accurateRip);
+    const RunResult check = Exec({"check-log", Out("Quillmere rip.log")});
+    EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
   }
 }
 

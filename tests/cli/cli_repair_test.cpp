@@ -21,6 +21,7 @@
 #include "parityencoder.h"
 #include "parityfile.h"
 #include "riptool.h"
+#include "waiting.h"
 
 namespace {
 
@@ -283,6 +284,77 @@ TEST_P(CliRepairInterrupted, TheNextRepairStartsFromTheOriginal) {
 INSTANTIATE_TEST_SUITE_P(States, CliRepairInterrupted, ::testing::Values(false, true),
                          [](const auto& info) {
                            return std::string(info.param ? "beside_a_repaired_file" : "aside");
+                         });
+
+// The program itself killed (SIGKILL) while it repairs, held at each step where the files are
+// in between: the original samples outlive it, under their own name or as NAME.damaged, and the
+// next repair finishes the job.
+struct KillCase {
+  const char* step;  // where the repair is held and killed
+  bool flac;
+  bool originalInPlace;  // the original is still under its own name
+  bool repairedInPlace;  // the repaired file, not yet checked, is under the name
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+  *os << c.step << (c.flac ? " flac" : " wav");
+}
+
+class CliRepairKilled : public CliRepair, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(CliRepairKilled, TheOriginalOutlivesTheKillAndTheNextRepairFinishes) {
+  const KillCase& c = GetParam();
+  m_flac = c.flac;
+  WriteRip(Damaged(m_good, {{50000, 2000}}));
+  const std::vector<int16_t> original = ReadTrack(Track(1));
+  const std::vector<int16_t> good(m_good.begin() + 2 * 41160, m_good.begin() + 2 * 82320);
+  ASSERT_NE(original, good);
+
+  QProcess p;
+  QProcessEnvironment env = m_env;
+  env.insert("QUILLMERE_TEST_REPAIR_HOLD", c.step);
+  p.setProcessEnvironment(env);
+  p.start(qm::test::RipToolPath(), {"repair", Cue()});
+  ASSERT_TRUE(p.waitForStarted());
+  QByteArray said;
+  const QByteArray held = QByteArray("repair held at ") + c.step;
+  const bool holding = qm::test::WaitWithEvents(
+      [&] {
+        said += p.readAllStandardError();
+        return said.contains(held) || p.state() == QProcess::NotRunning;
+      },
+      std::chrono::seconds(60));
+  ASSERT_TRUE(holding && said.contains(held)) << said.toStdString();
+  p.kill();
+  ASSERT_TRUE(p.waitForFinished());
+  EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+
+  const std::vector<int16_t> named = ReadTrack(Track(1));
+  const std::vector<int16_t> aside = ReadTrack(Track(1) + ".damaged");
+  EXPECT_EQ(named == original, c.originalInPlace);
+  EXPECT_EQ(aside == original, !c.originalInPlace);
+  EXPECT_EQ(named == good, c.repairedInPlace);
+  // Killed before the repaired file is in place, it is left under its temporary name.
+  auto parts = [&] { return QDir(m_folder).entryList({"*.part-*"}, QDir::Files | QDir::Hidden); };
+  EXPECT_EQ(parts().size(), c.repairedInPlace ? 0 : 1);
+
+  const ToolRun again = Exec({"repair", Cue()});
+  ASSERT_EQ(again.status, 0) << again.out.toStdString() << again.err.toStdString();
+  EXPECT_TRUE(again.out.contains("Track 2: 2000 samples corrected")) << again.out.toStdString();
+  EXPECT_TRUE(RipWords() == m_good);
+  EXPECT_EQ(Leftovers(), QStringList());
+  EXPECT_EQ(parts(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CliRepairKilled,
+                         ::testing::Values(KillCase{"written", false, true, false},
+                                           KillCase{"aside", false, false, false},
+                                           KillCase{"swapped", false, false, true},
+                                           KillCase{"aside", true, false, false},
+                                           KillCase{"swapped", true, false, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.step) +
+                                  (info.param.flac ? "_flac" : "_wav");
                          });
 
 TEST_F(CliRepair, WithoutAKeptParityTheDatabasesIsUsed) {

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "arreference.h"
 #include "ctdbripcheck.h"
 #include "disccrc.h"
 #include "fakehttpserver.h"
@@ -118,8 +119,15 @@ struct RepairChoice {
   bool repair;  // the user chooses Repair
 };
 
+QString Hex(uint32_t value) {
+  return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// The second rip goes into the first one's folder: its log is merged with the first's, and the
+// repair writes the merged log again.
 TEST_F(CtdbWindow, ADamagedRipIsRepairedFromTheBoxWhenChosen) {
   DamageSector160();
+  uint32_t damagedCrc = 0;  // track 2's as read
   for (const RepairChoice c : {RepairChoice{"OK", false}, RepairChoice{"Repair", true}}) {
     SCOPED_TRACE(c.name);
     m_dialogs.boxes.clear();
@@ -146,6 +154,17 @@ TEST_F(CtdbWindow, ADamagedRipIsRepairedFromTheBoxWhenChosen) {
     EXPECT_EQ(TrackIsTheDiscs(1), c.repair);
     EXPECT_TRUE(TrackIsTheDiscs(0) && TrackIsTheDiscs(2));
     EXPECT_EQ(LeftoverTempFiles(m_out), QStringList());
+    // The log describes the files as they are: the damaged read, or the repaired one.
+    QFile logFile(Out("Quillmere rip.log"));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    const uint32_t crc = qm::test::ReferenceCrc(ReadWave(Out(QStringLiteral("TRACK2.WAV"))).data);
+    if (!c.repair) damagedCrc = crc;
+    EXPECT_EQ(crc == qm::test::ReferenceCrc(Pcm(1)), c.repair);
+    EXPECT_TRUE(log.contains(Hex(crc))) << log.toStdString();
+    EXPECT_EQ(log.contains(Hex(damagedCrc)), !c.repair) << log.toStdString();
+    EXPECT_EQ(log.contains("CTDB: accurately ripped (confidence 4)"), c.repair);
+    EXPECT_EQ(log.contains("can be repaired"), !c.repair);
     if (!c.repair) continue;
     const auto& repaired = m_dialogs.boxes.back();
     EXPECT_EQ(repaired.text, "The rip has been repaired.");
