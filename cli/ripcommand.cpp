@@ -107,21 +107,6 @@ bool ApplyKbps(ripping::RipFormat& f, int kbps, const std::vector<int32_t>& enco
   return std::find(list.begin(), list.end(), kbps) != list.end();
 }
 
-// Holds the drive's reader for the whole job, so that its tracks share one warm cache.
-class DriveHold {
- public:
-  explicit DriveHold(DWORD drive) : m_drive(drive), m_held(BASS_CD_HoldDrive(drive, TRUE)) {}
-  ~DriveHold() {
-    if (m_held) BASS_CD_HoldDrive(m_drive, FALSE);
-  }
-  DriveHold(const DriveHold&) = delete;
-  DriveHold& operator=(const DriveHold&) = delete;
-
- private:
-  DWORD m_drive;
-  bool m_held;
-};
-
 // Asks the drive for --speed; a drive that takes none is read at its own speed, with a warning.
 void ApplyReadSpeed(DWORD drive, const RipOptions& options) {
   if (!options.speed) return;
@@ -298,7 +283,7 @@ int RunRipCommand(const RipOptions& options) {
   context.folderLock = &lock;
   context.SetNameTemplate(fileNames);
   context.SetLookedUp(disc.metadata);
-  const DriveHold hold(*drive);
+  const ripping::DriveHold hold(*drive);
   ApplyReadSpeed(*drive, options);
   ripping::RipProof proof(*drive, folder, options.lookup.enabled);
   for (const QString& line : std::as_const(offsetLines)) proof.AddNote(line);
