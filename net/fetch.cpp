@@ -39,7 +39,7 @@ FetchAnswer FetchUrl(const QUrl& url, const QByteArray& userAgent, qint64 maxByt
   QNetworkRequest request(url);
   PrepareRequest(&request);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+  if (!userAgent.isEmpty()) request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
   std::unique_ptr<QNetworkReply> reply(manager.get(request));
   GuardReply(reply.get(), maxBytes);
   QEventLoop loop;

@@ -1,7 +1,7 @@
 // One guarded GET run to its end on the calling thread: the request sends the URL and the given
-// User-Agent, nothing else; the answer is read up to a size limit, redirects are followed only
-// within the same server, and the whole exchange ends within the timeout. Needs a
-// QCoreApplication.
+// User-Agent (Qt's own when it is empty), nothing else; the answer is read up to a size limit,
+// redirects are followed only within the same server, and the whole exchange ends within the
+// timeout. Needs a QCoreApplication.
 #pragma once
 
 #include <QByteArray>

@@ -110,24 +110,12 @@ ReadEnd CheckedReading::ReadWhole(TrackSource& source, int32_t index, const Deli
     *message = source.FailureMessage();
     return ReadEnd::Failed;
   }
-  ReadEnd end = ReadEnd::Complete;
-  for (;;) {
-    if (out.stopping) {
-      end = ReadEnd::Stopped;
-      break;
-    }
-    PcmBlock block = out.pool.Take();
-    if (!source.Read(&block, reason)) {
-      *message = source.FailureMessage();
-      end = ReadEnd::Failed;
-      break;
-    }
-    if (block.empty()) break;
-    if (!read->Keep(std::move(block), out.pool, m_heldInMemory, reason)) {
-      end = ReadEnd::Failed;
-      break;
-    }
-  }
+  const ReadEnd end = ReadOpenTrack(
+      source, out,
+      [&](PcmBlock block) {
+        return read->Keep(std::move(block), out.pool, m_heldInMemory, reason);
+      },
+      ReadEnd::Failed, reason, message);
   read->issues = source.Issues();
   source.Close();
   if (end != ReadEnd::Complete) read->GiveBack(out.pool);
@@ -141,22 +129,7 @@ ReadEnd CheckedReading::Burst(TrackSource& source, int32_t index, const Delivery
     *message = source.FailureMessage();
     return ReadEnd::Failed;
   }
-  ReadEnd end = ReadEnd::Complete;
-  while (end == ReadEnd::Complete) {
-    if (out.stopping) {
-      end = ReadEnd::Stopped;
-      break;
-    }
-    PcmBlock block = out.pool.Take();
-    if (!source.Read(&block, reason)) {
-      *message = source.FailureMessage();
-      end = ReadEnd::Failed;
-    } else if (block.empty()) {
-      break;
-    } else if (!out.deliver(std::move(block))) {
-      end = ReadEnd::Stopped;
-    }
-  }
+  const ReadEnd end = ReadOpenTrack(source, out, out.deliver, ReadEnd::Stopped, reason, message);
   TrackReadFacts facts;
   facts.suspicious = source.Issues();
   source.Close();

@@ -135,30 +135,28 @@ void ParallelJob::ReadAll() {
                     .count();
 }
 
+ReadEnd ReadOpenTrack(TrackSource& source, const ReadStrategy::Delivery& out,
+                      const std::function<bool(PcmBlock)>& take, ReadEnd refused, QString* reason,
+                      std::optional<TrackMessage>* message) {
+  for (;;) {
+    if (out.stopping) return ReadEnd::Stopped;
+    PcmBlock block = out.pool.Take();
+    if (!source.Read(&block, reason)) {
+      *message = source.FailureMessage();
+      return ReadEnd::Failed;
+    }
+    if (block.empty()) return ReadEnd::Complete;
+    if (!take(std::move(block))) return refused;
+  }
+}
+
 ReadEnd ReadStrategy::ReadTrack(TrackSource& source, int32_t index, const Delivery& out,
                                 QString* reason, std::optional<TrackMessage>* message) {
   if (!source.Open(index, reason)) {
     *message = source.FailureMessage();
     return ReadEnd::Failed;
   }
-  ReadEnd end = ReadEnd::Complete;
-  for (;;) {
-    if (out.stopping) {
-      end = ReadEnd::Stopped;
-      break;
-    }
-    PcmBlock block = out.pool.Take();
-    if (!source.Read(&block, reason)) {
-      *message = source.FailureMessage();
-      end = ReadEnd::Failed;
-      break;
-    }
-    if (block.empty()) break;
-    if (!out.deliver(std::move(block))) {
-      end = ReadEnd::Stopped;
-      break;
-    }
-  }
+  const ReadEnd end = ReadOpenTrack(source, out, out.deliver, ReadEnd::Stopped, reason, message);
   source.Close();
   return end;
 }

@@ -60,6 +60,12 @@ class ReadStrategy {
                             QString* reason, std::optional<TrackMessage>* message);
 };
 
+// Reads an opened source's blocks until the track's end, a stop or a failure, handing each to
+// `take`; a block `take` refuses ends the read as `refused`. Leaves the source open.
+ReadEnd ReadOpenTrack(TrackSource& source, const ReadStrategy::Delivery& out,
+                      const std::function<bool(PcmBlock)>& take, ReadEnd refused, QString* reason,
+                      std::optional<TrackMessage>* message);
+
 // One track's file or encoder. Runs on the worker thread that encodes the track.
 class TrackSink {
  public:

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "discids.h"
+#include "fetch.h"
 
 namespace qm::verify {
 
@@ -17,13 +18,8 @@ constexpr qint64 kArMaxFileBytes = 4 * 1024 * 1024;
 constexpr char kArDefaultBaseUrl[] = "http://www.accuraterip.com/accuraterip/";
 constexpr char kArBaseUrlVariable[] = "QUILLMERE_ACCURATERIP_URL";
 
-enum class FetchStatus { Found, NotFound, Failed };
-
-struct FetchResult {
-  FetchStatus status = FetchStatus::Failed;
-  QByteArray body;  // Found
-  QString reason;   // Failed: what went wrong ("no answer within 5 s", the HTTP status...)
-};
+using FetchStatus = net::FetchStatus;
+using FetchResult = net::FetchAnswer;
 
 // The base URL, from QUILLMERE_ACCURATERIP_URL or the public database, ending in '/'.
 QUrl ArBaseUrl();
