@@ -6,10 +6,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "truepeak.h"
 
 namespace qm::loudness {
 
@@ -18,11 +21,10 @@ struct Measurement {
   double truePeak = 0;        // linear: 1.0 is full scale; a true peak may go above it
 };
 
-// The meter's three parts, each fed the same bytes and free to run on a thread of its own: the
-// loudness of both channels, and the true peak of each channel (the 4x oversampling behind a
-// true peak costs three times what the loudness does).
-enum class MeterPart { Loudness, PeakLeft, PeakRight };
-constexpr int kMeterParts = 3;
+// The meter's two parts, each fed the same bytes and free to run on a thread of its own: the
+// loudness of both channels (libebur128), and their true peak.
+enum class MeterPart { Loudness, Peak };
+constexpr int kMeterParts = 2;
 
 // One track's meter. Not thread-safe, except that each part may be fed on a thread of its own.
 class TrackMeter {
@@ -46,15 +48,18 @@ class TrackMeter {
   struct StateDeleter {
     void operator()(ebur128_state* state) const;
   };
-  struct Part {
-    std::unique_ptr<ebur128_state, StateDeleter> state;
+  // A part's whole frames of the bytes fed to it; a frame cut between two calls waits here.
+  struct Frames {
     unsigned char pending[4] = {};
     size_t pendingBytes = 0;
-    std::vector<short> samples;
+    std::vector<int16_t> samples;
+    void Take(const void* pcm, size_t bytes);
   };
-  double TruePeak() const;
+  double TruePeak() const { return m_peak.Peak(); }
 
-  std::array<Part, kMeterParts> m_parts;
+  std::unique_ptr<ebur128_state, StateDeleter> m_loudness;
+  TruePeakMeter m_peak;
+  std::array<Frames, kMeterParts> m_frames;
 };
 
 // The album's figures over the tracks' meters (none null): loudness gated over all their blocks
