@@ -1,5 +1,12 @@
 #include "metersink.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <cerrno>
+#include <cstring>
+
 namespace qm::loudness {
 
 namespace {
@@ -10,14 +17,24 @@ class PartSink : public encoders::PcmEncoder {
  public:
   PartSink(TrackMeter* meter, MeterPart part) : m_meter(meter), m_part(part) {}
   bool Write(const void* pcm, size_t bytes, QString*) override {
+    if (!m_yielding) YieldToTheEncoders();
     m_meter->FeedPart(m_part, pcm, bytes);
     return true;
   }
   bool Finish(QString*) override { return true; }
 
  private:
+  // Metering keeps up easily and waits for nobody, while the encoder beside it decides how long
+  // the rip takes: where the processors are fewer than the threads, the encoders go first.
+  void YieldToTheEncoders() {
+    m_yielding = true;
+    if (::setpriority(PRIO_PROCESS, ::gettid(), kMeterNice) != 0)
+      qWarning("the loudness meter keeps its priority: %s", std::strerror(errno));
+  }
+  static constexpr int kMeterNice = 10;
   TrackMeter* m_meter;
   MeterPart m_part;
+  bool m_yielding = false;
 };
 
 }  // namespace
