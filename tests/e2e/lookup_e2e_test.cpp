@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "answers.h"
 #include "choicepictures.h"
@@ -263,7 +264,14 @@ TEST_F(ReleaseChooserTest, TheChooserShowsEachReleasesCoverAsItComesAndAsksEachR
   EXPECT_EQ(dialogs.choices[0].pictures, (std::vector<QByteArray>{jpeg, {}, png}));
   // The choice fills the list as without covers.
   EXPECT_EQ(Titles(), (QStringList{"Pier (JP)", "Lantern (JP)", "Ebb Tide (JP)"}));
-  EXPECT_EQ(CoverRequests(m_server), (QStringList{m_ids[0], m_ids[1], m_ids[2]}));
+  // The chooser asks for the other two at once: they may reach the server in either order.
+  QStringList asked = CoverRequests(m_server);
+  ASSERT_EQ(asked.size(), 3);
+  EXPECT_EQ(asked[0], m_ids[0]);
+  std::sort(asked.begin() + 1, asked.end());
+  QStringList others{m_ids[1], m_ids[2]};
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(asked.mid(1), others);
 
   // Opened again, the chooser has every answer from the cache, the archive's "none" included.
   dialogs.onChoice = [](const ChoicePictures& pictures) {
