@@ -18,7 +18,10 @@ struct HttpRequest {
   QMap<QByteArray, QByteArray> headers;  // names in lowercase
   qint64 receivedMs = 0;                 // since the server started
   QByteArray head;                       // the request line and headers as received
-  QByteArray Path() const { return target.left(target.indexOf('?')); }
+  QByteArray Path() const {
+    const qsizetype query = target.indexOf('?');
+    return query < 0 ? target : target.left(query);  // left() of -1 would be empty
+  }
   QByteArray Query() const {
     return target.contains('?') ? target.mid(target.indexOf('?') + 1) : QByteArray();
   }
