@@ -125,8 +125,8 @@ struct Retagging {
 };
 
 void SayNotRetagged(const LibraryFinish::JobEnd& end, const Retagging& file) {
-  qCWarning(lcRipping).noquote()
-      << "the library tags of track" << file.number << "are not written:" << file.error;
+  qCWarning(lcRipping).noquote() << "the library tags of track" << file.number
+                                 << "are not written:" << file.error;
   if (end.proof)
     end.proof->AddNote(
         QStringLiteral("Track %1's library tags not written: %2").arg(file.number).arg(file.error));
@@ -142,7 +142,8 @@ void LibraryFinish::Retag(const JobEnd& end, const metadata::DiscMetadata& disc)
   for (const auto& [number, track] : m_tracks) {
     const bool wma =
         QFileInfo(track.path).suffix().compare(QLatin1String("wma"), Qt::CaseInsensitive) == 0;
-    if (wma ? end.wmaTags : end.tags) files.push_back({number, track.path, m_facts.Facts(number), false, {}});
+    if (wma ? end.wmaTags : end.tags)
+      files.push_back({number, track.path, m_facts.Facts(number), false, {}});
   }
   RunSideBySide(files.size(), [&files, &disc](size_t i) {
     Retagging& file = files[i];

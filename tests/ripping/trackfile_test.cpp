@@ -39,8 +39,8 @@ std::vector<Block> Blocks(const QByteArray& flac) {
   std::vector<Block> blocks;
   for (qsizetype at = 4; blocks.empty() || !blocks.back().last;) {
     const auto* h = reinterpret_cast<const uint8_t*>(flac.constData() + at);
-    blocks.push_back({at, h[0] & 0x7F, qsizetype(h[1]) << 16 | qsizetype(h[2]) << 8 | h[3],
-                      bool(h[0] & 0x80)});
+    blocks.push_back(
+        {at, h[0] & 0x7F, qsizetype(h[1]) << 16 | qsizetype(h[2]) << 8 | h[3], bool(h[0] & 0x80)});
     at += 4 + blocks.back().length;
   }
   return blocks;
@@ -114,11 +114,10 @@ TEST(CheckAudioFile, FlacVerdicts) {
       // Blocks far longer than any first read of the file's head, one after the other.
       {"large picture", WithBlockBeforeLast(flac, 6, 700000), true, true, ""},
       {"large padding", WithPadding(flac, 2000000), true, true, ""},
-      {"two large blocks",
-       WithBlockBeforeLast(WithBlockBeforeLast(flac, 2, 300000), 6, 1200000), true, true, ""},
+      {"two large blocks", WithBlockBeforeLast(WithBlockBeforeLast(flac, 2, 300000), 6, 1200000),
+       true, true, ""},
       // No maximum frame size: the last frame is looked for in the last MB.
-      {"no max frame size", WithStreamInfoZeroed(WithPadding(flac, 2000000), 7, 3), true, true,
-       ""},
+      {"no max frame size", WithStreamInfoZeroed(WithPadding(flac, 2000000), 7, 3), true, true, ""},
       {"last frame cut", flac.chopped(9), false, false, cut},
       {"last frame cut after a large block", WithPadding(flac, 2000000).chopped(1), false, false,
        cut},
@@ -126,7 +125,8 @@ TEST(CheckAudioFile, FlacVerdicts) {
        metadataCut},
       {"cut in a large block", WithBlockBeforeLast(flac, 6, 700000).left(500000), false, false,
        metadataCut},
-      {"cut in a block header", flac.left(FirstFrame(flac) - 8192 - 2), false, false,
+      {"cut in a block header",
+       flac.left(FirstFrame(flac) - qsizetype(encoders::kFlacPaddingBytes) - 2), false, false,
        metadataCut},
       {"cut in STREAMINFO", flac.left(30), false, false, metadataCut},
       {"only the magic", flac.left(4), false, false, metadataCut},
@@ -153,7 +153,8 @@ TEST(CheckAudioFile, FlacVerdicts) {
 
 TEST(CheckAudioFile, AFileThatCannotBeReadIsNamedSo) {
   qm::test::TempDir dir;
-  const AudioFileCheck check = CheckAudioFile(Path(dir, "missing.flac"), QStringLiteral("01 Track.flac"));
+  const AudioFileCheck check =
+      CheckAudioFile(Path(dir, "missing.flac"), QStringLiteral("01 Track.flac"));
   EXPECT_FALSE(check.complete);
   EXPECT_TRUE(check.problem.startsWith("it cannot be read: ")) << check.problem.toStdString();
 }
