@@ -114,9 +114,11 @@ TEST(WithDiscCodes, TheDiscsOwnCodesWinAndTheReleasesFillTheRest) {
 QMutex g_warningsMutex;
 QStringList g_warnings;
 
-void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+// The ripping library's warnings.
+void RecordWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   const QMutexLocker lock(&g_warningsMutex);
-  if (type == QtWarningMsg) g_warnings << text;
+  if (type == QtWarningMsg && qstrcmp(context.category, "quillmere.ripping") == 0)
+    g_warnings << text;
 }
 
 QByteArray FileBytes(const QString& path) {
