@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "albumcover.h"
 #include "loudnessobserver.h"
@@ -91,22 +97,60 @@ void LibraryFinish::SaveCover(const JobEnd& end, const tagging::CoverImage& cove
   }
 }
 
+namespace {
+
+// Runs `work` for 0 to count - 1 on up to a thread per processor, this one among them.
+void RunSideBySide(size_t count, const std::function<void(size_t)>& work) {
+  std::atomic<size_t> next{0};
+  auto drain = [&] {
+    for (size_t i = next++; i < count; i = next++) work(i);
+  };
+  const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> helpers;
+  try {
+    while (helpers.size() + 1 < threads) helpers.emplace_back(drain);
+  } catch (const std::system_error& e) {
+    qCWarning(lcRipping) << "fewer threads retag the files:" << e.what();
+  }
+  drain();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+struct Retagging {
+  int number = 0;
+  QString path;
+  tagging::TrackFacts facts;
+  bool done = false;
+  QString error;
+};
+
+void SayNotRetagged(const LibraryFinish::JobEnd& end, const Retagging& file) {
+  qCWarning(lcRipping).noquote() << "the library tags of track" << file.number
+                                 << "are not written:" << file.error;
+  if (end.proof)
+    end.proof->AddNote(
+        QStringLiteral("Track %1's library tags not written: %2").arg(file.number).arg(file.error));
+}
+
+}  // namespace
+
 // Each file in place gets its tags anew, the album's values among them; a file that cannot be
-// retagged keeps the tags it was written with.
+// retagged keeps the tags it was written with. The files are copied and tagged side by side
+// (TagLib's part one at a time); what went wrong is told in track order.
 void LibraryFinish::Retag(const JobEnd& end, const metadata::DiscMetadata& disc) {
+  std::vector<Retagging> files;
   for (const auto& [number, track] : m_tracks) {
     const bool wma =
         QFileInfo(track.path).suffix().compare(QLatin1String("wma"), Qt::CaseInsensitive) == 0;
-    if (wma ? !end.wmaTags : !end.tags) continue;
-    QString error;
-    if (tagging::RetagFinishedFile(track.path, disc, number, m_facts.Facts(number), &error))
-      continue;
-    qCWarning(lcRipping).noquote()
-        << "the library tags of track" << number << "are not written:" << error;
-    if (end.proof)
-      end.proof->AddNote(
-          QStringLiteral("Track %1's library tags not written: %2").arg(number).arg(error));
+    if (wma ? end.wmaTags : end.tags)
+      files.push_back({number, track.path, m_facts.Facts(number), false, {}});
   }
+  RunSideBySide(files.size(), [&files, &disc](size_t i) {
+    Retagging& file = files[i];
+    file.done = tagging::RetagFinishedFile(file.path, disc, file.number, file.facts, &file.error);
+  });
+  for (const Retagging& file : files)
+    if (!file.done) SayNotRetagged(end, file);
 }
 
 QString AlbumFolder(const QString& nameTemplate, const QString& extractFolder,

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "rippinglog.h"
 #include "tagwriter.h"
@@ -15,8 +17,9 @@
 // frame count equal to the frames found; every Ogg page whole, with a valid checksum, one stream
 // from its first page to its end-of-stream page; a FLAC file's metadata whole and its last
 // frame whole (its checksum). Decoding would cost more and prove less: the decoders play a cut
-// file up to the cut without a word. The walk reads the file once from the page cache and does
-// arithmetic on headers only.
+// file up to the cut without a word. An MP3 or Ogg file is read once from the page cache, a FLAC
+// file only where its metadata's headers and its last frame lie; the walk does arithmetic on
+// headers only.
 
 namespace qm::ripping {
 
@@ -218,39 +221,121 @@ uint16_t FlacCrc16(const uint8_t* data, size_t length) {
   return crc;
 }
 
-AudioFileCheck CheckFlac(const Bytes& bytes) {
-  const auto* d = reinterpret_cast<const uint8_t*>(bytes.constData());
-  const size_t end = size_t(bytes.size());
-  if (end < 4 || std::memcmp(d, "fLaC", 4) != 0) return Broken(QStringLiteral("it is not FLAC"));
-  size_t at = 4;
+// The parts of a file that the FLAC check reads, each read when it is asked for: the head in one
+// read, a block header past it when a block runs on (a picture, a large padding), the last
+// frame's window. What lies between is never read.
+class FileParts {
+ public:
+  explicit FileParts(QFile& file) : m_file(file), m_size(size_t(file.size())) {}
+  size_t Size() const { return m_size; }
+  // The `n` bytes at `at` (inside the file), valid until the next call; null when they cannot be
+  // read.
+  const uint8_t* At(size_t at, size_t n) {
+    if (n > m_size || at > m_size - n) return nullptr;
+    if (at < m_from || at + n > m_from + size_t(m_bytes.size())) {
+      if (!Load(at, std::max(n, kReadBytes))) return nullptr;
+    }
+    return reinterpret_cast<const uint8_t*>(m_bytes.constData()) + (at - m_from);
+  }
+  AudioFileCheck Unreadable() const {
+    return Broken(QStringLiteral("it cannot be read: %1").arg(m_file.errorString()));
+  }
+
+ private:
+  static constexpr size_t kReadBytes = size_t{64} << 10;
+  bool Load(size_t at, size_t n) {
+    n = std::min(n, m_size - at);
+    m_from = at;
+    m_bytes = m_file.seek(qint64(at)) ? m_file.read(qint64(n)) : Bytes();
+    return n > 0 && size_t(m_bytes.size()) == n;
+  }
+
+  QFile& m_file;
+  const size_t m_size;
+  size_t m_from = 0;
+  Bytes m_bytes;
+};
+
+struct FlacHead {
+  size_t framesAt = 0;  // the first frame's offset
+  size_t maxFrame = 0;  // STREAMINFO's maximum frame size, 0 when unknown
   uint64_t samples = 0;
-  size_t maxFrame = 0;
+};
+
+// Walks the metadata blocks by their headers; of their bodies only STREAMINFO's is read.
+std::optional<AudioFileCheck> WalkFlacMetadata(FileParts& file, FlacHead* head) {
+  const size_t end = file.Size();
+  size_t at = 4;
   for (bool last = false, first = true; !last; first = false) {
     if (end - at < 4) return Broken(QStringLiteral("its FLAC metadata is cut short"));
-    last = d[at] & 0x80;
-    const size_t length = size_t(d[at + 1]) << 16 | size_t(d[at + 2]) << 8 | d[at + 3];
+    const uint8_t* h = file.At(at, 4);
+    if (!h) return file.Unreadable();
+    const int type = h[0] & 0x7F;
+    last = h[0] & 0x80;
+    const size_t length = size_t(h[1]) << 16 | size_t(h[2]) << 8 | h[3];
     if (end - at - 4 < length) return Broken(QStringLiteral("its FLAC metadata is cut short"));
     if (first) {
-      if ((d[at] & 0x7F) != 0 || length < 34)
+      if (type != 0 || length < 34)
         return Broken(QStringLiteral("it has no FLAC stream information"));
-      const uint8_t* info = d + at + 4;
-      maxFrame = size_t(info[7]) << 16 | size_t(info[8]) << 8 | info[9];
-      samples = uint64_t(info[13] & 0x0F) << 32 | Be32(info + 14);
+      const uint8_t* info = file.At(at + 4, 34);
+      if (!info) return file.Unreadable();
+      head->maxFrame = size_t(info[7]) << 16 | size_t(info[8]) << 8 | info[9];
+      head->samples = uint64_t(info[13] & 0x0F) << 32 | Be32(info + 14);
     }
     at += 4 + length;
   }
-  if (end - at < 2 || d[at] != 0xFF || (d[at + 1] & 0xFE) != 0xF8)
-    return Broken(QStringLiteral("no FLAC frame follows its metadata"));
-  // The last frame: the one before the end whose checksum covers the bytes up to it.
-  const size_t window = maxFrame ? maxFrame : size_t{1} << 20;
-  const size_t from = end - at > window ? end - window : at;
-  const uint16_t stored = uint16_t(d[end - 2] << 8 | d[end - 1]);
-  bool whole = false;
-  for (size_t q = end - 2; q-- > from && !whole;) {
-    if (d[q] == 0xFF && (d[q + 1] & 0xFE) == 0xF8) whole = FlacCrc16(d + q, end - 2 - q) == stored;
+  head->framesAt = at;
+  return std::nullopt;
+}
+
+// Whether the `n` bytes at `d`, the file's last, end with a whole frame: one that starts in them
+// and whose checksum covers the bytes up to it.
+bool EndsWithWholeFlacFrame(const uint8_t* d, size_t n) {
+  const uint16_t stored = uint16_t(d[n - 2] << 8 | d[n - 1]);
+  for (size_t q = n - 2; q-- > 0;) {
+    if (d[q] == 0xFF && (d[q + 1] & 0xFE) == 0xF8 && FlacCrc16(d + q, n - 2 - q) == stored)
+      return true;
   }
-  if (!whole) return Broken(QStringLiteral("its last FLAC frame is cut short"));
-  return Whole(samples, QStringLiteral("it holds no samples"));
+  return false;
+}
+
+AudioFileCheck CheckFlac(FileParts& file) {
+  const size_t end = file.Size();
+  if (end < 4) return Broken(QStringLiteral("it is not FLAC"));
+  const uint8_t* magic = file.At(0, 4);
+  if (!magic) return file.Unreadable();
+  if (std::memcmp(magic, "fLaC", 4) != 0) return Broken(QStringLiteral("it is not FLAC"));
+  FlacHead head;
+  if (auto broken = WalkFlacMetadata(file, &head)) return *broken;
+  const size_t at = head.framesAt;
+  if (end - at < 2) return Broken(QStringLiteral("no FLAC frame follows its metadata"));
+  const uint8_t* sync = file.At(at, 2);
+  if (!sync) return file.Unreadable();
+  if (sync[0] != 0xFF || (sync[1] & 0xFE) != 0xF8)
+    return Broken(QStringLiteral("no FLAC frame follows its metadata"));
+  // The last frame lies within the largest frame's length of the end.
+  const size_t window = head.maxFrame ? head.maxFrame : size_t{1} << 20;
+  const size_t from = end - at > window ? end - window : at;
+  const uint8_t* tail = file.At(from, end - from);
+  if (!tail) return file.Unreadable();
+  if (!EndsWithWholeFlacFrame(tail, end - from))
+    return Broken(QStringLiteral("its last FLAC frame is cut short"));
+  return Whole(head.samples, QStringLiteral("it holds no samples"));
+}
+
+// MP3 and Ogg are walked frame by frame, page by page, from a copy of the whole file.
+AudioFileCheck CheckWholeFile(QFile& file, AudioFileCheck (*check)(const Bytes&)) {
+  const Bytes bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return Broken(QStringLiteral("it cannot be read: %1").arg(file.errorString()));
+  if (bytes.isEmpty()) return Broken(QStringLiteral("it is empty"));
+  return check(bytes);
+}
+
+AudioFileCheck CheckFlacFile(QFile& file) {
+  if (file.size() == 0) return Broken(QStringLiteral("it is empty"));
+  FileParts parts(file);
+  return CheckFlac(parts);
 }
 
 }  // namespace
@@ -260,16 +345,12 @@ AudioFileCheck CheckAudioFile(const QString& path, const QString& namedLike) {
   AudioFileCheck (*check)(const Bytes&) = nullptr;
   if (kind == QLatin1String("mp3")) check = CheckMp3;
   if (kind == QLatin1String("ogg") || kind == QLatin1String("opus")) check = CheckOgg;
-  if (kind == QLatin1String("flac")) check = CheckFlac;
-  if (!check) return {true, true, {}};
+  const bool flac = kind == QLatin1String("flac");
+  if (!check && !flac) return {true, true, {}};
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     return Broken(QStringLiteral("it cannot be read: %1").arg(file.errorString()));
-  const Bytes bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return Broken(QStringLiteral("it cannot be read: %1").arg(file.errorString()));
-  if (bytes.isEmpty()) return Broken(QStringLiteral("it is empty"));
-  return check(bytes);
+  return flac ? CheckFlacFile(file) : CheckWholeFile(file, check);
 }
 
 FinishedFile FinishTrackFile(OutputFile& file, const TrackTagSource& tags, bool stopped) {

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 
+#include "filecopy.h"
 #include "tagwriter.h"
 
 namespace qm::tagging {
@@ -29,28 +30,15 @@ bool Flush(const QString& path) {
 
 bool CopyInto(const QString& from, QFile& to, QString* error) {
   QFile in(from);
-  if (!in.open(QIODevice::ReadOnly)) {
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     *error = QStringLiteral("%1 cannot be read: %2").arg(from, in.errorString());
     return false;
   }
-  char buffer[1 << 16];
-  for (;;) {
-    const qint64 n = in.read(buffer, sizeof buffer);
-    if (n < 0) {
-      *error = QStringLiteral("%1 cannot be read: %2").arg(from, in.errorString());
-      return false;
-    }
-    if (n == 0) break;
-    if (to.write(buffer, n) != n) {
-      *error = QStringLiteral("a copy of %1 cannot be written: %2").arg(from, to.errorString());
-      return false;
-    }
-  }
-  if (!to.flush()) {
-    *error = QStringLiteral("a copy of %1 cannot be written: %2").arg(from, to.errorString());
-    return false;
-  }
-  return true;
+  const FileCopy copy = CopyFileContents(in.handle(), to.handle());
+  if (copy.ok) return true;
+  *error = copy.reading ? QStringLiteral("%1 cannot be read: %2").arg(from, copy.why)
+                        : QStringLiteral("a copy of %1 cannot be written: %2").arg(from, copy.why);
+  return false;
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QMutex>
 #include <cmath>
 #include <vector>
 
 #include "albumfacts.h"
+#include "encodertesting.h"
+#include "flacencoder.h"
 #include "loudnessobserver.h"
 
 namespace qm::ripping {
@@ -104,6 +109,69 @@ TEST(WithDiscCodes, TheDiscsOwnCodesWinAndTheReleasesFillTheRest) {
   metadata::DiscMetadata none = looked;
   none.catalog = {};
   EXPECT_EQ(WithDiscCodes(looked, none).catalog.value, "0000000000000");
+}
+
+QMutex g_warningsMutex;
+QStringList g_warnings;
+
+// The ripping library's warnings.
+void RecordWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const QMutexLocker lock(&g_warningsMutex);
+  if (type == QtWarningMsg && qstrcmp(context.category, "quillmere.ripping") == 0)
+    g_warnings << text;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The files of a job are retagged side by side; each good one gets the album's tags, a broken
+// one stays as it was, and the warnings come in track order.
+TEST(LibraryFinish, RetagsEveryFileAndTellsTheFailuresInTrackOrder) {
+  qm::test::TempDir dir;
+  const QString encoded = encoders::test::Path(dir, "encoded.flac");
+  QString error;
+  auto encoder = encoders::FlacEncoder::Create(encoded, 5, &error);
+  ASSERT_TRUE(encoder) << error.toStdString();
+  encoders::test::Feed(*encoder, encoders::test::TrackPcm(0.5), 20000);
+  encoder.reset();
+  const QByteArray flac = FileBytes(encoded);
+  const QByteArray broken = "fLaC and nothing more";
+  metadata::DiscMetadata disc;
+  disc.album = {"Harbour Lights", metadata::Source::User};
+  LibraryFinish finish(LibraryOptions{false, false, false, {}});
+  std::vector<QString> paths;
+  for (int n = 1; n <= 8; ++n) {
+    disc.tracks.append(metadata::TrackMetadata());
+    disc.tracks.back().number = n;
+    paths.push_back(encoders::test::Path(dir, qPrintable(QStringLiteral("%1.flac").arg(n))));
+    QFile file(paths.back());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(n == 2 || n == 7 ? broken : flac);
+    file.close();
+    finish.TrackDone(n, paths.back(), TrackOutcome{TrackResult::Written, {}}, {});
+  }
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(RecordWarning);
+  finish.JobEnded({disc, true, true, nullptr, {}, {}});
+  qInstallMessageHandler(previous);
+
+  ASSERT_EQ(g_warnings.size(), 2) << g_warnings.join('\n').toStdString();
+  EXPECT_TRUE(g_warnings[0].startsWith("the library tags of track 2 are not written:"));
+  EXPECT_TRUE(g_warnings[1].startsWith("the library tags of track 7 are not written:"));
+  for (int n = 1; n <= 8; ++n) {
+    SCOPED_TRACE(n);
+    const QByteArray bytes = FileBytes(paths[size_t(n - 1)]);
+    if (n == 2 || n == 7) {
+      EXPECT_EQ(bytes, broken);
+    } else {
+      EXPECT_TRUE(bytes.contains("ALBUM=Harbour Lights"));
+      EXPECT_TRUE(bytes.contains(QStringLiteral("TRACKNUMBER=%1").arg(n).toUtf8()));
+      EXPECT_TRUE(bytes.endsWith(flac.right(4096)));  // the audio as it was
+    }
+  }
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList({"*.tagging"}), QStringList());
 }
 
 }  // namespace
