@@ -89,12 +89,16 @@ TEST_F(WavJob, DialogShowsFolderAndTrackAndHasNoCloseBox) {
   CheckRows({3});
   QString path, title, rip;
   Qt::WindowFlags flags;
+  // The reader waits in the track until the dialog has been seen showing it: a short track would
+  // otherwise be ripped between two looks.
+  const std::shared_ptr<ReadGate> gate = HoldReadingAt(3, 2);
   RunJob([&] {
     if (frmRipp* d = OpenDialog()) {
       path = d->lblRippingPath->text();
       title = d->windowTitle();
       flags = d->windowFlags();
       if (!d->lblRip->text().isEmpty()) rip = d->lblRip->text();
+      if (!rip.isEmpty() && gate->Holding()) gate->Open();
     }
   });
   EXPECT_EQ(path, QStringLiteral("Ripping Path:") + m_out);
