@@ -8,42 +8,26 @@ namespace qm::loudness {
 
 namespace {
 
-constexpr unsigned long kRate = 44100;
 constexpr size_t kFrameBytes = 4;
-
-// ebur128 gives -HUGE_VAL for audio the absolute gate (-70 LUFS) removes whole.
-std::optional<double> Loudness(double lufs) {
-  if (!std::isfinite(lufs)) return std::nullopt;
-  return lufs;
-}
 
 }  // namespace
 
-void TrackMeter::StateDeleter::operator()(ebur128_state* state) const {
-  ebur128_destroy(&state);
-}
-
-TrackMeter::TrackMeter() : m_loudness(ebur128_init(2, kRate, EBUR128_MODE_I)) {}
+TrackMeter::TrackMeter() = default;
 TrackMeter::~TrackMeter() = default;
 TrackMeter::TrackMeter(TrackMeter&&) noexcept = default;
 TrackMeter& TrackMeter::operator=(TrackMeter&&) noexcept = default;
-
-bool TrackMeter::Valid() const {
-  return m_loudness != nullptr;
-}
 
 void TrackMeter::Feed(const void* pcm, size_t bytes) {
   for (MeterPart part : {MeterPart::Loudness, MeterPart::Peak}) FeedPart(part, pcm, bytes);
 }
 
 void TrackMeter::FeedPart(MeterPart which, const void* pcm, size_t bytes) {
-  if (!m_loudness) return;
   Frames& frames = m_frames[size_t(which)];
   frames.Take(pcm, bytes);
   const size_t count = frames.samples.size() / 2;
   if (count == 0) return;
   if (which == MeterPart::Loudness)
-    ebur128_add_frames_short(m_loudness.get(), frames.samples.data(), count);
+    m_loudness.Feed(frames.samples.data(), count);
   else
     m_peak.Feed(frames.samples.data(), count);
 }
@@ -71,33 +55,24 @@ void TrackMeter::Frames::Take(const void* pcm, size_t bytes) {
 }
 
 std::optional<Measurement> TrackMeter::Result() const {
-  if (!Valid()) return std::nullopt;
-  double lufs = 0;
-  if (ebur128_loudness_global(m_loudness.get(), &lufs) != EBUR128_SUCCESS) return std::nullopt;
-  const std::optional<double> integrated = Loudness(lufs);
+  const std::optional<double> integrated = IntegratedLufs({&m_loudness});
   if (!integrated) return std::nullopt;
   return Measurement{*integrated, TruePeak()};
 }
 
 std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks) {
-  std::vector<ebur128_state*> states;
+  std::vector<const GatingBlocks*> blocks;
   double peak = 0;
   for (const TrackMeter* t : tracks) {
-    if (!t->Valid()) continue;
-    states.push_back(t->m_loudness.get());
+    blocks.push_back(&t->m_loudness);
     peak = std::max(peak, t->TruePeak());
   }
-  if (states.empty()) return std::nullopt;
-  double lufs = 0;
-  if (ebur128_loudness_global_multiple(states.data(), states.size(), &lufs) != EBUR128_SUCCESS)
-    return std::nullopt;
-  const std::optional<double> integrated = Loudness(lufs);
+  const std::optional<double> integrated = IntegratedLufs(blocks);
   if (!integrated) return std::nullopt;
   return Measurement{*integrated, peak};
 }
 
 void AlbumMeter::Add(TrackMeter&& track) {
-  if (!track.Valid()) return;
   const std::lock_guard lock(m_mutex);
   m_tracks.push_back(std::move(track));
 }

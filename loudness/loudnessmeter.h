@@ -2,8 +2,6 @@
 // measured as the blocks of a track go by, so a rip needs no second pass over its audio.
 #pragma once
 
-#include <ebur128.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "gatedloudness.h"
 #include "truepeak.h"
 
 namespace qm::loudness {
@@ -22,7 +21,7 @@ struct Measurement {
 };
 
 // The meter's two parts, each fed the same bytes and free to run on a thread of its own: the
-// loudness of both channels (libebur128), and their true peak.
+// loudness of both channels, and their true peak.
 enum class MeterPart { Loudness, Peak };
 constexpr int kMeterParts = 2;
 
@@ -34,8 +33,6 @@ class TrackMeter {
   TrackMeter(TrackMeter&&) noexcept;
   TrackMeter& operator=(TrackMeter&&) noexcept;
 
-  // False when the meter could not be made (out of memory); Feed and Result then do nothing.
-  bool Valid() const;
   // Any byte count: a frame cut between two calls is completed by the next.
   void Feed(const void* pcm, size_t bytes);
   void FeedPart(MeterPart part, const void* pcm, size_t bytes);
@@ -45,9 +42,6 @@ class TrackMeter {
 
  private:
   friend std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks);
-  struct StateDeleter {
-    void operator()(ebur128_state* state) const;
-  };
   // A part's whole frames of the bytes fed to it; a frame cut between two calls waits here.
   struct Frames {
     unsigned char pending[4] = {};
@@ -57,7 +51,7 @@ class TrackMeter {
   };
   double TruePeak() const { return m_peak.Peak(); }
 
-  std::unique_ptr<ebur128_state, StateDeleter> m_loudness;
+  GatingBlocks m_loudness;
   TruePeakMeter m_peak;
   std::array<Frames, kMeterParts> m_frames;
 };

@@ -51,8 +51,8 @@ MeterSink::~MeterSink() {
 }
 
 bool MeterSink::Write(const void* pcm, size_t bytes, QString* error) {
-  if (m_finished || !m_meter.Valid()) {
-    *error = QStringLiteral("the loudness meter could not be made");
+  if (m_finished) {
+    *error = QStringLiteral("the loudness meter has finished");
     return false;
   }
   for (auto& part : m_parts)

@@ -90,7 +90,6 @@ Reference FfmpegReference(const std::vector<uint8_t>& pcm) {
 // Fed in pieces of an odd size, so frames are cut between calls as a drive's reads cut them.
 TrackMeter Measure(const std::vector<uint8_t>& pcm) {
   TrackMeter meter;
-  EXPECT_TRUE(meter.Valid());
   constexpr size_t kPiece = 2352 * 7 + 3;
   for (size_t at = 0; at < pcm.size(); at += kPiece)
     meter.Feed(pcm.data() + at, std::min(kPiece, pcm.size() - at));
