@@ -46,16 +46,20 @@ class WavJob : public RipJobFixture {
     EXPECT_EQ(w.bits, 16);
     EXPECT_TRUE(w.data == Pcm(number - 1)) << "TRACK" << number << " data differs";
   }
-  // Clicks Stop once, when the dialog shows this track (its file has taken its first block): the
-  // reader is held in the track meanwhile, and let go after the click.
-  std::function<void()> StopAtTrack(int number, bool* clicked) {
+  // Clicks Stop once, when the dialog shows this track (its file has taken its first block) and
+  // the files of `doneFirst` are in place (the window writes tracks side by side, so an earlier
+  // track may still be writing): the reader is held in the track meanwhile, and let go after the
+  // click.
+  std::function<void()> StopAtTrack(int number, bool* clicked, std::vector<int> doneFirst = {}) {
     const std::shared_ptr<ReadGate> gate = HoldReadingAt(number, 3);
-    return [number, clicked, gate] {
+    return [this, number, clicked, gate, doneFirst] {
       frmRipp* d = OpenDialog();
       if (*clicked || !d ||
           d->lblRip->text() != QStringLiteral("Ripping Track Number:%1").arg(number) ||
           !gate->Holding())
         return;
+      for (int n : doneFirst)
+        if (!QFile::exists(Out(QStringLiteral("TRACK%1.WAV").arg(n)))) return;
       *clicked = true;
       d->cmdStop->click();
       gate->Open();
@@ -122,7 +126,7 @@ TEST_F(WavJob, ALeadingDataTrackDoesNotShiftTheFiles) {
 TEST_F(WavJob, CancelConfirmedDuringTheThirdOfFiveReportsTwo) {
   CheckRows({1, 2, 3, 4, 5});
   bool clicked = false;
-  RunJob(StopAtTrack(3, &clicked));
+  RunJob(StopAtTrack(3, &clicked, {1, 2}));
   ASSERT_TRUE(clicked);
   const auto& question = m_dialogs.boxes.front();
   EXPECT_EQ(question.text,
