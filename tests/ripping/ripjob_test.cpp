@@ -50,7 +50,8 @@ class WavJob : public RipJobFixture {
   // the files of `doneFirst` are in place (the window writes tracks side by side, so an earlier
   // track may still be writing): the reader is held in the track meanwhile, and let go after the
   // click.
-  std::function<void()> StopAtTrack(int number, bool* clicked, std::vector<int> doneFirst = {}) {
+  std::function<void()> StopAtTrack(int number, bool* clicked,
+                                    const std::vector<int>& doneFirst = {}) {
     const std::shared_ptr<ReadGate> gate = HoldReadingAt(number, 3);
     return [this, number, clicked, gate, doneFirst] {
       frmRipp* d = OpenDialog();
