@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -255,12 +256,13 @@ TEST_P(CliStopSignals, LeaveAValidShorterWaveAndExitWithTheSignal) {
   const QString cue = Image("long", AudioDisc({150, 150, 150}));
   QProcess p;
   Start(p, {"rip", "-d", cue, "-f", "wav", "-j", "1", "-o", m_out});
-  // Waits for the first track's file to be started (not the folder's lock), then interrupts
-  // wherever the job is.
+  // Waits for the first track's file to hold audio (a file stopped before its first block holds
+  // none and is not kept), then interrupts wherever the job is.
   ASSERT_TRUE(qm::test::WaitUntil([&] {
-    return !QDir(m_out)
-                .entryList({QStringLiteral(".TRACK*.part-*")}, QDir::Files | QDir::Hidden)
-                .isEmpty() ||
+    const QFileInfoList parts =
+        QDir(m_out).entryInfoList({QStringLiteral(".TRACK*.part-*")}, QDir::Files | QDir::Hidden);
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const QFileInfo& f) { return f.size() > 44; }) ||
            p.state() != QProcess::Running;
   }));
   ASSERT_EQ(p.state(), QProcess::Running);
