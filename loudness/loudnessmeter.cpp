@@ -1,16 +1,8 @@
 #include "loudnessmeter.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace qm::loudness {
-
-namespace {
-
-constexpr size_t kFrameBytes = 4;
-
-}  // namespace
 
 TrackMeter::TrackMeter() = default;
 TrackMeter::~TrackMeter() = default;
@@ -22,36 +14,13 @@ void TrackMeter::Feed(const void* pcm, size_t bytes) {
 }
 
 void TrackMeter::FeedPart(MeterPart which, const void* pcm, size_t bytes) {
-  Frames& frames = m_frames[size_t(which)];
-  frames.Take(pcm, bytes);
-  const size_t count = frames.samples.size() / 2;
+  const std::vector<int16_t>& samples = m_frames[size_t(which)].Join(pcm, bytes);
+  const size_t count = samples.size() / 2;
   if (count == 0) return;
   if (which == MeterPart::Loudness)
-    m_loudness.Feed(frames.samples.data(), count);
+    m_loudness.Feed(samples.data(), count);
   else
-    m_peak.Feed(frames.samples.data(), count);
-}
-
-void TrackMeter::Frames::Take(const void* pcm, size_t bytes) {
-  const auto* in = static_cast<const unsigned char*>(pcm);
-  samples.clear();
-  while (pendingBytes > 0 && bytes > 0) {
-    pending[pendingBytes++] = *in++;
-    --bytes;
-    if (pendingBytes == kFrameBytes) {
-      for (size_t i = 0; i < kFrameBytes; i += 2)
-        samples.push_back(static_cast<int16_t>(pending[i] | (pending[i + 1] << 8)));
-      pendingBytes = 0;
-    }
-  }
-  const size_t whole = bytes / kFrameBytes * 2;
-  const size_t from = samples.size();
-  samples.resize(from + whole);
-  int16_t* out = samples.data() + from;
-  for (size_t i = 0; i < whole; ++i)
-    out[i] = static_cast<int16_t>(in[2 * i] | (in[2 * i + 1] << 8));
-  pendingBytes = bytes - whole * 2;
-  std::memcpy(pending, in + whole * 2, pendingBytes);
+    m_peak.Feed(samples.data(), count);
 }
 
 std::optional<Measurement> TrackMeter::Result() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gatedloudness.h"
+#include "pcmencoder.h"
 #include "truepeak.h"
 
 namespace qm::loudness {
@@ -42,18 +43,12 @@ class TrackMeter {
 
  private:
   friend std::optional<Measurement> AlbumResult(const std::vector<const TrackMeter*>& tracks);
-  // A part's whole frames of the bytes fed to it; a frame cut between two calls waits here.
-  struct Frames {
-    unsigned char pending[4] = {};
-    size_t pendingBytes = 0;
-    std::vector<int16_t> samples;
-    void Take(const void* pcm, size_t bytes);
-  };
   double TruePeak() const { return m_peak.Peak(); }
 
   GatingBlocks m_loudness;
   TruePeakMeter m_peak;
-  std::array<Frames, kMeterParts> m_frames;
+  // Each part's whole frames of the bytes fed to it; a frame cut between two calls waits there.
+  std::array<encoders::FrameJoiner<int16_t>, kMeterParts> m_frames;
 };
 
 // The album's figures over the tracks' meters (none null): loudness gated over all their blocks
