@@ -12,26 +12,10 @@ bool Fail(QString* error, const QString& text) {
   return false;
 }
 
-bool InOrder(const DiscToc& toc, QString* error) {
-  if (toc.tracks.isEmpty() || toc.tracks.size() > 99)
-    return Fail(error,
-                QStringLiteral("the table of contents has %1 tracks").arg(toc.tracks.size()));
-  int previous = -1;
-  for (const TocTrack& t : toc.tracks) {
-    if (t.lba <= previous)
-      return Fail(
-          error, QStringLiteral("the table of contents is out of order at track %1").arg(t.number));
-    previous = t.lba;
-  }
-  if (toc.leadOutLba <= previous)
-    return Fail(error, QStringLiteral("the lead-out lies before the last track"));
-  return true;
-}
-
 }  // namespace
 
 std::optional<CtdbSpan> CtdbAudioSpan(const DiscToc& toc, QString* error) {
-  if (!InOrder(toc, error)) return std::nullopt;
+  if (!CheckToc(toc, error)) return std::nullopt;
   CtdbSpan span;
   const int count = int(toc.tracks.size());
   while (span.firstIndex < count && toc.tracks[span.firstIndex].data) ++span.firstIndex;
@@ -41,13 +25,7 @@ std::optional<CtdbSpan> CtdbAudioSpan(const DiscToc& toc, QString* error) {
   }
   span.lastIndex = span.firstIndex;
   while (span.lastIndex + 1 < count && !toc.tracks[span.lastIndex + 1].data) ++span.lastIndex;
-  span.leadOut = toc.leadOutLba;
-  if (span.lastIndex + 1 < count) {
-    const int dataStart = toc.tracks[span.lastIndex + 1].lba;
-    span.leadOut = dataStart - kSessionGapSectors > toc.tracks[span.lastIndex].lba
-                       ? dataStart - kSessionGapSectors
-                       : dataStart;
-  }
+  span.leadOut = AudioLeadOut(toc, span.lastIndex);
   return span;
 }
 
@@ -78,7 +56,7 @@ std::optional<DiscToc> ParseCtdbToc(const QString& text) {
       toc.tracks.append({i + 1, lba, data});
     }
   }
-  if (!InOrder(toc, nullptr)) return std::nullopt;
+  if (!CheckToc(toc, nullptr)) return std::nullopt;
   return toc;
 }
 

@@ -27,14 +27,17 @@ bool AudioSpan(const DiscToc& toc, int* lastIndex, int* leadOut, QString* error)
   while (last >= 0 && toc.tracks[last].data) --last;
   if (last < 0) return Fail(error, QStringLiteral("the disc has no audio track"));
   *lastIndex = last;
-  *leadOut = toc.leadOutLba;
-  if (last + 1 < toc.tracks.size()) {
-    const int dataStart = toc.tracks[last + 1].lba;
-    *leadOut = dataStart - kSessionGapSectors > toc.tracks[last].lba
-                   ? dataStart - kSessionGapSectors
-                   : dataStart;
-  }
+  *leadOut = AudioLeadOut(toc, last);
   return true;
+}
+
+}  // namespace
+
+int AudioLeadOut(const DiscToc& toc, int lastAudio) {
+  if (lastAudio + 1 >= toc.tracks.size()) return toc.leadOutLba;
+  const int dataStart = toc.tracks[lastAudio + 1].lba;
+  return dataStart - kSessionGapSectors > toc.tracks[lastAudio].lba ? dataStart - kSessionGapSectors
+                                                                    : dataStart;
 }
 
 bool CheckToc(const DiscToc& toc, QString* error) {
@@ -53,6 +56,8 @@ bool CheckToc(const DiscToc& toc, QString* error) {
     return Fail(error, QStringLiteral("the lead-out lies before the last track"));
   return true;
 }
+
+namespace {
 
 // The CDDB id is the verification library's: one computation for the lookup and the rip log.
 void AddCddb(const DiscToc& toc, DiscIds* ids) {

@@ -44,6 +44,14 @@ struct DiscIds {
   QString Toc(QChar separator) const;
 };
 
+// Whether the contents make a disc: 1 to 99 tracks numbered one after another, each starting
+// after the one before, and the lead-out after the last; false with the reason.
+bool CheckToc(const DiscToc& toc, QString* error);
+
+// Where the audio ending with the audio track at `lastAudio` (an index into `toc.tracks`) stops:
+// the lead-out, or, when data tracks follow (an enhanced CD), one session gap before the first.
+int AudioLeadOut(const DiscToc& toc, int lastAudio);
+
 // The table of contents the engine reads for a drive, or nullopt with the reason.
 std::optional<DiscToc> ReadToc(DWORD drive, QString* error);
 
