@@ -9,24 +9,27 @@ namespace {
 // The name of a FILE line's rest: "name with blanks" TYPE, or name TYPE.
 QString FileName(QString rest) {
   rest = rest.trimmed();
-  if (rest.startsWith(u'"')) {
-    QString name;
-    for (qsizetype i = 1; i < rest.size(); ++i) {
-      if (rest[i] == u'\\' && i + 1 < rest.size()) {
-        name += rest[++i];
-      } else if (rest[i] == u'"') {
-        return name;
-      } else {
-        name += rest[i];
-      }
-    }
-    return name;
-  }
+  if (rest.startsWith(u'"')) return ReadQuotedCueName(rest).name;
   const qsizetype space = rest.lastIndexOf(u' ');
   return space > 0 ? rest.left(space).trimmed() : rest;
 }
 
 }  // namespace
+
+QuotedCueName ReadQuotedCueName(const QString& text) {
+  QuotedCueName quoted;
+  for (qsizetype i = 1; i < text.size(); ++i) {
+    if (text[i] == u'\\' && i + 1 < text.size()) {
+      quoted.name += text[++i];
+    } else if (text[i] == u'"') {
+      quoted.closed = true;
+      return quoted;
+    } else {
+      quoted.name += text[i];
+    }
+  }
+  return quoted;
+}
 
 QMap<int, QString> CueTrackFiles(const QByteArray& sheet) {
   QMap<int, QString> files;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "cuefilenames.h"
+
 namespace qm::cli {
 
 namespace {
@@ -15,17 +17,9 @@ std::optional<QString> QuotedName(const QString& rest) {
     const QString bare = rest.section(u' ', 0, 0);
     return bare.isEmpty() ? std::nullopt : std::optional<QString>(bare);
   }
-  QString name;
-  for (int i = 1; i < rest.size(); ++i) {
-    if (rest[i] == u'\\' && i + 1 < rest.size()) {
-      name += rest[++i];
-    } else if (rest[i] == u'"') {
-      return name;
-    } else {
-      name += rest[i];
-    }
-  }
-  return std::nullopt;
+  QuotedCueName quoted = ReadQuotedCueName(rest);
+  if (!quoted.closed) return std::nullopt;
+  return std::move(quoted.name);
 }
 
 std::optional<int> MsfSectors(const QString& text) {
