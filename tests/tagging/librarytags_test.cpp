@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "audiofiles.h"
 #include "bass.h"
 #include "encodertesting.h"
 #include "flacencoder.h"
@@ -25,6 +26,8 @@ using metadata::DiscMetadata;
 using metadata::Source;
 using qm::encoders::test::Path;
 using qm::encoders::test::RunTool;
+using test::MakeAudioFile;
+using test::Maker;
 
 const QString kRelease = "0b3a6e1c-0000-4000-8000-000000000001";
 const QString kRecording2 = "aaaaaaaa-0000-4000-8000-000000000002";
@@ -77,8 +80,6 @@ TrackFacts Facts(std::shared_ptr<const CoverImage> cover) {
   return facts;
 }
 
-enum class Maker { Lame, Oggenc, Flac, Opus, Wma };
-
 struct FormatCase {
   const char* name;
   const char* file;
@@ -96,12 +97,6 @@ void PrintTo(const FormatCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-void WriteRaw(const QString& path, const std::vector<uint8_t>& pcm) {
-  QFile out(path);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(reinterpret_cast<const char*>(pcm.data()), qint64(pcm.size()));
-}
-
 class LibraryTagsTest : public ::testing::TestWithParam<FormatCase> {
  protected:
   // A one-second file as the program's encoder (or the tool it runs) leaves it.
@@ -110,39 +105,8 @@ class LibraryTagsTest : public ::testing::TestWithParam<FormatCase> {
     const std::vector<uint8_t> pcm = encoders::test::TrackPcm(1.0);
     const QString path = Path(m_dir, c.file);
     const QString raw = Path(m_dir, "in.raw");
-    WriteRaw(raw, pcm);
-    QString error;
-    std::unique_ptr<encoders::PcmEncoder> encoder;
-    switch (c.maker) {
-      case Maker::Lame:
-        EXPECT_EQ(RunTool("lame", {"--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "--signed",
-                                   "--little-endian", raw, path})
-                      .exitCode,
-                  0);
-        break;
-      case Maker::Oggenc:
-        EXPECT_EQ(
-            RunTool("oggenc", {"-Q", "-r", "-B", "16", "-C", "2", "-R", "44100", "-o", path, raw})
-                .exitCode,
-            0);
-        break;
-      case Maker::Flac: encoder = encoders::FlacEncoder::Create(path, 5, &error); break;
-      case Maker::Opus: encoder = encoders::OpusEncoder::Create(path, 160, &error); break;
-      case Maker::Wma: MakeWma(path, pcm); break;
-    }
-    if (encoder) encoders::test::Feed(*encoder, pcm, 20000);
+    MakeAudioFile(c.maker, path, raw, pcm);
     return path;
-  }
-
-  // The engine's encoder, with the title its tag boxes give.
-  static void MakeWma(const QString& path, const std::vector<uint8_t>& pcm) {
-    const HWMENCODE encoder =
-        BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_STANDARD, 128000, path.toUtf8().constData());
-    ASSERT_NE(encoder, 0u);
-    EXPECT_TRUE(BASS_WMA_EncodeSetTag(encoder, "Title", "Song 2"));
-    EXPECT_TRUE(BASS_WMA_EncodeSetTag(encoder, "", ""));
-    EXPECT_TRUE(BASS_WMA_EncodeWrite(encoder, pcm.data(), DWORD(pcm.size())));
-    BASS_WMA_EncodeClose(encoder);
   }
 
   // The attached picture's bytes as FFmpeg finds them.
@@ -253,11 +217,7 @@ TEST(LibraryTags, Mp3RecordingIdIsMusicBrainzsUfidAndWritingAgainReplaces) {
   qm::test::TempDir dir;
   const QString raw = Path(dir, "in.raw");
   const QString path = Path(dir, "t.mp3");
-  WriteRaw(raw, encoders::test::TrackPcm(0.5));
-  ASSERT_EQ(RunTool("lame", {"--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "--signed",
-                             "--little-endian", raw, path})
-                .exitCode,
-            0);
+  MakeAudioFile(Maker::Lame, path, raw, encoders::test::TrackPcm(0.5));
   QString error;
   ASSERT_TRUE(WriteTags(path, path, ReleaseDisc(), 2, Facts(Cover("PNG")), &error));
   ASSERT_TRUE(WriteTags(path, path, ReleaseDisc(), 2, Facts(Cover("PNG")), &error));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <map>
 
+#include "audiofiles.h"
 #include "cdtextmetadata.h"
 #include "encodertesting.h"
 #include "flacencoder.h"
@@ -18,6 +19,8 @@ using metadata::DiscMetadata;
 using metadata::Source;
 using qm::encoders::test::Path;
 using qm::encoders::test::RunTool;
+using test::MakeAudioFile;
+using test::Maker;
 
 // A three-track disc with UTF-8 CD-TEXT; track 2 has an artist of its own.
 DiscMetadata TextDisc() {
@@ -29,8 +32,6 @@ DiscMetadata TextDisc() {
   disc.genre = {"Ambient", Source::User};
   return disc;
 }
-
-enum class Maker { Lame, Oggenc, Flac, Opus };
 
 struct FormatCase {
   const char* name;
@@ -51,29 +52,7 @@ class TagWriterTest : public ::testing::TestWithParam<FormatCase> {
     const std::vector<uint8_t> pcm = encoders::test::TrackPcm(1.0);
     const QString path = Path(m_dir, c.file);
     const QString raw = Path(m_dir, "in.raw");
-    QFile out(raw);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(reinterpret_cast<const char*>(pcm.data()), qint64(pcm.size()));
-    out.close();
-    QString error;
-    std::unique_ptr<encoders::PcmEncoder> encoder;
-    switch (c.maker) {
-      case Maker::Lame:
-        EXPECT_EQ(RunTool("lame", {"--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "--signed",
-                                   "--little-endian", raw, path})
-                      .exitCode,
-                  0);
-        break;
-      case Maker::Oggenc:
-        EXPECT_EQ(
-            RunTool("oggenc", {"-Q", "-r", "-B", "16", "-C", "2", "-R", "44100", "-o", path, raw})
-                .exitCode,
-            0);
-        break;
-      case Maker::Flac: encoder = encoders::FlacEncoder::Create(path, 5, &error); break;
-      case Maker::Opus: encoder = encoders::OpusEncoder::Create(path, 160, &error); break;
-    }
-    if (encoder) encoders::test::Feed(*encoder, pcm, 20000);
+    MakeAudioFile(c.maker, path, raw, pcm);
     return path;
   }
   qm::test::TempDir m_dir;
