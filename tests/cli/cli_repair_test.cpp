@@ -8,10 +8,8 @@
 #include <taglib/tpropertymap.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTimer>
 #include <random>
 
 #include "ctdbreport.h"
@@ -158,24 +156,8 @@ class CliRepair : public ::testing::Test {
   }
 
   ToolRun Exec(const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(m_env);
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    p.start(qm::test::RipToolPath(), args);
-    if (!p.waitForStarted()) return {};
-    loop.exec();
-    ToolRun r;
-    if (p.state() != QProcess::NotRunning) {
-      p.kill();
-      p.waitForFinished();
-      return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const qm::test::RipToolRun run = qm::test::RunRipToolServing(m_env, args, 120000);
+    return {run.status, run.out, run.err};
   }
 
   qm::test::TempDir m_dir;

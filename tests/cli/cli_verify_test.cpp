@@ -5,15 +5,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include "ardbfile.h"
 #include "arreference.h"
@@ -80,25 +77,8 @@ class CliVerify : public ::testing::Test {
 
   // Runs the tool while this thread's event loop serves the test's database.
   ToolRun Exec(const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(m_env);
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(180000, &loop, &QEventLoop::quit);
-    p.start(qm::test::RipToolPath(), args);
-    if (!p.waitForStarted()) return {};
-    loop.exec();
-    ToolRun r;
-    if (p.state() != QProcess::NotRunning) {
-      p.kill();
-      p.waitForFinished();
-      return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    r.json = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    return r;
+    const qm::test::RipToolRun run = qm::test::RunRipToolServing(m_env, args, 180000);
+    return {run.status, run.out, run.err, QJsonDocument::fromJson(run.out.toUtf8()).object()};
   }
 
   ToolRun Rip(const QString& cue, const QStringList& extra = {}) {
