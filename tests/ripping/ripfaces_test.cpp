@@ -6,13 +6,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <condition_variable>
-#include <mutex>
 
 #include "ardbfile.h"
 #include "arreference.h"
 #include "arserver.h"
 #include "discids.h"
+#include "readgate.h"
 #include "readoffsets.h"
 #include "ripfixture.h"
 
@@ -47,35 +46,6 @@ QString Comparable(QString log) {
                                 QRegularExpression::MultilineOption));
   return log;
 }
-
-// Holds the reader before the first block of track `number` until opened (20 s at most).
-class StartGate : public PcmObserver {
- public:
-  explicit StartGate(int number) : m_number(number) {}
-  void TrackStarting(int32_t index) override {
-    if (index + 1 != m_number) return;
-    std::unique_lock lock(m_mutex);
-    m_holding = true;
-    m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
-    m_holding = false;
-  }
-  void Pcm(int32_t, const uint8_t*, size_t) override {}
-  bool Holding() const {
-    std::lock_guard lock(m_mutex);
-    return m_holding;
-  }
-  void Open() {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_changed.notify_all();
-  }
-
- private:
-  const int m_number;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_holding = false, m_open = false;
-};
 
 class RipFaces : public RipJobFixture {
  protected:
@@ -220,7 +190,7 @@ TEST_F(RipFaces, ATrackEndingBeforeTheNextIsReadIsStillCheckedWhole) {
     entry.push_back({6, sums.v2, sums.frame450});
   }
   m_server.Answer("/db/" + m_ids.ArPath(), {200, qm::test::DbEntry(m_ids, entry)});
-  auto gate = std::make_shared<StartGate>(2);
+  auto gate = std::make_shared<qm::test::ReadGate>(2, 0);
   m_observers.push_back(gate);
   CheckRows({1, 2, 3});
   bool firstWritten = false;

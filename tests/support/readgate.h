@@ -1,6 +1,7 @@
-// Holds a rip's reader at the `block`-th block (from 1) of track `number` until opened: what the
-// job does meanwhile (its labels, its files, a stop) is then certain. Waits at most 20 s, so a
-// test that never opens it fails instead of hanging.
+// Holds a rip's reader at the `block`-th block (from 1) of track `number`, or with `block` 0 before
+// the track's first block, until opened: what the job does meanwhile (its labels, its files, a
+// stop) is then certain. Waits at most 20 s, so a test that never opens it fails instead of
+// hanging.
 #pragma once
 
 #include <chrono>
@@ -16,12 +17,11 @@ class ReadGate : public ripping::PcmObserver {
   ReadGate(int number, int block) : m_number(number), m_block(block) {}
 
   // On the reader thread.
+  void TrackStarting(int32_t index) override {
+    if (index + 1 == m_number && m_block == 0) Hold();
+  }
   void Pcm(int32_t index, const uint8_t*, size_t) override {
-    if (index + 1 != m_number || ++m_seen != m_block) return;
-    std::unique_lock lock(m_mutex);
-    m_holding = true;
-    m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
-    m_holding = false;
+    if (index + 1 == m_number && ++m_seen == m_block) Hold();
   }
   bool Holding() const {
     std::lock_guard lock(m_mutex);
@@ -34,6 +34,13 @@ class ReadGate : public ripping::PcmObserver {
   }
 
  private:
+  void Hold() {
+    std::unique_lock lock(m_mutex);
+    m_holding = true;
+    m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+    m_holding = false;
+  }
+
   const int m_number, m_block;
   int m_seen = 0;  // the reader's alone
   mutable std::mutex m_mutex;
