@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -105,7 +106,7 @@ void RunSideBySide(size_t count, const std::function<void(size_t)>& work) {
   auto drain = [&] {
     for (size_t i = next++; i < count; i = next++) work(i);
   };
-  const size_t threads = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads = std::min(count, size_t(std::max(1, QThread::idealThreadCount())));
   std::vector<std::thread> helpers;
   try {
     while (helpers.size() + 1 < threads) helpers.emplace_back(drain);
