@@ -11,31 +11,11 @@ constexpr uint32_t kHidden = 75;  // one second before track 1's INDEX 01
 constexpr size_t kSampleBytes = 4;
 
 std::vector<uint8_t> Stream(DWORD drive, DWORD track) {
-  std::vector<uint8_t> pcm;
-  const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE);
-  EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
-  std::vector<uint8_t> block(20000);
-  for (DWORD got;
-       stream && (got = BASS_ChannelGetData(stream, block.data(), 20000)) != 0 && got != DWORD(-1);)
-    pcm.insert(pcm.end(), block.begin(), block.begin() + got);
-  BASS_StreamFree(stream);
-  return pcm;
+  return DecodeTrack(drive, track).pcm;
 }
 
-class HiddenTrackTest : public DriveTest {
+class HiddenTrackTest : public StreamingDriveTest {
  protected:
-  void SetUp() override {
-    DriveTest::SetUp();
-    setenv("QUILLMERE_AUDIO_OUTPUT", "null", 1);
-    BASS_Free();
-    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
-  }
-  void TearDown() override {
-    BASS_Free();
-    unsetenv("QUILLMERE_SIMULATED_DRIVE");
-    DriveTest::TearDown();
-  }
-
   // The image as a drive: an image drive, or the simulated drive.
   DWORD Drive(const std::string& cue, bool simulated) {
     if (!simulated) return Add(cue);

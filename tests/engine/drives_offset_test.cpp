@@ -33,34 +33,14 @@ std::vector<uint8_t> Shifted(const FixtureDisc& disc, size_t t, int offset) {
   return out;
 }
 
+// A track decoded whole, read without trouble.
 std::vector<uint8_t> Decode(DWORD drive, DWORD track) {
-  std::vector<uint8_t> pcm;
-  const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE);
-  EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
-  std::vector<uint8_t> block(7001 * 4);
-  for (;;) {
-    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()));
-    if (got == 0 || got == DWORD(-1)) break;
-    pcm.insert(pcm.end(), block.begin(), block.begin() + got);
-  }
-  EXPECT_EQ(BASS_CD_StreamGetProblems(stream), 0u);
-  BASS_StreamFree(stream);
-  return pcm;
+  DecodedTrack decoded = DecodeTrack(drive, track, 7001 * 4);
+  EXPECT_TRUE(decoded.issues.empty());
+  return std::move(decoded.pcm);
 }
 
-class OffsetTest : public DriveTest {
- protected:
-  void SetUp() override {
-    DriveTest::SetUp();
-    setenv("QUILLMERE_AUDIO_OUTPUT", "null", 1);
-    BASS_Free();
-    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
-  }
-  void TearDown() override {
-    BASS_Free();
-    DriveTest::TearDown();
-  }
-};
+using OffsetTest = StreamingDriveTest;
 
 TEST_F(OffsetTest, TracksShiftByTheOffsetWithSilenceAtTheDiscEnds) {
   const FixtureDisc disc = AudioDisc({1, 0.5, 1});

@@ -25,30 +25,6 @@ FixtureDisc SimulatedDisc() {
   return disc;
 }
 
-struct Decoded {
-  std::vector<uint8_t> pcm;
-  std::vector<BASS_CD_ISSUE> issues;
-};
-
-Decoded Decode(DWORD drive, DWORD track) {
-  Decoded out;
-  const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE);
-  EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
-  if (!stream) return out;
-  std::vector<uint8_t> block(20000);
-  for (;;) {
-    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()));
-    if (got == 0 || got == DWORD(-1)) break;
-    out.pcm.insert(out.pcm.end(), block.begin(), block.begin() + got);
-  }
-  const DWORD count = BASS_CD_StreamGetIssues(stream, nullptr, 0);
-  out.issues.resize(count);
-  EXPECT_EQ(BASS_CD_StreamGetIssues(stream, out.issues.data(), count), count);
-  EXPECT_EQ(BASS_CD_StreamGetProblems(stream), count);
-  BASS_StreamFree(stream);
-  return out;
-}
-
 // The sectors of a track whose bytes differ from `want`.
 std::set<size_t> WrongSectors(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
   std::set<size_t> wrong;
@@ -63,19 +39,11 @@ std::set<std::pair<int, DWORD>> IssueSet(const std::vector<BASS_CD_ISSUE>& issue
   return set;
 }
 
-class SimulatedDriveTest : public DriveTest {
+class SimulatedDriveTest : public StreamingDriveTest {
  protected:
   void SetUp() override {
-    DriveTest::SetUp();
-    setenv("QUILLMERE_AUDIO_OUTPUT", "null", 1);
-    BASS_Free();
-    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    StreamingDriveTest::SetUp();
     m_image = WriteFixture(m_dir.path(), "disc", m_disc).cuePath;
-  }
-  void TearDown() override {
-    BASS_Free();
-    unsetenv("QUILLMERE_SIMULATED_DRIVE");
-    DriveTest::TearDown();
   }
 
   // The drive list with the simulated drive of `spec` (the image, then `faults`); its index.
@@ -134,7 +102,7 @@ TEST_F(SimulatedDriveTest, FaultsShowAsTheyWouldOnARealDrive) {
     ASSERT_TRUE(BASS_CD_SetOffset(drive, c.correction));
     for (DWORD t = 0; t < 3; ++t) {
       SCOPED_TRACE("track " + std::to_string(t + 1));
-      const Decoded got = Decode(drive, t);
+      const DecodedTrack got = DecodeTrack(drive, t);
       const std::set<size_t> wrong(c.wrong[t].begin(), c.wrong[t].end());
       EXPECT_EQ(WrongSectors(got.pcm, ExpectedTrackPcm(m_disc, t)), wrong);
       EXPECT_EQ(IssueSet(got.issues), c.issues[t]);
@@ -151,9 +119,9 @@ TEST_F(SimulatedDriveTest, ADeadSectorIsAReadIssueAtItsPlaceAndNowhereElse) {
     if (held) {
       ASSERT_TRUE(BASS_CD_HoldDrive(drive, TRUE));
     }
-    EXPECT_TRUE(Decode(drive, 0).issues.empty());
-    const Decoded second = Decode(drive, 1);
-    EXPECT_TRUE(Decode(drive, 2).issues.empty());
+    EXPECT_TRUE(DecodeTrack(drive, 0).issues.empty());
+    const DecodedTrack second = DecodeTrack(drive, 1);
+    EXPECT_TRUE(DecodeTrack(drive, 2).issues.empty());
     ASSERT_FALSE(second.issues.empty());
     for (const BASS_CD_ISSUE& issue : second.issues) EXPECT_EQ(issue.sector, 10);
     EXPECT_TRUE(IssueSet(second.issues).count({10, BASS_CD_ISSUE_READERROR}));
@@ -233,7 +201,7 @@ TEST_F(SimulatedDriveTest, AHeldDriveReadsEveryTrackAndNeighbourThroughOneParano
     if (c.hold) {
       ASSERT_TRUE(BASS_CD_HoldDrive(drive, TRUE));
     }
-    for (DWORD t = 0; t < 3; ++t) EXPECT_TRUE(Decode(drive, t).issues.empty());
+    for (DWORD t = 0; t < 3; ++t) EXPECT_TRUE(DecodeTrack(drive, t).issues.empty());
     EXPECT_EQ(engine::ParanoiaInstancesMade() - before, c.instances);
     ASSERT_TRUE(BASS_CD_HoldDrive(drive, FALSE));
   }
@@ -264,7 +232,7 @@ TEST_F(SimulatedDriveTest, ReadsOnOneThreadWhileAnotherAsksForTheTocAndTheCodes)
   for (int round = 0; round < kRounds && !HasFailure(); ++round) {
     for (DWORD t = 0; t < 3; ++t) {
       SCOPED_TRACE("round " + std::to_string(round) + ", track " + std::to_string(t + 1));
-      EXPECT_EQ(WrongSectors(Decode(drive, t).pcm, ExpectedTrackPcm(m_disc, t)), wrong[t]);
+      EXPECT_EQ(WrongSectors(DecodeTrack(drive, t).pcm, ExpectedTrackPcm(m_disc, t)), wrong[t]);
     }
   }
   reading = false;
@@ -298,10 +266,10 @@ TEST_F(SimulatedDriveTest, AColdStartOrAnOpenedDoorEndsTheWarmReader) {
   const DWORD drive = Simulate("");
   ASSERT_TRUE(BASS_CD_HoldDrive(drive, TRUE));
   const uint64_t held = engine::ParanoiaInstancesMade();
-  EXPECT_EQ(Decode(drive, 0).pcm, ExpectedTrackPcm(m_disc, 0));
+  EXPECT_EQ(DecodeTrack(drive, 0).pcm, ExpectedTrackPcm(m_disc, 0));
   ASSERT_TRUE(BASS_CD_ColdStart(drive));
   EXPECT_EQ(engine::ParanoiaInstancesMade(), held + 1);
-  EXPECT_EQ(Decode(drive, 0).pcm, ExpectedTrackPcm(m_disc, 0));
+  EXPECT_EQ(DecodeTrack(drive, 0).pcm, ExpectedTrackPcm(m_disc, 0));
   EXPECT_EQ(engine::ParanoiaInstancesMade(), held + 1);
 
   ASSERT_TRUE(BASS_CD_Door(drive, BASS_CD_DOOR_OPEN));
@@ -310,7 +278,7 @@ TEST_F(SimulatedDriveTest, AColdStartOrAnOpenedDoorEndsTheWarmReader) {
   EXPECT_FALSE(BASS_CD_HoldDrive(drive, TRUE));
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOCD);
   ASSERT_TRUE(BASS_CD_Door(drive, BASS_CD_DOOR_CLOSE));
-  EXPECT_EQ(Decode(drive, 0).pcm, ExpectedTrackPcm(m_disc, 0));
+  EXPECT_EQ(DecodeTrack(drive, 0).pcm, ExpectedTrackPcm(m_disc, 0));
   EXPECT_EQ(engine::ParanoiaInstancesMade(), held + 2);  // the held one went with the disc
 }
 
@@ -321,13 +289,13 @@ TEST_F(SimulatedDriveTest, AColdStartMakesTheDrivesCacheForgetTheTrack) {
   auto* simulated = dynamic_cast<engine::SimulatedDrive*>(engine::GetDrive(drive));
   ASSERT_NE(simulated, nullptr);
   ASSERT_TRUE(BASS_CD_HoldDrive(drive, TRUE));
-  EXPECT_EQ(Decode(drive, 0).pcm, ExpectedTrackPcm(disc, 0));
+  EXPECT_EQ(DecodeTrack(drive, 0).pcm, ExpectedTrackPcm(disc, 0));
   ASSERT_TRUE(BASS_CD_ColdStart(drive));
   // The cache's worth of sectors at the disc's other end were read last.
   const auto [first, count] = simulated->LastRead();
   EXPECT_EQ(first + count, 1350);
   EXPECT_GT(first, 1350 - 892 - 1);
-  EXPECT_EQ(Decode(drive, 0).pcm, ExpectedTrackPcm(disc, 0));
+  EXPECT_EQ(DecodeTrack(drive, 0).pcm, ExpectedTrackPcm(disc, 0));
 }
 
 TEST_F(SimulatedDriveTest, TheSpeedAskedForReachesTheDriveAndIsReported) {
@@ -350,7 +318,7 @@ TEST_F(SimulatedDriveTest, TheSpeedAskedForReachesTheDriveAndIsReported) {
   ASSERT_TRUE(BASS_CD_SetSpeed(drive, 4));
   ASSERT_TRUE(BASS_CD_Door(drive, BASS_CD_DOOR_OPEN));
   ASSERT_TRUE(BASS_CD_Door(drive, BASS_CD_DOOR_CLOSE));
-  EXPECT_EQ(Decode(drive, 0).pcm, ExpectedTrackPcm(m_disc, 0));
+  EXPECT_EQ(DecodeTrack(drive, 0).pcm, ExpectedTrackPcm(m_disc, 0));
   EXPECT_EQ(simulated->SpeedAsked(), 4);
 
   // An image drive takes no speed.

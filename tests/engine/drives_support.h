@@ -43,6 +43,48 @@ class DriveTest : public ::testing::Test {
   TempDir m_dir;
 };
 
+// Drive tests that stream through the engine: the engine started on its silent output, and no
+// simulated drive left behind for the next test.
+class StreamingDriveTest : public DriveTest {
+ protected:
+  void SetUp() override {
+    DriveTest::SetUp();
+    setenv("QUILLMERE_AUDIO_OUTPUT", "null", 1);
+    BASS_Free();
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+  }
+  void TearDown() override {
+    BASS_Free();
+    unsetenv("QUILLMERE_SIMULATED_DRIVE");
+    DriveTest::TearDown();
+  }
+};
+
+struct DecodedTrack {
+  std::vector<uint8_t> pcm;
+  std::vector<BASS_CD_ISSUE> issues;  // the stream's account of what it could not read well
+};
+
+// A whole track through the engine's CD stream, `blockBytes` at a time.
+inline DecodedTrack DecodeTrack(DWORD drive, DWORD track, size_t blockBytes = 20000) {
+  DecodedTrack out;
+  const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE);
+  EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
+  if (!stream) return out;
+  std::vector<uint8_t> block(blockBytes);
+  for (;;) {
+    const DWORD got = BASS_ChannelGetData(stream, block.data(), DWORD(block.size()));
+    if (got == 0 || got == DWORD(-1)) break;
+    out.pcm.insert(out.pcm.end(), block.begin(), block.begin() + got);
+  }
+  const DWORD count = BASS_CD_StreamGetIssues(stream, nullptr, 0);
+  out.issues.resize(count);
+  EXPECT_EQ(BASS_CD_StreamGetIssues(stream, out.issues.data(), count), count);
+  EXPECT_EQ(BASS_CD_StreamGetProblems(stream), count);
+  BASS_StreamFree(stream);
+  return out;
+}
+
 inline DWORD CountDrives() {
   DWORD count = 0;
   while (BASS_CD_GetDriveDescription(count)) ++count;
