@@ -137,7 +137,8 @@ void SayNotRetagged(const LibraryFinish::JobEnd& end, const Retagging& file) {
 
 // Each file in place gets its tags anew, the album's values among them; a file that cannot be
 // retagged keeps the tags it was written with. The files are copied and tagged side by side
-// (TagLib's part one at a time); what went wrong is told in track order.
+// (TagLib's part one at a time), a failed one again on its own; what went wrong is told in track
+// order.
 void LibraryFinish::Retag(const JobEnd& end, const metadata::DiscMetadata& disc) {
   std::vector<Retagging> files;
   for (const auto& [number, track] : m_tracks) {
@@ -146,10 +147,16 @@ void LibraryFinish::Retag(const JobEnd& end, const metadata::DiscMetadata& disc)
     if (wma ? end.wmaTags : end.tags)
       files.push_back({number, track.path, m_facts.Facts(number), false, {}});
   }
-  RunSideBySide(files.size(), [&files, &disc](size_t i) {
+  auto retag = [&files, &disc](size_t i) {
     Retagging& file = files[i];
+    file.error.clear();
     file.done = tagging::RetagFinishedFile(file.path, disc, file.number, file.facts, &file.error);
-  });
+  };
+  RunSideBySide(files.size(), retag);
+  // Side by side, every file's copy needs its room at once: on a nearly full disk those that
+  // found none get another try one at a time, as each rename frees the room of an original.
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!files[i].done) retag(i);
   for (const Retagging& file : files)
     if (!file.done) SayNotRetagged(end, file);
 }
