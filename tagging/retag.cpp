@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -47,7 +48,11 @@ bool RetagFinishedFile(const QString& path, const metadata::DiscMetadata& disc, 
                        const TrackFacts& facts, QString* error) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (!TakesTags(path) && suffix != QLatin1String("wma")) return true;
-  QTemporaryFile copy(path + QStringLiteral(".XXXXXX.tagging"));
+  // Named as the rip names its unfinished files (".NAME.part-..."), hidden, so that the next rip
+  // into the folder removes one that a killed rip left.
+  const QFileInfo info(path);
+  QTemporaryFile copy(
+      info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part-XXXXXX")));
   if (!copy.open()) {
     *error = QStringLiteral("no temporary file beside %1: %2").arg(path, copy.errorString());
     return false;

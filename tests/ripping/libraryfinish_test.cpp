@@ -171,7 +171,9 @@ TEST(LibraryFinish, RetagsEveryFileAndTellsTheFailuresInTrackOrder) {
       EXPECT_TRUE(bytes.endsWith(flac.right(4096)));  // the audio as it was
     }
   }
-  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList({"*.tagging"}), QStringList());
+  EXPECT_EQ(
+      QDir(QString::fromStdString(dir.path())).entryList({".*.part-*"}, QDir::Files | QDir::Hidden),
+      QStringList());
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ metadata::DiscMetadata OneTrack() {
   return disc;
 }
 
+// Hidden ones too: an unfinished copy is hidden.
 QStringList Entries(const qm::test::TempDir& dir) {
-  return QDir(QString::fromStdString(dir.path())).entryList(QDir::Files);
+  return QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden);
 }
 
 TEST(RetagFinishedFile, ReplacesTheTagsOfAFileInPlace) {
