@@ -223,7 +223,10 @@ class EncoderSink : public TrackSink {
   bool Finish(bool complete, QString* reason) override {
     int code = BASS_OK;
     // A stop ends an encoder that does not finish by itself: the track is stopped, not failed,
-    // and keeps what the encoder completed, if anything.
+    // and keeps what the encoder completed, if anything. The worker may see the stop before the
+    // job's Interrupt reaches this sink; the encoder is told here, or it would be given the
+    // drain time of a complete track.
+    if (!complete) Interrupt();
     if (!Stop(&code) && (complete || code != BASS_ERROR_TIMEOUT))
       return Fail(code, EndedText(), reason, m_ended);
     const FinishedFile done = FinishTrackFile(m_file, {m_tags.get(), m_number}, !complete);
@@ -238,7 +241,11 @@ class EncoderSink : public TrackSink {
                 done.problem);
   }
   bool NotKept() const override { return m_notKept; }
-  void Abort() override { Stop(); }
+  // The track failed: its encoder gets no time to take what is left.
+  void Abort() override {
+    Interrupt();
+    Stop();
+  }
   // A write waiting for an encoder that takes nothing returns, so that the stop is seen.
   void Interrupt() override {
     std::lock_guard lock(m_channelMutex);
