@@ -33,8 +33,8 @@ class EncoderSinkCutShort : public ::testing::TestWithParam<CutShortCase> {
     // Notes its process id, then never reads its input.
     QFile lame(bin + QStringLiteral("/lame"));
     ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
-    lame.write("#!/bin/sh\necho $$ > '" + PidFile().toUtf8() + ".new'; mv '" +
-               PidFile().toUtf8() + ".new' '" + PidFile().toUtf8() + "'\nexec sleep 600\n");
+    lame.write("#!/bin/sh\necho $$ > '" + PidFile().toUtf8() + ".new'; mv '" + PidFile().toUtf8() +
+               ".new' '" + PidFile().toUtf8() + "'\nexec sleep 600\n");
     lame.close();
     lame.setPermissions(lame.permissions() | QFile::ExeOwner);
     m_oldPath = qgetenv("PATH");
