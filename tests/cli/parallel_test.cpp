@@ -51,6 +51,17 @@ class ParallelCliTest : public CliTest {
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_env.insert("PATH", bin + ':' + m_env.value("PATH"));
   }
+  // Puts a lame first on PATH that hands its input on to the real lame 64 KB at a time, with a
+  // pause between, so that an encoder is slower than the reader and still writes a file of audio.
+  void SlowLame(const char* pause) {
+    const QString lame = QStandardPaths::findExecutable("lame");
+    ASSERT_FALSE(lame.isEmpty());
+    FakeProgram("lame",
+                "{ while :; do n=$(head -c 65536 | tee /dev/fd/3 | wc -c); [ \"$n\" -eq 0 ] && "
+                "break; sleep " +
+                    QByteArray(pause) + "; done; } 3>&1 >/dev/null | '" + lame.toUtf8() +
+                    "' --silent - \"$4\"\n");
+  }
   // The file decoded by ffmpeg to 16-bit stereo PCM; empty when it cannot be decoded.
   static QByteArray DecodedPcm(const QString& file) {
     QProcess p;
@@ -237,6 +248,9 @@ class Interrupts : public ParallelCliTest, public ::testing::WithParamInterface<
 // third track never starts unless it was already done.
 TEST_P(Interrupts, CtrlCEndsEveryRunningTrackAsAValidFile) {
   const InterruptCase& c = GetParam();
+  // The second track starts once the first is read; the first's encoder must still be busy when
+  // the interrupt comes, however slowly a loaded machine reads.
+  if (c.stopped == 2) SlowLame("0.05");
   const QString cue = Image("long", AudioDisc({120, 120, 120}));
   QProcess p;
   if (c.wholeGroup) p.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -289,13 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupts,
 // An encoder slower than the drive: the reader waits at the bound, and the most PCM ever waiting
 // (the figure the ripper reports) stays within it.
 TEST_F(ParallelCliTest, ASlowEncoderMakesTheReaderWaitAtTheBound) {
-  // Hands its input on to the real lame slowly, so that a file of audio is written.
-  const QString lame = QStandardPaths::findExecutable("lame");
-  ASSERT_FALSE(lame.isEmpty());
-  FakeProgram("lame",
-              "{ while :; do n=$(head -c 65536 | tee /dev/fd/3 | wc -c); [ \"$n\" -eq 0 ] && "
-              "break; sleep 0.02; done; } 3>&1 >/dev/null | '" +
-                  lame.toUtf8() + "' --silent - \"$4\"\n");
+  SlowLame("0.02");
   const QString cue = Image("slow", AudioDisc({12.0, 12.0, 12.0}));  // 6.3 MB of PCM
   const RunResult r =
       Exec({"rip", "-d", cue, "-f", "mp3", "-j", "2", "--buffer", "1", "-o", m_out});

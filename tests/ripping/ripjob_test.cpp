@@ -72,10 +72,14 @@ TEST_F(WavJob, RipsTheCheckedRowsIntoNumberedFiles) {
   CheckRows({2, 5});
   bool active = false;
   int highest = 0;
+  // The reader waits in the last track until the dialog has been seen active and showing
+  // progress: short tracks would otherwise be ripped between two looks.
+  const std::shared_ptr<ReadGate> gate = HoldReadingAt(5, 2);
   RunJob([&] {
     if (!OpenDialog()) return;
     active = active || m_job->RippingActive();
     highest = std::max(highest, OpenDialog()->prgRipper->value());
+    if (active && highest > 0 && gate->Holding()) gate->Open();
   });
   ExpectTrackFile(2);
   ExpectTrackFile(5);
