@@ -15,7 +15,6 @@ namespace qm::test {
 namespace {
 
 constexpr size_t kSampleBytes = 4;
-const QString kSimulated = QStringLiteral("/dev/quillmere-simulated");
 
 class CliSimulated : public CliTest {
  protected:

@@ -253,9 +253,13 @@ class CliStopSignals : public CliTest, public ::testing::WithParamInterface<Stop
 // Ctrl-C, a kill and a closed terminal all stop the job the same way; one track at a time, the
 // track being ripped is cut and no other starts.
 TEST_P(CliStopSignals, LeaveAValidShorterWaveAndExitWithTheSignal) {
-  const QString cue = Image("long", AudioDisc({150, 150, 150}));
+  // A drive that takes seconds per track (an image is read so fast that the first track could
+  // end before the signal arrives), read in bursts so that the file grows as it is read.
+  const QString cue = Image("long", AudioDisc({40, 40, 40}));
+  m_env.insert("QUILLMERE_SIMULATED_DRIVE", cue + ";slow=10");
   QProcess p;
-  Start(p, {"rip", "-d", cue, "-f", "wav", "-j", "1", "-o", m_out});
+  Start(p, {"rip", "-d", qm::test::kSimulated, "-f", "wav", "-j", "1", "--read-mode", "burst", "-o",
+            m_out});
   // Waits for the first track's file to hold audio (a file stopped before its first block holds
   // none and is not kept), then interrupts wherever the job is.
   ASSERT_TRUE(qm::test::WaitUntil([&] {

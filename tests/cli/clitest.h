@@ -16,6 +16,9 @@
 
 namespace qm::test {
 
+// The drive that QUILLMERE_SIMULATED_DRIVE (an image and its faults) puts beside the real ones.
+inline const QString kSimulated = QStringLiteral("/dev/quillmere-simulated");
+
 struct RunResult {
   int status = -1;
   QString out, err;
