@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QImage>
 #include <QInputDialog>
 #include <QLayout>
 #include <QScreen>
@@ -18,6 +16,7 @@
 
 #include "choicepictures.h"
 #include "discfixture.h"
+#include "testimage.h"
 
 namespace qm::test {
 namespace {
@@ -88,13 +87,7 @@ TEST(QtDialogService, TheChoosersOpenAtOneSizeOnTheScreenAndAnswer) {
 }
 
 QByteArray PngOf(QRgb colour) {
-  QImage image(120, 120, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return ImageBytes("PNG", {120, 120}, colour);
 }
 
 // The release chooser shows a picture beside each entry that has one: those there when it opens

@@ -2,11 +2,9 @@
 // and the disc's, against a local server playing MusicBrainz, the cover archive and AccurateRip.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -22,6 +20,7 @@
 #include "loudnessmeter.h"
 #include "mbserver.h"
 #include "settingvalues.h"
+#include "testimage.h"
 
 namespace {
 
@@ -33,16 +32,6 @@ using qm::test::HttpResponse;
 using qm::test::RunResult;
 
 const QString kAlbumTemplate = "{albumartist}/{album}/{nn} - {title}";
-
-QByteArray ImageBytes(const char* format, QRgb colour) {
-  QImage image(320, 240, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return bytes;
-}
 
 // The track's gain as a meter fed exactly the track's PCM gives it: the rip's meter must see
 // every block once, and no other track's.
@@ -131,7 +120,8 @@ class CliLibrary : public CliTest {
 
   QString m_cue;
   qm::test::MbRelease m_release;  // read by the server's thread
-  HttpResponse m_cover{200, ImageBytes("JPEG", qRgb(230, 120, 20)), "image/jpeg"};
+  HttpResponse m_cover{200, qm::test::ImageBytes("JPEG", {320, 240}, qRgb(230, 120, 20)),
+                       "image/jpeg"};
   qm::test::FakeHttpServer m_server{[this](const HttpRequest& r) {
     if (r.target.startsWith("/release/") && r.target.endsWith("/front-500")) return m_cover;
     if (r.target.startsWith("/accuraterip/")) return Database(r);

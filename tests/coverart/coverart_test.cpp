@@ -2,10 +2,8 @@
 // with a quiet line, the cache, and a fetched cover embedded and read back.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QSignalSpy>
 #include <atomic>
 
@@ -17,6 +15,7 @@
 #include "fakehttpserver.h"
 #include "flacencoder.h"
 #include "tagwriter.h"
+#include "testimage.h"
 
 namespace qm::coverart {
 namespace {
@@ -28,13 +27,7 @@ const QString kRelease = "0b3a6e1c-0000-4000-8000-000000000001";
 const QByteArray kFrontPath = "/release/0b3a6e1c-0000-4000-8000-000000000001/front-500";
 
 QByteArray ImageBytes(const char* format, int width = 50, int height = 40) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(qRgb(20, 120, 200));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return bytes;
+  return qm::test::ImageBytes(format, {width, height}, qRgb(20, 120, 200));
 }
 
 // A JPEG's start padded with a comment past 4 MB: a file that is too large whatever it holds.

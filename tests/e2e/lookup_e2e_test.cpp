@@ -1,12 +1,10 @@
 // The window's online lookup of the listed disc, against a local server playing MusicBrainz.
-#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -24,6 +22,7 @@
 #include "mediaprobe.h"
 #include "outputformat.h"
 #include "settingvalues.h"
+#include "testimage.h"
 #include "trackrow.h"
 #include "waiting.h"
 #include "windowfixture.h"
@@ -102,13 +101,7 @@ TEST_F(LookupWindowTest, TheListShowsAtOnceAndTheLookedUpTitlesFillItIn) {
 
 // A square of one colour, as a cover archive's JPEG.
 QByteArray CoverJpeg() {
-  QImage image(300, 300, QImage::Format_RGB32);
-  image.fill(qRgb(230, 120, 20));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG");
-  return bytes;
+  return ImageBytes("JPEG", {300, 300}, qRgb(230, 120, 20));
 }
 
 TEST_F(LookupWindowTest, TheStripShowsTheReleasesCoverInPlaceOfTheDisc) {
@@ -233,13 +226,7 @@ class ReleaseChooserTest : public LookupWindowTest {
 
 // A square of one colour as a PNG, told apart from the JPEG by its bytes.
 QByteArray CoverPng() {
-  QImage image(200, 200, QImage::Format_RGB32);
-  image.fill(qRgb(20, 60, 200));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return ImageBytes("PNG", {200, 200}, qRgb(20, 60, 200));
 }
 
 TEST_F(ReleaseChooserTest, TheChooserShowsEachReleasesCoverAsItComesAndAsksEachReleaseOnce) {

@@ -7,9 +7,7 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/uniquefileidentifierframe.h>
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 
 #include "audiofiles.h"
 #include "bass.h"
@@ -18,6 +16,7 @@
 #include "mediaprobe.h"
 #include "opusencoder.h"
 #include "tagwriter.h"
+#include "testimage.h"
 
 namespace qm::tagging {
 namespace {
@@ -59,15 +58,11 @@ DiscMetadata ReleaseDisc() {
 
 // A real picture, so that a tool that looks at it finds an image.
 std::shared_ptr<const CoverImage> Cover(const char* format) {
-  QImage image(40, 30, QImage::Format_RGB32);
-  image.fill(qRgb(200, 40, 90));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
+  const QSize size(40, 30);
   const bool png = QByteArray(format) == "PNG";
   return std::make_shared<CoverImage>(
-      CoverImage{bytes, png ? "image/png" : "image/jpeg", image.width(), image.height()});
+      CoverImage{qm::test::ImageBytes(format, size, qRgb(200, 40, 90)),
+                 png ? "image/png" : "image/jpeg", size.width(), size.height()});
 }
 
 TrackFacts Facts(std::shared_ptr<const CoverImage> cover) {
